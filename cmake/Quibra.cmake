@@ -1,0 +1,29 @@
+# One static library per source folder; sources are picked up from the folder itself.
+#   quibra_library(<name> [DEPS <targets...>])
+function(quibra_library name)
+  cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${Q_DEPS})
+endfunction()
+
+# One GoogleTest executable per test folder.
+#   quibra_test(<name> [DEPS <targets...>] [LABELS <labels...>] [TIMEOUT <seconds>])
+function(quibra_test name)
+  cmake_parse_arguments(Q "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  if(NOT Q_TIMEOUT)
+    set(Q_TIMEOUT 300)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${srcs})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE
+    QUIBRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUIBRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${name};${Q_LABELS}" TIMEOUT ${Q_TIMEOUT})
+endfunction()

@@ -1,0 +1,308 @@
+#include "platform/base/RunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace base {
+
+namespace {
+double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+struct RunLoop::Impl {
+    mutable std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> posted;
+    bool stopFlag = false;
+    std::thread::id loopThread = std::this_thread::get_id();
+
+    bool virtualClock = false;
+    double virtualNow = 0;
+    double virtualWallOffset = 0; // unix time minus virtual now
+
+    unsigned long long nextSeq = 1;
+    std::vector<std::shared_ptr<Timer>> timers;
+
+    struct Perform {
+        const void* target;
+        std::string name;
+        std::shared_ptr<Timer> timer;
+    };
+    std::vector<Perform> performs;
+
+    double now() const { return virtualClock ? virtualNow : monotonicSeconds(); }
+
+    void add(const std::shared_ptr<Timer>& t) {
+        t->seq_ = nextSeq++;
+        timers.push_back(t);
+    }
+
+    void prune() {
+        timers.erase(std::remove_if(timers.begin(), timers.end(), [](auto& t) { return !t->isValid(); }), timers.end());
+        performs.erase(std::remove_if(performs.begin(), performs.end(),
+                                      [](auto& p) { return !p.timer->isValid(); }),
+                       performs.end());
+    }
+
+    // Earliest valid timer due at or before `limit`.
+    std::shared_ptr<Timer> nextDue(double limit) {
+        std::shared_ptr<Timer> best;
+        for (auto& t : timers) {
+            if (!t->isValid() || t->fireDate_ > limit) continue;
+            if (!best || t->fireDate_ < best->fireDate_ ||
+                (t->fireDate_ == best->fireDate_ && t->seq_ < best->seq_))
+                best = t;
+        }
+        return best;
+    }
+
+    double earliestFireDate() {
+        double e = std::numeric_limits<double>::infinity();
+        for (auto& t : timers)
+            if (t->isValid()) e = std::min(e, t->fireDate_);
+        return e;
+    }
+
+    void fire(const std::shared_ptr<Timer>& t, double at) {
+        if (t->repeats_) {
+            double next = t->fireDate_ + t->interval_;
+            if (next <= at) next = at + t->interval_;
+            t->fireDate_ = next;
+            t->seq_ = nextSeq++;
+        } else {
+            t->valid_ = false;
+        }
+        auto fn = t->fn_; // keep the callback alive while it runs, even if it invalidates the timer
+        if (fn) fn(*t);
+        if (!t->valid_) t->fn_ = nullptr;
+    }
+
+    // Runs posted tasks; returns true when any ran.
+    bool runPosted() {
+        std::deque<std::function<void()>> batch;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            batch.swap(posted);
+        }
+        for (auto& fn : batch) fn();
+        return !batch.empty();
+    }
+
+    // Fires timers due at the current clock; returns true when any fired.
+    bool runDueTimers() {
+        bool any = false;
+        double at = now();
+        // Bound the work so a timer rescheduling itself at "now" cannot spin forever.
+        for (int guard = 0; guard < 10000; ++guard) {
+            auto t = nextDue(at);
+            if (!t) break;
+            fire(t, at);
+            any = true;
+        }
+        prune();
+        return any;
+    }
+};
+
+RunLoop& RunLoop::main() {
+    static RunLoop* loop = new RunLoop(); // never destroyed: threads may still post at exit
+    return *loop;
+}
+
+RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {}
+RunLoop::~RunLoop() = default;
+
+void RunLoop::post(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->posted.push_back(std::move(fn));
+    }
+    impl_->cv.notify_all();
+}
+
+double RunLoop::now() const { return impl_->now(); }
+
+double RunLoop::unixTime() const {
+    return impl_->virtualClock ? impl_->virtualNow + impl_->virtualWallOffset : wallSeconds();
+}
+
+void RunLoop::useVirtualClock(bool on) {
+    if (on == impl_->virtualClock) return;
+    double realNow = monotonicSeconds();
+    if (on) {
+        impl_->virtualNow = realNow;
+        impl_->virtualWallOffset = wallSeconds() - realNow;
+    } else {
+        // Keep the schedule's relative shape when returning to real time.
+        double shift = realNow - impl_->virtualNow;
+        for (auto& t : impl_->timers)
+            if (t->fireDate_ < Timer::distantFuture()) t->fireDate_ += shift;
+    }
+    impl_->virtualClock = on;
+}
+
+bool RunLoop::usingVirtualClock() const { return impl_->virtualClock; }
+
+void RunLoop::advance(double seconds) {
+    auto& I = *impl_;
+    if (!I.virtualClock) useVirtualClock(true);
+    double target = I.virtualNow + std::max(0.0, seconds);
+    I.runPosted();
+    for (;;) {
+        auto t = I.nextDue(target);
+        if (!t) break;
+        I.virtualNow = std::max(I.virtualNow, t->fireDate_);
+        I.fire(t, I.virtualNow);
+        I.runPosted();
+    }
+    I.virtualNow = target;
+    I.prune();
+    I.runPosted();
+}
+
+void RunLoop::drain() {
+    for (int i = 0; i < 1000; ++i) {
+        bool a = impl_->runPosted();
+        bool b = impl_->runDueTimers();
+        if (!a && !b) break;
+    }
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& pred, double timeoutSeconds) {
+    auto& I = *impl_;
+    double deadline = monotonicSeconds() + timeoutSeconds;
+    for (;;) {
+        drain();
+        if (pred()) return true;
+        double realNow = monotonicSeconds();
+        if (realNow >= deadline) return pred();
+        double wait = deadline - realNow;
+        if (!I.virtualClock) wait = std::min(wait, std::max(0.0, I.earliestFireDate() - realNow));
+        wait = std::min(wait, 0.05);
+        std::unique_lock<std::mutex> lk(I.mu);
+        I.cv.wait_for(lk, std::chrono::duration<double>(wait), [&] { return !I.posted.empty(); });
+    }
+}
+
+void RunLoop::run() {
+    auto& I = *impl_;
+    {
+        std::lock_guard<std::mutex> lk(I.mu);
+        I.stopFlag = false;
+    }
+    for (;;) {
+        drain();
+        std::unique_lock<std::mutex> lk(I.mu);
+        if (I.stopFlag) break;
+        double wait = 0.5;
+        if (!I.virtualClock) wait = std::min(wait, std::max(0.0, I.earliestFireDate() - monotonicSeconds()));
+        I.cv.wait_for(lk, std::chrono::duration<double>(wait), [&] { return !I.posted.empty() || I.stopFlag; });
+        if (I.stopFlag) break;
+    }
+}
+
+void RunLoop::stop() {
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->stopFlag = true;
+    }
+    impl_->cv.notify_all();
+}
+
+bool RunLoop::isLoopThread() const { return std::this_thread::get_id() == impl_->loopThread; }
+
+void RunLoop::reset() {
+    auto& I = *impl_;
+    for (auto& t : I.timers) {
+        t->valid_ = false;
+        t->fn_ = nullptr;
+    }
+    I.timers.clear();
+    I.performs.clear();
+    {
+        std::lock_guard<std::mutex> lk(I.mu);
+        I.posted.clear();
+        I.stopFlag = false;
+    }
+    I.virtualClock = false;
+    I.loopThread = std::this_thread::get_id();
+}
+
+void RunLoop::performAfterDelay(const void* target, const std::string& name, double delay,
+                                std::function<void()> fn) {
+    auto t = std::make_shared<Timer>(std::max(0.0, delay), false, [fn = std::move(fn)](Timer&) { fn(); });
+    t->fireDate_ = now() + std::max(0.0, delay);
+    impl_->add(t);
+    impl_->performs.push_back({target, name, t});
+}
+
+void RunLoop::cancelPerform(const void* target, const std::string& name) {
+    for (auto& p : impl_->performs)
+        if (p.target == target && p.name == name) p.timer->invalidate();
+    impl_->prune();
+}
+
+void RunLoop::cancelAllPerforms(const void* target) {
+    for (auto& p : impl_->performs)
+        if (p.target == target) p.timer->invalidate();
+    impl_->prune();
+}
+
+size_t RunLoop::pendingPerforms(const void* target) const {
+    return std::count_if(impl_->performs.begin(), impl_->performs.end(),
+                         [&](auto& p) { return p.target == target && p.timer->isValid(); });
+}
+
+size_t RunLoop::activeTimerCount() const {
+    return std::count_if(impl_->timers.begin(), impl_->timers.end(), [](auto& t) { return t->isValid(); });
+}
+
+// --- Timer ---
+
+Timer::Timer(double interval, bool repeats, Callback fn)
+    : interval_(repeats ? std::max(interval, 0.0001) : std::max(interval, 0.0)), repeats_(repeats), fn_(std::move(fn)) {}
+
+std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback fn) {
+    auto t = std::make_shared<Timer>(interval, repeats, std::move(fn));
+    auto& loop = RunLoop::main();
+    t->fireDate_ = loop.now() + t->interval_;
+    loop.impl().add(t);
+    return t;
+}
+
+double Timer::distantFuture() { return 1e18; }
+
+void Timer::invalidate() {
+    if (!valid_) return;
+    valid_ = false;
+    fn_ = nullptr; // drop captured targets at once, as the loop releases an invalidated timer
+}
+
+void Timer::setFireDate(double when) {
+    fireDate_ = when;
+    seq_ = RunLoop::main().impl().nextSeq++;
+}
+
+void Timer::fire() {
+    if (!valid_) return;
+    auto fn = fn_;
+    if (!repeats_) valid_ = false;
+    if (fn) fn(*this);
+    if (!valid_) fn_ = nullptr;
+}
+
+} // namespace base

@@ -1,0 +1,30 @@
+#pragma once
+// Loosely typed data: replies, pushes, parameters and stored settings. Keys keep insertion order.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace base {
+
+using Value = nlohmann::ordered_json;
+
+// "%@" text of a value: absent/null -> "(null)", text as is, number -> shortest decimal text,
+// bool -> "1"/"0", containers -> their JSON text.
+std::string describe(const Value& v);
+inline std::string describe(const Value* v) { return v ? describe(*v) : "(null)"; }
+
+// Platform conversions: text -> its leading (signed) digits, number -> truncated, bool -> 0/1, else 0.
+long long intValue(const Value& v);
+double floatValue(const Value& v);
+bool boolValue(const Value& v);
+// Text value or empty when the value is not text (numbers are not converted).
+std::string stringValue(const Value& v);
+
+// Member lookup that never throws: null when v is not an object or lacks the key.
+const Value& member(const Value& v, const std::string& key);
+bool hasMember(const Value& v, const std::string& key);
+
+// Parses JSON text; nullopt when it is not JSON.
+std::optional<Value> parseJson(const std::string& text);
+
+} // namespace base

@@ -1,0 +1,37 @@
+#include "platform/base/Value.h"
+
+#include <gtest/gtest.h>
+
+using base::Value;
+
+TEST(ValueTest, PlatformConversions) {
+    struct Case {
+        Value v;
+        std::string text;
+        long long i;
+    } cases[] = {
+        {Value(), "(null)", 0},
+        {Value("12abc"), "12abc", 12},
+        {Value("-7"), "-7", -7},
+        {Value("abc"), "abc", 0},
+        {Value(3), "3", 3},
+        {Value(2.5), "2.5", 2},
+        {Value(0.1), "0.1", 0},
+        {Value(100.0), "100", 100},
+        {Value(true), "1", 1},
+        {Value("99999999999999999999999"), "99999999999999999999999", std::numeric_limits<long long>::max()},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(base::describe(c.v), c.text) << c.v.dump();
+        EXPECT_EQ(base::intValue(c.v), c.i) << c.v.dump();
+    }
+}
+
+TEST(ValueTest, MemberNeverThrows) {
+    Value arr = Value::array({1, 2});
+    EXPECT_TRUE(base::member(arr, "x").is_null());
+    EXPECT_TRUE(base::member(Value("s"), "x").is_null());
+    EXPECT_EQ(base::member(Value{{"x", 1}}, "x"), 1);
+    EXPECT_FALSE(base::parseJson("{bad").has_value());
+    EXPECT_TRUE(base::parseJson("[1]").has_value());
+}
