@@ -1,0 +1,30 @@
+#pragma once
+// The application's folders. Everything lives under one home:
+//   $QUIBRA_HOME (default ~/.local/share/quibra)/{Documents, Library, Library/Caches,
+//   Library/Preferences, tmp}
+// Each accessor creates its folder on demand and returns it without a trailing slash.
+#include <string>
+
+namespace base {
+
+class AppFolders {
+public:
+    static std::string home();
+    static std::string documents();
+    static std::string library();
+    static std::string caches();
+    static std::string preferences();
+    static std::string tmp();
+
+    // Overrides the home (tests); an empty path goes back to $QUIBRA_HOME / the default.
+    static void setHome(const std::string& path);
+    // The path given to setHome, empty when none.
+    static std::string homeOverride();
+
+    // Read-only resources: $QUIBRA_RESOURCES, default the repository's resources/ folder.
+    static std::string bundlePath();
+    // bundlePath()/name, or empty when no such file exists.
+    static std::string pathForResource(const std::string& name);
+};
+
+} // namespace base

@@ -1,0 +1,43 @@
+#pragma once
+// Property lists (XML or binary, through libplist) as base::Value, and keyed archives.
+//
+// Reading maps: dictionary -> object, array -> array, string -> text, integer -> integer (signed 64-bit),
+// real -> float, boolean -> bool, date -> number of Unix seconds (float), data -> its base64 text,
+// uid -> integer.
+// Writing maps the other way; a property list has no null, so null members and null array items are left out.
+// Whole numbers are written as integers, other numbers as reals.
+#include <optional>
+#include <string>
+
+#include "platform/base/Value.h"
+
+namespace base {
+
+class PropertyList {
+public:
+    enum class Format { Xml, Binary };
+
+    // nullopt when the bytes are not a property list (either format is detected).
+    static std::optional<Value> parse(const std::string& bytes);
+    // nullopt when the file is missing, unreadable or not a property list.
+    static std::optional<Value> readFile(const std::string& path);
+
+    static std::string serialize(const Value& value, Format format = Format::Xml);
+    // Atomic: writes a temporary file beside the target and renames it over the target.
+    static bool writeFile(const Value& value, const std::string& path, Format format = Format::Xml);
+
+    // Keyed archives: a binary property list holding a plain dictionary (or an array of dictionaries)
+    // with a class tag. Unarchiving checks the archive's shape and tag: anything else gives null.
+    static std::string archiveObject(const Value& root, const std::string& classTag);
+    static Value unarchiveObject(const std::string& bytes, const std::string& classTag);
+    static bool archiveRootObjectToFile(const Value& root, const std::string& classTag, const std::string& path);
+    static Value unarchiveObjectWithFile(const std::string& path, const std::string& classTag);
+};
+
+// Atomic file replacement (temporary file beside the target, flushed, then renamed). False on any failure;
+// the previous file is then left untouched.
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// Whole file, or nullopt when it cannot be read.
+std::optional<std::string> readFileBytes(const std::string& path);
+
+} // namespace base

@@ -1,0 +1,41 @@
+#pragma once
+// A plain URL connection for one GET, reporting to a delegate on the main loop.
+#include <memory>
+#include <string>
+
+#include "platform/net/HttpSession.h"
+
+namespace net {
+
+class URLConnectionDelegate {
+public:
+    virtual ~URLConnectionDelegate() = default;
+    virtual void didReceiveResponse(int status, const std::string& contentType) {}
+    virtual void didReceiveData(const std::string& bytes) {}
+    virtual void didFinishLoading() {}
+    virtual void didFailWithError(const Error& error) {}
+};
+
+class URLConnection : public std::enable_shared_from_this<URLConnection> {
+public:
+    // The connection keeps itself alive while loading; a delegate that is gone receives nothing.
+    static std::shared_ptr<URLConnection> connectionWithUrl(const std::string& url,
+                                                            std::weak_ptr<URLConnectionDelegate> delegate,
+                                                            bool startImmediately = true);
+    URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate);
+
+    void start();
+    // No delegate call follows a cancel.
+    void cancel();
+    bool isLoading() const { return loading_; }
+    const std::string& url() const { return url_; }
+
+private:
+    std::string url_;
+    std::weak_ptr<URLConnectionDelegate> delegate_;
+    HttpSession::TaskId task_ = 0;
+    bool loading_ = false;
+    bool cancelled_ = false;
+};
+
+} // namespace net
