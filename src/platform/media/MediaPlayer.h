@@ -1,0 +1,134 @@
+#pragma once
+// Media player for network streams (HTTP-FLV, RTMP, files) on FFmpeg.
+// Demuxing, video decoding and audio decoding each run on their own thread; audio is decoded and
+// consumed by a null sink at real-time rate, and that sink is the clock video frames are shown on.
+// State changes are posted to the main run loop as base::NotificationCenter notifications whose
+// object is the player (MediaPlayer*). Every blocking FFmpeg call is bounded by an interrupt
+// callback, so shutdown() returns promptly whatever the network does.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/Value.h"
+
+namespace media {
+
+class MediaPlayerView;
+
+// Load state bits.
+enum MediaLoadState : unsigned {
+    MediaLoadStateUnknown = 0,
+    MediaLoadStatePlayable = 1,
+    MediaLoadStatePlaythroughOK = 2,
+    MediaLoadStateStalled = 4,
+};
+
+enum MediaPlaybackState : int {
+    MediaPlaybackStateStopped = 0,
+    MediaPlaybackStatePlaying = 1,
+    MediaPlaybackStatePaused = 2,
+    MediaPlaybackStateInterrupted = 3,
+    MediaPlaybackStateSeekingForward = 4,
+    MediaPlaybackStateSeekingBackward = 5,
+};
+
+enum MediaFinishReason : int {
+    MediaFinishReasonPlaybackEnded = 0,
+    MediaFinishReasonPlaybackError = 1,
+    MediaFinishReasonUserExited = 2,
+};
+
+enum class MediaScalingMode { None, AspectFit, AspectFill, Fill };
+
+// Notification names (object: the MediaPlayer*).
+extern const char* const MediaPlayerLoadStateDidChangeNotification;
+extern const char* const MediaPlayerPlaybackStateDidChangeNotification;
+// userInfo: { MediaPlayerPlaybackDidFinishReasonUserInfoKey: reason, "error": text when reason is 1 }
+extern const char* const MediaPlayerPlaybackDidFinishNotification;
+extern const char* const MediaPlayerIsPreparedToPlayDidChangeNotification;
+// Never posted here (there is no external display); declared for observers.
+extern const char* const MediaPlayerIsAirPlayVideoActiveDidChangeNotification;
+extern const char* const MediaPlayerVideoDecoderOpenNotification;
+extern const char* const MediaPlayerPlaybackDidFinishReasonUserInfoKey;
+
+// The option set of one player. defaultOptions() is what the application starts from.
+struct MediaPlayerOptions {
+    static MediaPlayerOptions defaultOptions();
+
+    // Asked-for hardware video decoding. There is no hardware decoder here: the choice is recorded
+    // and decoding is in software either way.
+    bool hardwareDecoding = false;
+    // Opening (connect, headers, stream probing) gives up after this many seconds.
+    double openTimeout = 8.0;
+    // A read or write that makes no progress for this long is an error.
+    double readTimeout = 5.0;
+    // Demuxed data buffered ahead of the clock, per stream, before the demuxer waits.
+    double maxBufferSeconds = 3.0;
+    // Buffered media needed to leave the stalled state.
+    double resumeBufferSeconds = 0.5;
+    // Decoder threads for video (0: chosen from the machine, capped).
+    int videoThreads = 0;
+    // Converting decoded pictures to RGBA for the view; off only for measurements of decoding alone.
+    bool convertToRGBA = true;
+};
+
+class MediaPlayer : public std::enable_shared_from_this<MediaPlayer> {
+public:
+    // An empty or unusable URL gives no player.
+    static std::shared_ptr<MediaPlayer> create(const std::string& url, const MediaPlayerOptions& options);
+    ~MediaPlayer();
+
+    MediaPlayer(const MediaPlayer&) = delete;
+    MediaPlayer& operator=(const MediaPlayer&) = delete;
+
+    const std::string& url() const;
+    const MediaPlayerOptions& options() const;
+
+    // The picture of this player (a ui::View).
+    std::shared_ptr<MediaPlayerView> view() const;
+    void setScalingMode(MediaScalingMode mode);
+    MediaScalingMode scalingMode() const;
+
+    // Starts opening the stream on the player's threads; once prepared it plays if play() was asked.
+    void prepareToPlay();
+    void play();
+    void pause();
+    // Stops every thread and releases the stream; returns within about a second. Posts the stopped
+    // state and finish reason 2 unless playback had already finished. The player cannot be restarted.
+    void shutdown();
+
+    bool isPlaying() const;
+    bool isPreparedToPlay() const;
+    unsigned loadState() const;
+    int playbackState() const;
+
+    // Main-thread view of the stream, after preparing.
+    int videoWidth() const;
+    int videoHeight() const;
+    bool hasAudio() const;
+    bool hasVideo() const;
+    // Seconds on the playback clock (media time of what is being heard/seen).
+    double currentPlaybackTime() const;
+
+    // Counters (any thread).
+    struct Stats {
+        uint64_t videoPacketsRead = 0;
+        uint64_t audioPacketsRead = 0;
+        uint64_t videoFramesDecoded = 0;
+        uint64_t videoFramesShown = 0;
+        uint64_t videoFramesDropped = 0;
+        uint64_t audioFramesDecoded = 0;
+        uint64_t audioSamplesConsumed = 0;
+        // Seconds from prepareToPlay() to the first decoded video picture (negative until then).
+        double firstVideoFrameSeconds = -1;
+    };
+    Stats stats() const;
+
+    struct Impl;
+
+private:
+    explicit MediaPlayer(std::unique_ptr<Impl> impl);
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace media
