@@ -1,0 +1,18 @@
+#pragma once
+// Where the service lives and the key both sides sign with. Settings come from the environment;
+// the defaults are the values the local sandbox uses too.
+#include <string>
+
+namespace service {
+
+inline constexpr const char* kDefaultApiBase = "http://127.0.0.1:18080";
+inline constexpr const char* kDefaultSigningKey = "qB7zRm2Lp9wXe4Kt";
+
+// QUIBRA_API_BASE without a trailing slash, or the default.
+std::string apiBase();
+// QUIBRA_SIGNING_KEY when it is 16 printable ASCII characters, else the default. Never log it.
+std::string signingKey();
+// True when the text is a usable signing key.
+bool isValidSigningKey(const std::string& key);
+
+} // namespace service

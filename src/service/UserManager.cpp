@@ -1,0 +1,193 @@
+#include "service/UserManager.h"
+
+#include "platform/base/UserDefaults.h"
+#include "service/QBModelUser.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kUserID = "kUserID";
+constexpr const char* kUserCid = "kUserCid";
+constexpr const char* kUserName = "kUserName";
+constexpr const char* kAvatarUrl = "kAvatarUrl";
+constexpr const char* kMobileNumber = "kMobileNumber";
+constexpr const char* kMoneyOne = "kMoneyOne";
+constexpr const char* kMoneyTwo = "kMoneyTwo";
+constexpr const char* kUserLiveRemind = "kUserLiveRemind";
+constexpr const char* kOutLiveStreamUrlType = "kOutLiveStreamUrlType";
+constexpr const char* kUserOutLiveFPS = "kUserOutLiveFPS";
+constexpr const char* kUserOutLiveBPS = "kUserOutLiveBPS";
+constexpr const char* kOutLiveScreenType = "kOutLiveScreenType";
+constexpr const char* kNextLVExp = "nextLVExp";
+constexpr const char* kUserLeftFreeBean = "userLeftFreeBean";
+// The player settings store's treasure-box state; the session owns its lifetime.
+constexpr const char* kLivingRoomBoxTime = "kLivingRoomBoxTime";
+
+base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
+
+std::string text(const char* key) { return defaults().stringForKey(key); }
+
+void setText(const char* key, const std::string& value) {
+    if (value.empty())
+        defaults().removeObjectForKey(key);
+    else
+        defaults().setObject(value, key);
+    defaults().synchronize();
+}
+
+void setValue(const char* key, const base::Value& value) {
+    defaults().setObject(value, key);  // null removes
+    defaults().synchronize();
+}
+
+bool isSet(const char* key) {
+    base::Value v = defaults().objectForKey(key);
+    if (v.is_null()) return false;
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        return !(s.empty() || s == "(null)" || s == "null");
+    }
+    return true;
+}
+
+// Adds one unit in the last place of a digit string; true when it overflowed into a new digit.
+bool incrementDigits(std::string& digits) {
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+} // namespace
+
+std::string UserManager::formatDecimal(const base::Value& stored, int decimals) {
+    std::string s;
+    if (stored.is_string())
+        s = stored.get_ref<const std::string&>();
+    else if (stored.is_number())
+        s = base::describe(stored);
+    // The leading decimal number of the text: sign, digits, fraction, exponent.
+    size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::string intPart, fracPart;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) intPart += s[i++];
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) fracPart += s[i++];
+    }
+    if (intPart.empty() && fracPart.empty()) negative = false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E') && !(intPart.empty() && fracPart.empty())) {
+        size_t j = i + 1;
+        bool expNegative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) expNegative = s[j++] == '-';
+        long exponent = 0;
+        bool any = false;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+            any = true;
+            if (exponent < 1000) exponent = exponent * 10 + (s[j] - '0');
+            ++j;
+        }
+        if (any && exponent < 400) {
+            if (expNegative) {
+                if (static_cast<long>(intPart.size()) < exponent)
+                    intPart.insert(0, exponent - intPart.size(), '0');
+                fracPart = intPart.substr(intPart.size() - exponent) + fracPart;
+                intPart.erase(intPart.size() - exponent);
+            } else {
+                if (static_cast<long>(fracPart.size()) < exponent) fracPart.append(exponent - fracPart.size(), '0');
+                intPart += fracPart.substr(0, exponent);
+                fracPart.erase(0, exponent);
+            }
+        } else if (any) {
+            intPart.clear();  // absurd exponents read as zero
+            fracPart.clear();
+        }
+    }
+    size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    // Round half up at `decimals` places.
+    bool roundUp = fracPart.size() > static_cast<size_t>(decimals) && fracPart[decimals] >= '5';
+    fracPart.resize(decimals, '0');
+    if (roundUp) {
+        std::string all = intPart + fracPart;
+        incrementDigits(all);
+        intPart = all.substr(0, all.size() - decimals);
+        fracPart = all.substr(all.size() - decimals);
+    }
+    bool zero = intPart.find_first_not_of('0') == std::string::npos && fracPart.find_first_not_of('0') == std::string::npos;
+    std::string out = negative && !zero ? "-" : "";
+    out += intPart;
+    if (decimals > 0) out += "." + fracPart;
+    return out;
+}
+
+std::string UserManager::getUid() { return text(kUserID); }
+void UserManager::setUid(const std::string& v) { setText(kUserID, v); }
+std::string UserManager::getUserCid() { return text(kUserCid); }
+void UserManager::setUserCid(const std::string& v) { setText(kUserCid, v); }
+std::string UserManager::getUserName() { return text(kUserName); }
+void UserManager::setUserName(const std::string& v) { setText(kUserName, v); }
+std::string UserManager::getAvatarUrl() { return text(kAvatarUrl); }
+void UserManager::setAvatarUrl(const std::string& v) { setText(kAvatarUrl, v); }
+std::string UserManager::getMobile() { return text(kMobileNumber); }
+void UserManager::setMobile(const std::string& v) { setText(kMobileNumber, v); }
+
+std::string UserManager::getMoney_one() { return formatDecimal(defaults().objectForKey(kMoneyOne), 2); }
+void UserManager::setMoney_one(const base::Value& v) { setValue(kMoneyOne, v); }
+std::string UserManager::getMoney_two() { return formatDecimal(defaults().objectForKey(kMoneyTwo), 0); }
+void UserManager::setMoney_two(const base::Value& v) { setValue(kMoneyTwo, v); }
+
+std::string UserManager::getUserLiveRemind() { return text(kUserLiveRemind); }
+void UserManager::setUserLiveRemind(const std::string& v) { setText(kUserLiveRemind, v); }
+std::string UserManager::getOutLiveStreamUrlType() { return text(kOutLiveStreamUrlType); }
+void UserManager::setOutLiveStreamUrlType(const std::string& v) { setText(kOutLiveStreamUrlType, v); }
+std::string UserManager::getOutLiveFrameRate() { return text(kUserOutLiveFPS); }
+void UserManager::setOutLiveFrameRate(const std::string& v) { setText(kUserOutLiveFPS, v); }
+std::string UserManager::getOutLiveBiteRate() { return text(kUserOutLiveBPS); }
+void UserManager::setOutLiveBiteRate(const std::string& v) { setText(kUserOutLiveBPS, v); }
+std::string UserManager::getOutLiveScreenType() { return text(kOutLiveScreenType); }
+void UserManager::setOutLiveScreenType(const std::string& v) { setText(kOutLiveScreenType, v); }
+std::string UserManager::getUsernextLVExp() { return text(kNextLVExp); }
+void UserManager::setUsernextLVExp(const std::string& v) { setText(kNextLVExp, v); }
+std::string UserManager::getUserLeftFreeBean() { return text(kUserLeftFreeBean); }
+void UserManager::setUserLeftFreeBean(const std::string& v) { setText(kUserLeftFreeBean, v); }
+
+void UserManager::setUserModel(const QBModelUser& user) {
+    setUid(user.uid);
+    setUserCid(user.cid);
+    setMobile(user.mobile);
+    setAvatarUrl(user.avatar);
+    setUserName(user.username);
+    setMoney_one(user.money_one_get.empty() ? base::Value("0") : base::Value(user.money_one_get));
+    setMoney_two(user.money_two_get.empty() ? base::Value("0") : base::Value(user.money_two_get));
+    setUserLiveRemind("1");
+    setUserLeftFreeBean(std::to_string(user.ye));
+    setUsernextLVExp(std::to_string(user.poor));
+    defaults().removeObjectForKey(kLivingRoomBoxTime);
+}
+
+bool UserManager::storeUserInfoReply(const base::Value& reply) {
+    if (!reply.is_object() || base::intValue(base::member(reply, "status")) != 1) return false;
+    if (!base::member(reply, "data").is_object()) return false;
+    setUserModel(*QBModelUser::parseJsonWithDictionary(reply));
+    return true;
+}
+
+bool UserManager::isAnhor() { return isSet(kUserCid); }
+bool UserManager::isBindMobile() { return isSet(kMobileNumber); }
+
+void UserManager::removeUserInfoMation() {
+    for (const char* key : {kUserID, kUserCid, kUserName, kMoneyOne, kMoneyTwo, kAvatarUrl, kMobileNumber,
+                            kUserLiveRemind, kUserOutLiveBPS, kUserOutLiveFPS, kOutLiveScreenType, kLivingRoomBoxTime})
+        defaults().removeObjectForKey(key);
+}

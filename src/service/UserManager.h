@@ -1,0 +1,63 @@
+#pragma once
+// The signed-in user's session, balances and go-live settings in the user-defaults store.
+// Class operations only; every getter reads the store afresh; every setter flushes it.
+// A user is signed in exactly when a user id is stored. Text getters give "" for an absent key;
+// setting an empty text removes the key.
+#include "platform/base/Value.h"
+
+#include <memory>
+#include <string>
+
+class QBModelUser;
+
+class UserManager {
+public:
+    UserManager() = delete;
+
+    static std::string getUid();
+    static void setUid(const std::string& uid);
+    static std::string getUserCid();
+    static void setUserCid(const std::string& cid);
+    static std::string getUserName();
+    static void setUserName(const std::string& name);
+    static std::string getAvatarUrl();
+    static void setAvatarUrl(const std::string& url);
+    static std::string getMobile();
+    static void setMobile(const std::string& mobile);
+
+    // Balances: "%.2f" and "%.f" of the stored decimal (text or number), rounded half up from its
+    // decimal digits; "0.00" / "0" when nothing numeric is stored.
+    static std::string getMoney_one();
+    static void setMoney_one(const base::Value& money);  // null removes
+    static std::string getMoney_two();
+    static void setMoney_two(const base::Value& money);
+
+    static std::string getUserLiveRemind();
+    static void setUserLiveRemind(const std::string& on);
+    static std::string getOutLiveStreamUrlType();
+    static void setOutLiveStreamUrlType(const std::string& type);
+    static std::string getOutLiveFrameRate();
+    static void setOutLiveFrameRate(const std::string& fps);
+    static std::string getOutLiveBiteRate();
+    static void setOutLiveBiteRate(const std::string& quality);
+    static std::string getOutLiveScreenType();
+    static void setOutLiveScreenType(const std::string& type);
+    static std::string getUsernextLVExp();
+    static void setUsernextLVExp(const std::string& exp);
+    static std::string getUserLeftFreeBean();
+    static void setUserLeftFreeBean(const std::string& beans);
+
+    // Stores a fetched user record (an empty record signs the user out).
+    static void setUserModel(const QBModelUser& user);
+    // A user-info reply: stores its record only when `status` is 1 and `data` is an object;
+    // any other reply leaves the session as it was. True when stored.
+    static bool storeUserInfoReply(const base::Value& reply);
+
+    static bool isAnhor();
+    static bool isBindMobile();
+    // Sign-out.
+    static void removeUserInfoMation();
+
+    // The stored decimal rounded half up to `decimals` places ("12.345", 2 -> "12.35").
+    static std::string formatDecimal(const base::Value& stored, int decimals);
+};
