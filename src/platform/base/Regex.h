@@ -9,8 +9,6 @@
 
 #include "platform/base/Utf16.h"
 
-namespace icu { class RegexPattern; }
-
 namespace base {
 
 struct RegexMatch {
@@ -46,7 +44,8 @@ public:
                                   unsigned options = None);
 
 private:
-    std::shared_ptr<const icu::RegexPattern> pattern_;
+    struct Compiled;
+    std::shared_ptr<const Compiled> pattern_;
     std::string error_;
 };
 

@@ -19,6 +19,8 @@ struct Range {
 };
 
 std::u16string toUtf16(std::string_view utf8);
+// Appends one code point as UTF-8 (surrogates and values past U+10FFFF become U+FFFD).
+void appendUtf8(std::string& out, char32_t codePoint);
 std::string fromUtf16(std::u16string_view utf16);
 
 // Length in UTF-16 code units.

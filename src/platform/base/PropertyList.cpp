@@ -1,0 +1,271 @@
+#include "platform/base/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/Crypto.h"
+
+namespace base {
+
+namespace {
+
+constexpr double kMacEpochOffset = 978307200.0; // 2001-01-01 in Unix seconds
+constexpr int kMaxDepth = 256;                  // deeper nesting is refused, not recursed into
+
+struct PlistFree {
+    void operator()(plist_t p) const {
+        if (p) plist_free(p);
+    }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+bool toValue(plist_t node, Value& out, int depth) {
+    if (!node || depth > kMaxDepth) return false;
+    switch (plist_get_node_type(node)) {
+    case PLIST_DICT: {
+        out = Value::object();
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        if (!it) return true;
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t child = nullptr;
+            plist_dict_next_item(node, it, &key, &child);
+            if (!child) {
+                free(key);
+                break;
+            }
+            Value v;
+            if (key && toValue(child, v, depth + 1)) out[std::string(key)] = std::move(v);
+            else ok = false;
+            free(key);
+            if (!ok) break;
+        }
+        free(it);
+        return ok;
+    }
+    case PLIST_ARRAY: {
+        out = Value::array();
+        uint32_t n = plist_array_get_size(node);
+        for (uint32_t i = 0; i < n; ++i) {
+            Value v;
+            if (!toValue(plist_array_get_item(node, i), v, depth + 1)) return false;
+            out.push_back(std::move(v));
+        }
+        return true;
+    }
+    case PLIST_STRING: {
+        char* s = nullptr;
+        plist_get_string_val(node, &s);
+        out = s ? std::string(s) : std::string();
+        free(s);
+        return true;
+    }
+    case PLIST_KEY: {
+        char* s = nullptr;
+        plist_get_key_val(node, &s);
+        out = s ? std::string(s) : std::string();
+        free(s);
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        // libplist keeps signed integers in the same node type, two's complement.
+        out = static_cast<int64_t>(v);
+        return true;
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        if (!std::isfinite(d)) d = 0;
+        out = d;
+        return true;
+    }
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        out = b != 0;
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        out = kMacEpochOffset + sec + usec / 1e6;
+        return true;
+    }
+    case PLIST_DATA: {
+        char* d = nullptr;
+        uint64_t len = 0;
+        plist_get_data_val(node, &d, &len);
+        out = base64Encode(std::string_view(d ? d : "", d ? len : 0));
+        free(d);
+        return true;
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        out = static_cast<int64_t>(v);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Null values have no plist form: the caller skips them.
+plist_t fromValue(const Value& v, int depth) {
+    if (depth > kMaxDepth) return nullptr;
+    switch (v.type()) {
+    case Value::value_t::object: {
+        plist_t dict = plist_new_dict();
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (plist_t child = fromValue(it.value(), depth + 1)) plist_dict_set_item(dict, it.key().c_str(), child);
+        return dict;
+    }
+    case Value::value_t::array: {
+        plist_t arr = plist_new_array();
+        for (const auto& item : v)
+            if (plist_t child = fromValue(item, depth + 1)) plist_array_append_item(arr, child);
+        return arr;
+    }
+    case Value::value_t::string: return plist_new_string(v.get_ref<const std::string&>().c_str());
+    case Value::value_t::boolean: return plist_new_bool(v.get<bool>() ? 1 : 0);
+    case Value::value_t::number_integer: return plist_new_uint(static_cast<uint64_t>(v.get<int64_t>()));
+    case Value::value_t::number_unsigned: return plist_new_uint(v.get<uint64_t>());
+    case Value::value_t::number_float: {
+        double d = v.get<double>();
+        if (!std::isfinite(d)) d = 0;
+        if (std::trunc(d) == d && std::fabs(d) < 9.0e15) return plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(d)));
+        return plist_new_real(d);
+    }
+    default: return nullptr;
+    }
+}
+
+const char* kArchiver = "QuibraKeyedArchiver";
+
+} // namespace
+
+std::optional<std::string> readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    std::string tmpl = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::fchmod(fd, 0644);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+std::optional<Value> PropertyList::parse(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    PlistPtr root(raw);
+    if (!root) return std::nullopt;
+    Value v;
+    if (!toValue(root.get(), v, 0)) return std::nullopt;
+    return v;
+}
+
+std::optional<Value> PropertyList::readFile(const std::string& path) {
+    auto bytes = readFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
+}
+
+std::string PropertyList::serialize(const Value& value, Format format) {
+    PlistPtr root(fromValue(value, 0));
+    if (!root) root.reset(plist_new_dict()); // a bare null still gives a readable file
+    char* out = nullptr;
+    uint32_t len = 0;
+    std::string bytes;
+    if (format == Format::Binary) {
+        plist_to_bin(root.get(), &out, &len);
+        if (out) bytes.assign(out, len);
+        plist_to_bin_free(out);
+    } else {
+        plist_to_xml(root.get(), &out, &len);
+        if (out) bytes.assign(out, len);
+        plist_to_xml_free(out);
+    }
+    return bytes;
+}
+
+bool PropertyList::writeFile(const Value& value, const std::string& path, Format format) {
+    std::string bytes = serialize(value, format);
+    if (bytes.empty()) return false;
+    return writeFileAtomically(path, bytes);
+}
+
+std::string PropertyList::archiveObject(const Value& root, const std::string& classTag) {
+    Value archive = Value::object();
+    archive["$archiver"] = kArchiver;
+    archive["$version"] = 1;
+    archive["$class"] = classTag;
+    archive["$root"] = root;
+    return serialize(archive, Format::Binary);
+}
+
+Value PropertyList::unarchiveObject(const std::string& bytes, const std::string& classTag) {
+    auto archive = parse(bytes);
+    if (!archive || !archive->is_object()) return nullptr;
+    const Value& archiver = member(*archive, "$archiver");
+    const Value& tag = member(*archive, "$class");
+    if (!archiver.is_string() || archiver.get<std::string>() != kArchiver) return nullptr;
+    if (!tag.is_string() || tag.get<std::string>() != classTag) return nullptr;
+    const Value& root = member(*archive, "$root");
+    if (root.is_object()) return root;
+    if (root.is_array()) {
+        for (const auto& item : root)
+            if (!item.is_object()) return nullptr;
+        return root;
+    }
+    return nullptr;
+}
+
+bool PropertyList::archiveRootObjectToFile(const Value& root, const std::string& classTag, const std::string& path) {
+    return writeFileAtomically(path, archiveObject(root, classTag));
+}
+
+Value PropertyList::unarchiveObjectWithFile(const std::string& path, const std::string& classTag) {
+    auto bytes = readFileBytes(path);
+    if (!bytes) return nullptr;
+    return unarchiveObject(*bytes, classTag);
+}
+
+} // namespace base

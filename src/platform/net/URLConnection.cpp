@@ -1,0 +1,44 @@
+#include "platform/net/URLConnection.h"
+
+namespace net {
+
+std::shared_ptr<URLConnection> URLConnection::connectionWithUrl(const std::string& url,
+                                                                std::weak_ptr<URLConnectionDelegate> delegate,
+                                                                bool startImmediately) {
+    auto c = std::make_shared<URLConnection>(url, std::move(delegate));
+    if (startImmediately) c->start();
+    return c;
+}
+
+URLConnection::URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate)
+    : url_(std::move(url)), delegate_(std::move(delegate)) {}
+
+void URLConnection::start() {
+    if (loading_ || cancelled_) return;
+    loading_ = true;
+    auto self = shared_from_this(); // held by the handlers until the load ends
+    HttpSession::StreamHandlers h;
+    h.response = [self](int status, const std::string& contentType) {
+        if (auto d = self->delegate_.lock()) d->didReceiveResponse(status, contentType);
+    };
+    h.data = [self](const std::string& bytes) {
+        if (auto d = self->delegate_.lock()) d->didReceiveData(bytes);
+    };
+    h.finished = [self](const std::optional<Error>& error) {
+        self->loading_ = false;
+        auto d = self->delegate_.lock();
+        if (!d) return;
+        if (error) d->didFailWithError(*error);
+        else d->didFinishLoading();
+    };
+    task_ = HttpSession::shared().stream(url_, std::move(h));
+}
+
+void URLConnection::cancel() {
+    cancelled_ = true;
+    if (!loading_) return;
+    loading_ = false;
+    HttpSession::shared().cancel(task_);
+}
+
+} // namespace net
