@@ -1,0 +1,189 @@
+#include "SandboxApi.h"
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Utf16.h"
+#include "service/ServiceSettings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "SandboxRouteList.inc"
+
+namespace sandbox {
+
+std::string md5Hex(const std::string& text) { return base::md5Hex(text); }
+
+SandboxState::SandboxState() {
+    const char* env = std::getenv("QUIBRA_SIGNING_KEY");
+    signingKey = env && *env ? env : service::kDefaultSigningKey;
+    seed();
+}
+
+bool verifySignature(const httplib::Request& req, const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> items;
+    std::string token;
+    int tokens = 0;
+    for (const auto& [k, v] : req.params) {
+        if (k == "token") {
+            token = v;
+            ++tokens;
+        } else {
+            items.emplace_back(k, v);
+        }
+    }
+    if (tokens != 1 || !req.has_param("time")) return false;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return base::utf16Compare(a.first, b.first) > 0; });
+    std::string text;
+    for (const auto& item : items) text += item.second;
+    text += key;
+    return md5Hex(text) == token;
+}
+
+std::optional<std::string> verifiedUser(const httplib::Request& req, const std::string& key) {
+    std::string uid = param(req, "uid");
+    std::string openid = param(req, "mp_openid");
+    if (uid.empty() || openid.empty() || !req.has_param("time")) return std::nullopt;
+    long long t = std::atoll(req.get_param_value("time").c_str());
+    // The credential reads the clock a moment before the signature does.
+    for (long long d : {0LL, -1LL, 1LL, -2LL})
+        if (md5Hex(uid + key + std::to_string(t + d)) == openid) return uid;
+    return std::nullopt;
+}
+
+std::string param(const httplib::Request& req, const std::string& key) {
+    if (req.has_param(key.c_str())) return req.get_param_value(key.c_str());
+    if (req.has_file(key.c_str())) return req.get_file_value(key.c_str()).content;
+    return "";
+}
+
+bool hasParam(const httplib::Request& req, const std::string& key) {
+    return req.has_param(key.c_str()) || req.has_file(key.c_str());
+}
+
+void sendJson(httplib::Response& res, const base::Value& body) {
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void ok(httplib::Response& res, const base::Value& data, const std::string& message) {
+    base::Value body = base::Value::object();
+    body["status"] = 1;
+    body["message"] = message;
+    if (!data.is_null()) body["data"] = data;
+    sendJson(res, body);
+}
+
+void fail(httplib::Response& res, const std::string& message, int status) {
+    base::Value body = base::Value::object();
+    body["status"] = status;
+    body["message"] = message;
+    sendJson(res, body);
+}
+
+namespace {
+
+RecordedRequest record(const httplib::Request& req, bool valid) {
+    RecordedRequest r;
+    r.method = req.method;
+    r.path = req.path;
+    r.rawTarget = req.target;
+    r.contentType = req.get_header_value("Content-Type");
+    r.signatureValid = valid;
+    // The query in wire order (req.params is sorted).
+    std::string target = req.target;
+    size_t q = target.find('?');
+    if (q != std::string::npos) {
+        std::string query = target.substr(q + 1);
+        size_t pos = 0;
+        while (pos <= query.size()) {
+            size_t amp = query.find('&', pos);
+            if (amp == std::string::npos) amp = query.size();
+            std::string item = query.substr(pos, amp - pos);
+            size_t eq = item.find('=');
+            std::string k = item.substr(0, eq);
+            std::string v = eq == std::string::npos ? "" : item.substr(eq + 1);
+            r.query.emplace_back(httplib::detail::decode_url(k, false), httplib::detail::decode_url(v, false));
+            if (amp == query.size()) break;
+            pos = amp + 1;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+namespace {
+bool accepted(const httplib::Request& req, const SandboxState& state) {
+    if (!verifySignature(req, state.signingKey)) return false;
+    if (state.maxClockSkewSeconds <= 0) return true;
+    long long t = std::atoll(req.get_param_value("time").c_str());
+    long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::llabs(now - t) <= state.maxClockSkewSeconds;
+}
+} // namespace
+
+void registerAllRoutes(httplib::Server& server, SandboxState& state) {
+    server.set_pre_routing_handler([&state](const httplib::Request& req, httplib::Response& res) {
+        if (accepted(req, state)) return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 403;
+        fail(res, "签名验证失败");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    // Runs as each reply is written, when the multipart fields have been read too.
+    server.set_post_routing_handler([&state](const httplib::Request& req, httplib::Response&) {
+        if (!state.recordRequests) return;
+        RecordedRequest r = record(req, accepted(req, state));
+        for (const auto& [name, file] : req.files) r.form.emplace_back(name, file.content);
+        std::lock_guard<std::mutex> lock(state.mu);
+        state.requests.push_back(std::move(r));
+    });
+    registerRouteFiles(server, state);
+}
+
+SandboxServer::SandboxServer(std::string signingKey) {
+    if (!signingKey.empty()) state_.signingKey = std::move(signingKey);
+    registerAllRoutes(server_, state_);
+}
+
+SandboxServer::~SandboxServer() { stop(); }
+
+int SandboxServer::start(int port, const std::string& host) {
+    if (port_ > 0) return port_;
+    if (port == 0) {
+        port_ = server_.bind_to_any_port(host.c_str());
+    } else {
+        port_ = server_.bind_to_port(host.c_str(), port) ? port : -1;
+    }
+    if (port_ <= 0) {
+        port_ = 0;
+        return 0;
+    }
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    return port_;
+}
+
+void SandboxServer::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void SandboxServer::stop() {
+    if (thread_.joinable()) {
+        while (!server_.is_running()) std::this_thread::yield();
+        server_.stop();
+        thread_.join();
+    }
+}
+
+std::vector<RecordedRequest> SandboxServer::requests() {
+    std::lock_guard<std::mutex> lock(state_.mu);
+    return state_.requests;
+}
+
+void SandboxServer::clearRequests() {
+    std::lock_guard<std::mutex> lock(state_.mu);
+    state_.requests.clear();
+}
+
+} // namespace sandbox

@@ -1,0 +1,103 @@
+#pragma once
+// The service double: a cpp-httplib server with in-memory data that checks every request's
+// signature with the shared signing key and answers the endpoints in the service's reply envelope.
+//
+// Adding routes: put a file named <Area>Routes.cpp in this folder defining
+//     void register<Area>Routes(httplib::Server& server, sandbox::SandboxState& state);
+// The build picks it up and registerAllRoutes() calls it (the service routes come last, so an
+// area's route wins over a placeholder of the same path). Handlers run on server threads: take
+// state.mu around any access to the data.
+#include <httplib.h>
+
+#include "platform/base/Value.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sandbox {
+
+// One request as it arrived (tests check what the client sent).
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> query;  // in wire order, decoded
+    std::vector<std::pair<std::string, std::string>> form;   // multipart fields
+    std::string contentType;
+    bool signatureValid = false;
+    std::string rawTarget;  // path and query as sent
+};
+
+struct SandboxState {
+    std::mutex mu;
+    std::string signingKey;
+    // 0: do not compare `time` with the server clock (tests drive a virtual clock).
+    int maxClockSkewSeconds = 0;
+
+    // In-memory data, seeded by seed(): users by uid, rooms by cid, games, and per-user lists.
+    base::Value users = base::Value::object();
+    base::Value rooms = base::Value::object();
+    base::Value games = base::Value::array();
+    base::Value subscriptions = base::Value::object();  // uid -> [cid]
+    base::Value reminders = base::Value::object();      // uid -> {cid: is_send}
+    base::Value messages = base::Value::object();       // uid -> [message]
+    base::Value orders = base::Value::object();         // order id -> {uid, number}
+    long long nextOrder = 1;
+
+    bool recordRequests = true;
+    std::vector<RecordedRequest> requests;
+
+    SandboxState();
+    void seed();
+};
+
+// Signature check of a request's query: MD5 of the values in descending key order (UTF-16 code
+// units), then the key; compared with `token`.
+bool verifySignature(const httplib::Request& req, const std::string& key);
+// The signed-in caller: `uid` (query or form) whose `mp_openid` matches the key and the request's time.
+std::optional<std::string> verifiedUser(const httplib::Request& req, const std::string& key);
+std::string md5Hex(const std::string& text);
+
+// A parameter from the query or, failing that, the multipart form.
+std::string param(const httplib::Request& req, const std::string& key);
+bool hasParam(const httplib::Request& req, const std::string& key);
+
+// Envelope replies (application/json; the service also answers text/html).
+void ok(httplib::Response& res, const base::Value& data = base::Value(), const std::string& message = "成功");
+void fail(httplib::Response& res, const std::string& message, int status = 0);
+void sendJson(httplib::Response& res, const base::Value& body);
+
+// Every route: signature check and recording first, then each <Area>Routes file.
+void registerAllRoutes(httplib::Server& server, SandboxState& state);
+
+// A running sandbox on 127.0.0.1 (port 0: a random one), served on its own thread.
+class SandboxServer {
+public:
+    explicit SandboxServer(std::string signingKey = "");
+    ~SandboxServer();
+    SandboxServer(const SandboxServer&) = delete;
+    SandboxServer& operator=(const SandboxServer&) = delete;
+
+    int start(int port = 0, const std::string& host = "127.0.0.1");
+    void stop();
+    void wait();  // blocks while serving
+
+    int port() const { return port_; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    SandboxState& state() { return state_; }
+    httplib::Server& server() { return server_; }
+
+    // Recorded requests (copy, under the lock).
+    std::vector<RecordedRequest> requests();
+    void clearRequests();
+
+private:
+    SandboxState state_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+} // namespace sandbox

@@ -1,0 +1,602 @@
+// The service API's endpoints with in-memory data.
+#include "SandboxApi.h"
+
+#include "platform/base/Crypto.h"
+
+#include <functional>
+
+namespace sandbox {
+
+using V = base::Value;
+using Req = httplib::Request;
+using Res = httplib::Response;
+
+namespace {
+
+V room(const std::string& cid, const std::string& uid, const std::string& title, const std::string& gid,
+       const std::string& gname, const std::string& username, int views, bool live) {
+    V r = V::object();
+    r["cid"] = cid;
+    r["id"] = cid;
+    r["uid"] = uid;
+    r["channel"] = title;
+    r["content"] = "欢迎来到" + username + "的直播间";
+    r["gid"] = gid;
+    r["gname"] = gname;
+    r["username"] = username;
+    r["headimg"] = "/uploads/avatar/" + uid + ".png";
+    r["img"] = "/uploads/cover/" + cid + ".jpg";
+    r["views"] = std::to_string(views);
+    r["is_live"] = live ? "1" : "0";
+    r["desrc_count"] = std::to_string(views / 10);
+    r["experience"] = std::to_string(views * 3);
+    r["defaultBitRate"] = "SD";
+    r["cdn_key"] = 0;
+    r["cdn_count"] = "2";
+    V lines = V::array();
+    for (const char* host : {"cdn1", "cdn2"}) {
+        V line = V::object();
+        for (const char* q : {"BD", "SD", "HD"})
+            line[q] = std::string("http://127.0.0.1:18081/") + host + "/" + cid + "_" + q + ".flv";
+        lines.push_back(line);
+    }
+    r["streamList"] = lines;
+    r["is_activity"] = "0";
+    r["activity_url"] = "";
+    r["activity_img"] = "";
+    return r;
+}
+
+V userRecord(const V& u) {
+    V d = V::object();
+    for (const char* k : {"uid", "username", "avatar", "channel", "email", "mobile", "money_one_get", "money_two_get",
+                          "stream_address", "stream_url", "stream_url_cn", "ye", "poor", "live_type"})
+        if (u.contains(k)) d[k] = u[k];
+    if (u.contains("cid")) d["id"] = u["cid"];
+    return d;
+}
+
+// The caller's verified uid, or a failure reply.
+std::optional<std::string> requireUser(const Req& req, Res& res, SandboxState& state) {
+    auto uid = verifiedUser(req, state.signingKey);
+    if (!uid || !state.users.contains(*uid)) {
+        fail(res, "请先登录");
+        return std::nullopt;
+    }
+    return uid;
+}
+
+V roomList(SandboxState& state, const std::function<bool(const V&)>& keep) {
+    V list = V::array();
+    for (auto& [cid, r] : state.rooms.items())
+        if (keep(r)) list.push_back(r);
+    return list;
+}
+
+V paged(V list, int page, int pageSize) {
+    int total = static_cast<int>(list.size());
+    int pages = total == 0 ? 1 : (total + pageSize - 1) / pageSize;
+    V slice = V::array();
+    for (int i = (page - 1) * pageSize; i >= 0 && i < total && i < page * pageSize; ++i) slice.push_back(list[i]);
+    V d = V::object();
+    d["list"] = slice;
+    d["total_page"] = pages;
+    return d;
+}
+
+int pageOf(const Req& req, const char* key = "page") {
+    int p = std::atoi(param(req, key).c_str());
+    return p < 1 ? 1 : p;
+}
+
+V verityReply(SandboxState& state, int status, const std::string& message) {
+    V body = V::object();
+    body["status"] = status;
+    body["message"] = message;
+    body["verity_token"] = md5Hex(std::to_string(status) + state.signingKey);
+    return body;
+}
+
+} // namespace
+
+void SandboxState::seed() {
+    auto user = [&](const std::string& uid, const std::string& name, const std::string& pwd, const std::string& cid,
+                    const std::string& mobile, const std::string& one, const std::string& two, long long ye,
+                    long long poor) {
+        V u = V::object();
+        u["uid"] = uid;
+        u["username"] = name;
+        u["password"] = pwd;
+        u["avatar"] = "/uploads/avatar/" + uid + ".png";
+        u["channel"] = name + "的直播间";
+        u["email"] = name + "@zeririro.test";
+        if (!mobile.empty()) u["mobile"] = mobile;
+        if (!cid.empty()) u["cid"] = cid;
+        u["money_one_get"] = one;
+        u["money_two_get"] = two;
+        u["stream_address"] = "rtmp://127.0.0.1:1935/live";
+        u["stream_url"] = "rtmp://127.0.0.1:1935/live/" + uid;
+        u["stream_url_cn"] = "rtmp://127.0.0.1:1935/live_cn/" + uid;
+        u["ye"] = ye;
+        u["poor"] = poor;
+        u["live_type"] = V::array({V{{"id", "1"}, {"name", "手游"}}, V{{"id", "2"}, {"name", "单机"}}});
+        users[uid] = u;
+    };
+    user("10001", "zeririro", "123456", "3001", "13800000001", "128.50", "3000", 150, 50);
+    user("10002", "viewer", "654321", "", "", "0", "20", 40, 60);
+
+    games = V::array();
+    const char* names[] = {"王者荣耀", "英雄联盟", "我的世界", "炉石传说"};
+    for (int i = 0; i < 4; ++i) {
+        V g = V::object();
+        g["gid"] = std::to_string(i + 1);
+        g["gname"] = names[i];
+        g["img"] = "/uploads/game/" + std::to_string(i + 1) + ".png";
+        games.push_back(g);
+    }
+    rooms = V::object();
+    rooms["3001"] = room("3001", "10001", "今晚上分", "1", names[0], "zeririro", 1280, true);
+    for (int i = 2; i <= 8; ++i) {
+        std::string cid = std::to_string(3000 + i);
+        rooms[cid] = room(cid, std::to_string(20000 + i), "房间" + std::to_string(i), std::to_string((i % 4) + 1),
+                          names[i % 4], "主播" + std::to_string(i), 100 * i, i % 3 != 0);
+    }
+    subscriptions = V::object();
+    reminders = V::object();
+    messages = V::object();
+    messages["10001"] = V::array({V{{"id", "1"}, {"title", "欢迎"}, {"content", "欢迎来到ZeririRO"}, {"time", "2026-12-01 10:00"}}});
+    orders = V::object();
+}
+
+void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
+    auto& state = st;
+    // Each handler takes the state lock.
+    auto on = [&s, &state](const char* method, const char* path, std::function<void(const Req&, Res&)> h) {
+        auto wrapped = [&state, h](const Req& req, Res& res) {
+            std::lock_guard<std::mutex> lock(state.mu);
+            h(req, res);
+        };
+        if (std::string(method) == "GET")
+            s.Get(path, wrapped);
+        else
+            s.Post(path, wrapped);
+    };
+
+    on("GET", "/channels/getUpdate", [&](const Req&, Res& res) {
+        ok(res, V{{"version", "1.0.0"}, {"url", "http://127.0.0.1:18080/download"}, {"desc", "修复已知问题"}, {"Compuls", 0}});
+    });
+    on("GET", "/channels/getBanner", [&](const Req&, Res& res) {
+        V list = V::array();
+        for (const char* cid : {"3001", "3002"})
+            list.push_back(V{{"title", state.rooms[cid]["channel"]}, {"img", "/uploads/banner/" + std::string(cid) + ".jpg"},
+                             {"cid", cid}, {"url", ""}});
+        ok(res, list);
+    });
+    on("GET", "/channels/getRecmmend", [&](const Req&, Res& res) {
+        ok(res, roomList(state, [](const V& r) { return r["is_live"] == "1"; }));
+    });
+    on("GET", "/channels/get_rec_games", [&](const Req&, Res& res) { ok(res, state.games); });
+    on("GET", "/channels/getGameList", [&](const Req&, Res& res) { ok(res, state.games); });
+    on("GET", "/User/get_games", [&](const Req& req, Res& res) {
+        // "1" stands for the signed-out user.
+        std::string uid = param(req, "uid");
+        if (uid != "1" && !requireUser(req, res, state)) return;
+        V chosen = V::array(), others = V::array();
+        for (size_t i = 0; i < state.games.size(); ++i) (i < 2 ? chosen : others).push_back(state.games[i]);
+        ok(res, V{{"sub", chosen}, {"unsub", others}});
+    });
+    on("GET", "/channels/channelpage", [&](const Req& req, Res& res) {
+        std::string gid = param(req, "gid");
+        ok(res, paged(roomList(state, [&](const V& r) { return gid.empty() || r["gid"] == gid; }), pageOf(req), 20));
+    });
+    on("POST", "/channels/getSearchList", [&](const Req& req, Res& res) {
+        std::string kw = param(req, "kw");
+        V list = roomList(state, [&](const V& r) {
+            return kw.empty() || r["channel"].get<std::string>().find(kw) != std::string::npos ||
+                   r["username"].get<std::string>().find(kw) != std::string::npos;
+        });
+        ok(res, paged(list, pageOf(req, "total_page"), 20));
+    });
+    on("GET", "/user/getUserinfo", [&](const Req& req, Res& res) {
+        if (!requireUser(req, res, state)) return;
+        std::string uid = param(req, "uid");
+        if (!state.users.contains(uid)) return fail(res, "用户不存在");
+        ok(res, userRecord(state.users[uid]));
+    });
+    on("POST", "/userlogin/user_login", [&](const Req& req, Res& res) {
+        std::string name = param(req, "username");
+        for (auto& [uid, u] : state.users.items()) {
+            if (u["username"] == name || (u.contains("mobile") && u["mobile"] == name)) {
+                if (u["password"] != param(req, "passwd")) break;
+                V body = verityReply(state, 1, "登录成功");
+                body["uid"] = uid;
+                return sendJson(res, body);
+            }
+        }
+        sendJson(res, verityReply(state, 0, "用户名或密码错误"));
+    });
+    on("POST", "/userlogin/qqconnectCallback", [&](const Req& req, Res& res) {
+        std::string openid = param(req, "qq_openid");
+        if (openid.empty()) return sendJson(res, verityReply(state, 0, "QQ登录失败"));
+        std::string uid = "5" + md5Hex(openid).substr(0, 5);
+        for (char& c : uid) if (c > '9') c = '0' + (c % 10);
+        if (!state.users.contains(uid)) {
+            V u = V::object();
+            u["uid"] = uid;
+            u["username"] = param(req, "nickName");
+            u["password"] = "";
+            u["money_one_get"] = "0";
+            u["money_two_get"] = "0";
+            u["ye"] = 0;
+            u["poor"] = 100;
+            state.users[uid] = u;
+        }
+        V body = verityReply(state, 1, "登录成功");
+        body["uid"] = uid;
+        body["data"] = V{{"uid", uid}, {"is_bind", state.users[uid]["password"] == "" ? "0" : "1"}};
+        sendJson(res, body);
+    });
+    on("POST", "/userlogin/user_reg", [&](const Req& req, Res& res) {
+        if (param(req, "user_pwd").empty() || param(req, "user_pwd") != param(req, "confirm_pwd"))
+            return sendJson(res, verityReply(state, 0, "两次密码不一致"));
+        if (param(req, "mobile_code") != "123456") return sendJson(res, verityReply(state, 0, "短信验证码错误"));
+        std::string uid = std::to_string(10000 + state.users.size() + 1);
+        V u = V::object();
+        u["uid"] = uid;
+        u["username"] = param(req, "nick_name");
+        u["password"] = param(req, "user_pwd");
+        u["mobile"] = param(req, "mobile");
+        u["money_one_get"] = "0";
+        u["money_two_get"] = "0";
+        u["ye"] = 0;
+        u["poor"] = 100;
+        state.users[uid] = u;
+        V body = verityReply(state, 1, "注册成功");
+        body["uid"] = uid;
+        sendJson(res, body);
+    });
+    on("GET", "/User/setSubGame", [&](const Req& req, Res& res) {
+        if (requireUser(req, res, state)) ok(res, V(), "设置成功");
+    });
+    on("POST", "/user/edit_passwd", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V& u = state.users[*uid];
+        if (u["password"] != param(req, "old_pwd")) return fail(res, "原密码错误");
+        if (param(req, "new_pwd").empty() || param(req, "new_pwd") != param(req, "confirm_pwd"))
+            return fail(res, "两次密码不一致");
+        u["password"] = param(req, "new_pwd");
+        ok(res, V(), "修改成功");
+    });
+    on("POST", "/user/checknickname", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        std::string nick = param(req, "nick_name");
+        if (nick.empty()) return fail(res, "昵称不能为空");
+        for (auto& [id, u] : state.users.items())
+            if (id != *uid && u["username"] == nick) return fail(res, "昵称已存在");
+        state.users[*uid]["username"] = nick;
+        ok(res, V(), "修改成功");
+    });
+    on("POST", "/user/uploadMobileImg", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        if (!base::base64Decode(param(req, "head_img"))) return fail(res, "图片格式错误");
+        std::string url = "/uploads/avatar/" + *uid + "_new.png";
+        state.users[*uid]["avatar"] = url;
+        ok(res, V{{"avatar", url}}, "上传成功");
+    });
+    on("GET", "/channels/geet_response_str", [&](const Req& req, Res& res) {
+        ok(res, V{{"success", 1}, {"gt", "sandbox-gt"}, {"challenge", md5Hex(param(req, "qbCookieId"))}});
+    });
+    on("POST", "/channels/geet_success_validate", [&](const Req& req, Res& res) {
+        if (param(req, "geetest_challenge").empty() || param(req, "geetest_validate").empty())
+            return fail(res, "验证失败");
+        ok(res, V(), "验证成功");
+    });
+    on("GET", "/userlogin/checkSingleField", [&](const Req& req, Res& res) {
+        std::string mobile = param(req, "mobile");
+        for (auto& [id, u] : state.users.items())
+            if (u.contains("mobile") && u["mobile"] == mobile) return fail(res, "该手机号已被使用");
+        ok(res, V(), "可以使用");
+    });
+    on("GET", "/userlogin/mobilePostApi", [&](const Req& req, Res& res) {
+        if (param(req, "mobile").size() < 6) return fail(res, "手机号格式错误");
+        ok(res, V(), "验证码已发送");
+    });
+    on("GET", "/channels/channelDetail", [&](const Req& req, Res& res) {
+        std::string cid = param(req, "cid");
+        if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
+        V r = state.rooms[cid];
+        auto uid = verifiedUser(req, state.signingKey);
+        V subs = uid ? state.subscriptions.value(*uid, V::array()) : V::array();
+        r["is_desrc"] = std::find(subs.begin(), subs.end(), V(cid)) != subs.end() ? "1" : "0";
+        if (uid) {
+            r["next_key"] = 1;
+            r["next_times"] = 180;
+        }
+        ok(res, r);
+    });
+    on("GET", "/channels/getGiftInfo", [&](const Req& req, Res& res) {
+        V list = V::array();
+        const char* names[] = {"鲜花", "跑车", "火箭"};
+        const int prices[] = {1, 100, 500};
+        for (int i = 0; i < 3; ++i)
+            list.push_back(V{{"id", std::to_string(i + 1)}, {"name", names[i]}, {"price", std::to_string(prices[i])},
+                             {"img", "/uploads/gift/" + std::to_string(i + 1) + ".png"}});
+        ok(res, list);
+    });
+    on("GET", "/user/sendGift", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        long long count = std::atoll(param(req, "t_count").c_str());
+        long long gift = std::atoll(param(req, "gift").c_str());
+        long long price = gift == 3 ? 500 : gift == 2 ? 100 : 1;
+        if (count <= 0) return fail(res, "数量错误");
+        V& u = state.users[*uid];
+        double balance = std::atof(u["money_one_get"].get<std::string>().c_str());
+        if (balance < price * count) return fail(res, "余额不足");
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f", balance - price * count);
+        u["money_one_get"] = buf;
+        ok(res, V{{"money_one", buf}, {"money_two", u["money_two_get"]}}, "赠送成功");
+    });
+    on("POST", "/user/sendFreeBean", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V& u = state.users[*uid];
+        if (u["ye"].get<long long>() < 10) return fail(res, "仙豆不足");
+        u["ye"] = u["ye"].get<long long>() - 10;
+        u["poor"] = std::max<long long>(0, u["poor"].get<long long>() - 10);
+        ok(res, V{{"ye", std::to_string(u["ye"].get<long long>())}, {"poor", std::to_string(u["poor"].get<long long>())}},
+           "赠送成功");
+    });
+    on("POST", "/user/editRoomInfo", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V& u = state.users[*uid];
+        if (!u.contains("cid")) return fail(res, "您还没有直播间");
+        u["channel"] = param(req, "channel");
+        state.rooms[u["cid"].get<std::string>()]["channel"] = param(req, "channel");
+        ok(res, V(), "修改成功");
+    });
+    on("GET", "/user/updateOutdoorLive", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        std::string cid = param(req, "cid");
+        if (!state.rooms.contains(cid) || state.rooms[cid]["uid"] != *uid) return fail(res, "您还没有直播间");
+        // 0 ends the live; 1 portrait, 2 landscape.
+        std::string type = param(req, "screenType");
+        state.rooms[cid]["is_live"] = type == "0" ? "0" : "1";
+        state.rooms[cid]["screenType"] = type;
+        ok(res, V(), "成功");
+    });
+    on("GET", "/memberpayIOS/generateAppleOrder", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        std::string id = "QB" + std::to_string(state.nextOrder++);
+        state.orders[id] = V{{"uid", *uid}, {"number", param(req, "number")}, {"content", param(req, "content")}};
+        ok(res, V{{"orderid", id}}, "下单成功");
+    });
+    on("POST", "/Notifypay/notifyApplePay", [&](const Req& req, Res& res) {
+        std::string id = param(req, "apple_orderid");
+        std::string uid = param(req, "uid");
+        if (!state.orders.contains(id) || state.orders[id]["uid"] != uid) return fail(res, "订单不存在");
+        if (param(req, "receipt_data").empty()) return fail(res, "凭证无效");
+        V& u = state.users[uid];
+        double balance = std::atof(u["money_one_get"].get<std::string>().c_str()) +
+                         std::atof(state.orders[id]["number"].get<std::string>().c_str());
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f", balance);
+        u["money_one_get"] = buf;
+        state.orders.erase(id);
+        ok(res, V{{"money_one", buf}}, "充值成功");
+    });
+    on("GET", "/user/exchangePay", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        long long money = std::atoll(param(req, "money").c_str());
+        V& u = state.users[*uid];
+        double one = std::atof(u["money_one_get"].get<std::string>().c_str());
+        if (money <= 0 || one < money) return fail(res, "晶币不足");
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f", one - money);
+        u["money_one_get"] = buf;
+        u["money_two_get"] = std::to_string(std::atoll(u["money_two_get"].get<std::string>().c_str()) + money * 1000);
+        ok(res, V{{"money_one", buf}, {"money_two", u["money_two_get"]}}, "兑换成功");
+    });
+    on("POST", "/userlogin/findPwd", [&](const Req& req, Res& res) {
+        if (param(req, "mobile_yzm") != "123456") return fail(res, "短信验证码错误");
+        if (param(req, "tel_pwd").empty() || param(req, "tel_pwd") != param(req, "tel_pwd2"))
+            return fail(res, "两次密码不一致");
+        for (auto& [id, u] : state.users.items())
+            if (u.contains("mobile") && u["mobile"] == param(req, "mobile")) {
+                u["password"] = param(req, "tel_pwd");
+                return ok(res, V(), "密码已重置");
+            }
+        fail(res, "该手机号未注册");
+    });
+    on("GET", "/userlogin/findPwd", [&](const Req& req, Res& res) {
+        if (param(req, "email").find('@') == std::string::npos) return fail(res, "邮箱格式错误");
+        ok(res, V(), "邮件已发送");
+    });
+    on("GET", "/user/doSubscribe", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        std::string cid = param(req, "channel_id");
+        if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
+        V& subs = state.subscriptions[*uid];
+        if (!subs.is_array()) subs = V::array();
+        auto it = std::find(subs.begin(), subs.end(), V(cid));
+        bool subscribed = it == subs.end();
+        if (subscribed)
+            subs.push_back(cid);
+        else
+            subs.erase(it);
+        ok(res, V{{"is_desrc", subscribed ? "1" : "0"}}, subscribed ? "订阅成功" : "取消订阅成功");
+    });
+    on("GET", "/channels/getRec", [&](const Req& req, Res& res) {
+        std::string cid = param(req, "cid"), gid = param(req, "gid");
+        ok(res, roomList(state, [&](const V& r) { return r["cid"] != cid && (gid.empty() || r["gid"] == gid); }));
+    });
+    auto ranking = [&](const Req& req, Res& res) {
+        V list = V::array();
+        int i = 0;
+        for (auto& [uid, u] : state.users.items())
+            list.push_back(V{{"uid", uid}, {"username", u["username"]}, {"avatar", u.value("avatar", "")},
+                             {"score", std::to_string(1000 - 100 * i++)}});
+        ok(res, list);
+    };
+    on("GET", "/channels/getRankListAll", ranking);
+    on("GET", "/channels/getRankListWeek", ranking);
+    on("GET", "/task/getAllTaskStat", [&](const Req& req, Res& res) {
+        if (!requireUser(req, res, state)) return;
+        V list = V::array();
+        const char* names[] = {"每日签到", "观看直播10分钟", "赠送一次仙豆"};
+        for (int i = 0; i < 3; ++i)
+            list.push_back(V{{"task_id", std::to_string(i + 1)}, {"name", names[i]}, {"free_bean", "10"},
+                             {"status", i == 0 ? "1" : "0"}});
+        ok(res, list);
+    });
+    on("GET", "/user/userSignIn", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V& u = state.users[*uid];
+        u["ye"] = u["ye"].get<long long>() + 10;
+        ok(res, V{{"ye", std::to_string(u["ye"].get<long long>())}}, "签到成功");
+    });
+    on("GET", "/task/getTaskFreeBean", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V& u = state.users[*uid];
+        u["ye"] = u["ye"].get<long long>() + 10;
+        ok(res, V{{"ye", std::to_string(u["ye"].get<long long>())}, {"task_id", param(req, "task_id")}}, "领取成功");
+    });
+    on("POST", "/user/userSetting", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        if (!param(req, "nick_name").empty()) state.users[*uid]["username"] = param(req, "nick_name");
+        ok(res, V(), "设置成功");
+    });
+    on("GET", "/user/getMessageList", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        ok(res, paged(state.messages.value(*uid, V::array()), pageOf(req), 10));
+    });
+    on("GET", "/user/anchor", [&](const Req& req, Res& res) {
+        if (!requireUser(req, res, state)) return;
+        ok(res, V::array({V{{"uid", "10001"}, {"username", "zeririro"}, {"fan_title", "铁粉"}, {"cid", "3001"}}}));
+    });
+    on("GET", "/user/getUsersSubscribe", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V subs = state.subscriptions.value(*uid, V::array());
+        ok(res, paged(roomList(state, [&](const V& r) { return std::find(subs.begin(), subs.end(), r["cid"]) != subs.end(); }),
+                      pageOf(req), 20));
+    });
+    auto records = [&](const Req& req, Res& res) {
+        if (!requireUser(req, res, state)) return;
+        std::string day = param(req, "year") + "-" + param(req, "month") + "-01 12:00";
+        ok(res, V::array({V{{"money", "6"}, {"time", day}, {"content", "充值"}, {"bizhong", param(req, "bizhong")}}}));
+    };
+    on("GET", "/user/showMemberrechargeRecord", records);
+    on("GET", "/user/showMemberpayRecord", records);
+    on("GET", "/task/minTaskGet", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        int key = std::atoi(param(req, "key").c_str());
+        if (key < 1 || key > 6) {
+            V body = V::object();
+            body["status"] = 0;
+            body["msg"] = "宝箱领取完成";
+            return sendJson(res, body);
+        }
+        V& u = state.users[*uid];
+        u["ye"] = u["ye"].get<long long>() + 5 * key;
+        V body = V::object();
+        body["status"] = 1;
+        body["msg"] = "获得" + std::to_string(5 * key) + "仙豆";
+        body["data"] = V{{"next_key", std::to_string(key + 1)}, {"next_times", key + 1 > 6 ? "0" : "180"},
+                         {"ye", std::to_string(u["ye"].get<long long>())}};
+        sendJson(res, body);
+    });
+    on("GET", "/channels/getChannelIsLive", [&](const Req& req, Res& res) {
+        std::string cids = "," + param(req, "cids") + ",";
+        ok(res, roomList(state, [&](const V& r) { return cids.find("," + r["cid"].get<std::string>() + ",") != std::string::npos; }));
+    });
+    on("GET", "/user/getGuanzhu", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V list = V::array();
+        for (const auto& cid : state.subscriptions.value(*uid, V::array())) {
+            V r = state.rooms[cid.get<std::string>()];
+            V remind = state.reminders.value(*uid, V::object());
+            list.push_back(V{{"cid", cid}, {"username", r["username"]}, {"headimg", r["headimg"]},
+                             {"is_send", remind.value(cid.get<std::string>(), "1")}});
+        }
+        ok(res, paged(list, pageOf(req), 20));
+    });
+    on("GET", "/user/setGuanzhu", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        state.reminders[*uid][param(req, "cid")] = param(req, "is_send");
+        ok(res, V(), "设置成功");
+    });
+    on("POST", "/user/submitFeedback", [&](const Req& req, Res& res) {
+        if (!requireUser(req, res, state)) return;
+        if (param(req, "content").empty()) return fail(res, "内容不能为空");
+        ok(res, V(), "感谢您的反馈");
+    });
+    on("GET", "/user/liveRemind", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V list = V::array();
+        for (const auto& cid : state.subscriptions.value(*uid, V::array())) {
+            V r = state.rooms[cid.get<std::string>()];
+            if (r["is_live"] != "1") continue;
+            list.push_back(V{{"roomID", cid}, {"gid", r["gid"]}, {"anchorName", r["username"]},
+                             {"subscribeCount", r["desrc_count"]}, {"icon", r["headimg"]}});
+        }
+        ok(res, list);
+    });
+    on("GET", "/user/setFanMedal", [&](const Req& req, Res& res) {
+        if (requireUser(req, res, state)) ok(res, V(), "佩戴成功");
+    });
+    on("GET", "/user/delFanMedal", [&](const Req& req, Res& res) {
+        if (requireUser(req, res, state)) ok(res, V(), "取消佩戴成功");
+    });
+    on("GET", "/user/updateMobile", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        V& u = state.users[*uid];
+        if (param(req, "mobile_code") != "123456") return fail(res, "短信验证码错误");
+        if (u["password"] != param(req, "passwd")) return fail(res, "密码错误");
+        u["mobile"] = param(req, "mobile");
+        ok(res, V(), "绑定成功");
+    });
+    on("POST", "/userlogin/bindUserNameAndPwd", [&](const Req& req, Res& res) {
+        auto uid = requireUser(req, res, state);
+        if (!uid) return;
+        if (param(req, "user_pwd").empty() || param(req, "user_pwd") != param(req, "confirm_pwd"))
+            return fail(res, "两次密码不一致");
+        state.users[*uid]["username"] = param(req, "username");
+        state.users[*uid]["password"] = param(req, "user_pwd");
+        ok(res, V(), "绑定成功");
+    });
+    on("POST", "/userlogin/updateUserpwd", [&](const Req& req, Res& res) {
+        std::string uid = param(req, "uid");
+        if (!state.users.contains(uid)) return fail(res, "用户不存在");
+        if (param(req, "new_pwd").empty() || param(req, "new_pwd") != param(req, "confirm_pwd"))
+            return fail(res, "两次密码不一致");
+        state.users[uid]["password"] = param(req, "new_pwd");
+        ok(res, V(), "设置成功");
+    });
+    // Placeholder for the chat area's own route, which is registered first and wins when present.
+    on("POST", "/user/sendmsg", [&](const Req& req, Res& res) {
+        if (!requireUser(req, res, state)) return;
+        if (param(req, "data").empty()) return fail(res, "消息不能为空");
+        ok(res, V(), "发送成功");
+    });
+}
+
+} // namespace sandbox
