@@ -1,0 +1,505 @@
+#include "platform/ui/TableView.h"
+
+#include "platform/base/Log.h"
+
+#include <algorithm>
+
+namespace ui {
+
+// --- header/footer view
+
+TableViewHeaderFooterView::TableViewHeaderFooterView(const std::string& reuseIdentifier)
+    : reuseIdentifier_(reuseIdentifier) {
+    contentView_ = std::make_shared<View>();
+    addSubview(contentView_);
+}
+
+Label* TableViewHeaderFooterView::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = std::make_shared<Label>();
+        textLabel_->setFont(Font::system(14));
+        textLabel_->setTextColor(Color(109, 109, 114));
+        contentView_->addSubview(textLabel_);
+    }
+    return textLabel_.get();
+}
+
+void TableViewHeaderFooterView::layoutSubviews() {
+    contentView_->setFrame(bounds());
+    if (textLabel_) textLabel_->setFrame({15, 0, std::max(0.0, width() - 30), height()});
+}
+
+// --- table view
+
+TableView::TableView(const Rect& frame, TableViewStyle style)
+    : ScrollView(frame), style_(style),
+      sectionHeaderHeight_(style == TableViewStyle::Plain ? 22 : 18),
+      sectionFooterHeight_(style == TableViewStyle::Plain ? 22 : 18) {
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(style == TableViewStyle::Plain ? Color::white() : Color(239, 239, 244));
+}
+
+TableView::~TableView() = default;
+
+void TableView::setTableHeaderView(const View::Ptr& v) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = v;
+    if (v) addSubview(v);
+    if (loaded_) { computeGeometry(); layoutVisible(); }
+}
+
+void TableView::setTableFooterView(const View::Ptr& v) {
+    if (tableFooterView_) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = v;
+    if (v) addSubview(v);
+    if (loaded_) { computeGeometry(); layoutVisible(); }
+}
+
+void TableView::setBackgroundView(const View::Ptr& v) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = v;
+    if (v) {
+        insertSubview(v, 0);
+        v->setFrame(bounds());
+    }
+}
+
+void TableView::setEditing(bool e, bool animated) {
+    editing_ = e;
+    for (auto& [ip, c] : visible_) c->setEditing(e, animated);
+}
+
+void TableView::registerCell(const std::string& identifier, CellFactory factory) {
+    factories_[identifier] = std::move(factory);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    auto it = pool_.find(identifier);
+    if (it != pool_.end() && !it->second.empty()) {
+        auto cell = it->second.back();
+        it->second.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto f = factories_.find(identifier);
+    if (f != factories_.end()) return f->second(identifier);
+    return nullptr;
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, const IndexPath&) {
+    auto c = dequeueReusableCellWithIdentifier(identifier);
+    return c ? c : std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+}
+
+void TableView::registerHeaderFooter(const std::string& identifier, HeaderFooterFactory factory) {
+    headerFactories_[identifier] = std::move(factory);
+}
+
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
+    auto it = headerPool_.find(identifier);
+    if (it != headerPool_.end() && !it->second.empty()) {
+        auto v = it->second.back();
+        it->second.pop_back();
+        v->prepareForReuse();
+        return v;
+    }
+    auto f = headerFactories_.find(identifier);
+    if (f != headerFactories_.end()) return f->second(identifier);
+    return nullptr;
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+    cell->removeFromSuperview();
+    cell->setSelected(false);
+    cell->setHighlighted(false);
+    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::computeGeometry() {
+    for (auto& s : sections_) {
+        for (auto* v : {s.header.get(), s.footer.get()}) {
+            if (!v) continue;
+            if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v->self());
+                hf && !hf->reuseIdentifier().empty())
+                headerPool_[hf->reuseIdentifier()].push_back(hf);
+            v->removeFromSuperview();
+        }
+    }
+    sections_.clear();
+    auto* ds = dataSource_.get();
+    auto* dg = delegate_.get();
+    double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    int n = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
+    for (int s = 0; s < n; ++s) {
+        SectionInfo info;
+        auto title = ds->titleForHeaderInSection(*this, s);
+        info.header = dg ? dg->viewForHeaderInSection(*this, s) : nullptr;
+        if (!info.header && title) {
+            auto hv = std::make_shared<TableViewHeaderFooterView>();
+            hv->textLabel()->setText(*title);
+            info.header = hv;
+        }
+        std::optional<double> hh = dg ? dg->heightForHeaderInSection(*this, s) : std::nullopt;
+        info.headerH = hh ? *hh : (info.header || style_ == TableViewStyle::Grouped) ? sectionHeaderHeight_ : 0;
+        info.headerY = y;
+        y += info.headerH;
+        int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+        for (int r = 0; r < rows; ++r) {
+            std::optional<double> rh = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
+            double h = std::max(0.0, rh.value_or(rowHeight_));
+            info.rowY.push_back(y);
+            info.rowH.push_back(h);
+            y += h;
+        }
+        auto ftitle = ds->titleForFooterInSection(*this, s);
+        info.footer = dg ? dg->viewForFooterInSection(*this, s) : nullptr;
+        if (!info.footer && ftitle) {
+            auto fv = std::make_shared<TableViewHeaderFooterView>();
+            fv->textLabel()->setText(*ftitle);
+            info.footer = fv;
+        }
+        std::optional<double> fh = dg ? dg->heightForFooterInSection(*this, s) : std::nullopt;
+        info.footerH = fh ? *fh : (info.footer || style_ == TableViewStyle::Grouped) ? sectionFooterHeight_ : 0;
+        info.footerY = y;
+        y += info.footerH;
+        sections_.push_back(std::move(info));
+    }
+    if (tableFooterView_) y += tableFooterView_->frame().height();
+    setContentSize({width(), y});
+}
+
+double TableView::contentHeight() const { return contentSize().height; }
+
+void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+    const auto& s = sections_[size_t(ip.section)];
+    cell->setFrame({0, s.rowY[size_t(ip.row)], width(), s.rowH[size_t(ip.row)]});
+    if (cell->superviewPtr().get() != this) {
+        // Cells sit below the section headers and the table's own header and footer.
+        size_t index = backgroundView_ ? 1 : 0;
+        insertSubview(cell, index);
+    }
+    cell->layoutIfNeeded();
+}
+
+void TableView::layoutVisible() {
+    if (inLayout_) return;
+    inLayout_ = true;
+    Rect vis = bounds();
+    std::set<IndexPath> want;
+    if (vis.width() > 0 && vis.height() > 0) {
+        for (size_t s = 0; s < sections_.size(); ++s) {
+            const auto& info = sections_[s];
+            for (size_t r = 0; r < info.rowY.size(); ++r) {
+                double y0 = info.rowY[r], y1 = y0 + info.rowH[r];
+                if (y1 > vis.minY() && y0 < vis.maxY()) want.insert({int(s), int(r)});
+                if (y0 >= vis.maxY()) break;
+            }
+        }
+    }
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (want.count(it->first)) { ++it; continue; }
+        auto cell = it->second;
+        IndexPath ip = it->first;
+        it = visible_.erase(it);
+        enqueue(cell);
+        if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
+    }
+    auto* ds = dataSource_.get();
+    for (const auto& ip : want) {
+        auto it = visible_.find(ip);
+        if (it != visible_.end()) {
+            placeCell(ip, it->second);
+            continue;
+        }
+        if (!ds) break;
+        auto cell = ds->cellForRowAtIndexPath(*this, ip);
+        if (!cell) {
+            base::log("TableView: no cell for row " + ip.describe());
+            continue;
+        }
+        visible_[ip] = cell;
+        cell->setSelected(selected_.count(ip) != 0);
+        cell->setEditing(editing_);
+        placeCell(ip, cell);
+        if (auto dg = delegate_.get()) dg->willDisplayCell(*this, *cell, ip);
+    }
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        auto& info = sections_[s];
+        if (info.header) {
+            info.header->setFrame({0, info.headerY, width(), info.headerH});
+            if (info.header->superview() != this) addSubview(info.header);
+            else bringSubviewToFront(info.header.get());
+        }
+        if (info.footer) {
+            info.footer->setFrame({0, info.footerY, width(), info.footerH});
+            if (info.footer->superview() != this) addSubview(info.footer);
+            else bringSubviewToFront(info.footer.get());
+        }
+    }
+    if (tableHeaderView_) {
+        Rect f = tableHeaderView_->frame();
+        tableHeaderView_->setFrame({0, 0, width(), f.height()});
+    }
+    if (tableFooterView_) {
+        Rect f = tableFooterView_->frame();
+        double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
+                                     : sections_.back().footerY + sections_.back().footerH;
+        tableFooterView_->setFrame({0, y, width(), f.height()});
+    }
+    if (backgroundView_) backgroundView_->setFrame(bounds());
+    inLayout_ = false;
+}
+
+void TableView::reloadData() {
+    if (inLayout_) return;
+    ++reloadCount_;
+    loaded_ = true;
+    for (auto& [ip, cell] : visible_) enqueue(cell);
+    visible_.clear();
+    selected_.clear();
+    computeGeometry();
+    layoutVisible();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+    if (!loaded_) return reloadData();
+    computeGeometry();
+    for (auto& ip : rows) {
+        auto it = visible_.find(ip);
+        if (it == visible_.end()) continue;
+        enqueue(it->second);
+        visible_.erase(it);
+    }
+    // Rows that no longer exist drop out; the rest are asked again.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (isValid(it->first)) { ++it; continue; }
+        enqueue(it->second);
+        it = visible_.erase(it);
+    }
+    layoutVisible();
+}
+
+void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAnimation a) {
+    std::vector<IndexPath> rows;
+    for (auto& [ip, c] : visible_)
+        if (std::find(sections.begin(), sections.end(), ip.section) != sections.end()) rows.push_back(ip);
+    reloadRowsAtIndexPaths(rows, a);
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void TableView::insertSections(const std::vector<int>&, TableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void TableView::deleteSections(const std::vector<int>&, TableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void TableView::beginUpdates() { ++updateDepth_; }
+void TableView::endUpdates() {
+    if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData();
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return 0;
+    return int(sections_[size_t(section)].rowY.size());
+}
+
+bool TableView::isValid(const IndexPath& ip) const {
+    return ip.section >= 0 && size_t(ip.section) < sections_.size() && ip.row >= 0 &&
+           ip.row < numberOfRowsInSection(ip.section);
+}
+
+Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
+    if (!isValid(ip)) return {};
+    const auto& s = sections_[size_t(ip.section)];
+    return {0, s.rowY[size_t(ip.row)], width(), s.rowH[size_t(ip.row)]};
+}
+
+Rect TableView::rectForSection(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return {};
+    const auto& s = sections_[size_t(section)];
+    return {0, s.headerY, width(), s.footerY + s.footerH - s.headerY};
+}
+
+Rect TableView::rectForHeaderInSection(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return {};
+    return {0, sections_[size_t(section)].headerY, width(), sections_[size_t(section)].headerH};
+}
+
+Rect TableView::rectForFooterInSection(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return {};
+    return {0, sections_[size_t(section)].footerY, width(), sections_[size_t(section)].footerH};
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const auto& info = sections_[s];
+        for (size_t r = 0; r < info.rowY.size(); ++r)
+            if (p.y >= info.rowY[r] && p.y < info.rowY[r] + info.rowH[r] && p.x >= 0 && p.x < width())
+                return IndexPath{int(s), int(r)};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+    for (auto& [ip, c] : visible_)
+        if (c.get() == cell) return ip;
+    return std::nullopt;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) const {
+    auto it = visible_.find(ip);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> out;
+    for (auto& [ip, c] : visible_) out.push_back(c);
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> out;
+    for (auto& [ip, c] : visible_) out.push_back(ip);
+    return out;
+}
+
+View* TableView::headerViewForSection(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return nullptr;
+    return sections_[size_t(section)].header.get();
+}
+
+View* TableView::footerViewForSection(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return nullptr;
+    return sections_[size_t(section)].footer.get();
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition pos, bool animated) {
+    if (!loaded_) reloadData();
+    if (!isValid(ip)) {
+        base::log("TableView: scroll to a row that does not exist " + ip.describe());
+        return;
+    }
+    Rect r = rectForRowAtIndexPath(ip);
+    Point o = contentOffset();
+    switch (pos) {
+    case TableViewScrollPosition::Top: o.y = r.minY(); break;
+    case TableViewScrollPosition::Middle: o.y = r.midY() - height() / 2; break;
+    case TableViewScrollPosition::Bottom: o.y = r.maxY() - height(); break;
+    case TableViewScrollPosition::None:
+        if (r.minY() < o.y) o.y = r.minY();
+        else if (r.maxY() > o.y + height()) o.y = r.maxY() - height();
+        break;
+    }
+    Point mn = minimumContentOffset(), mx = maximumContentOffset();
+    o.y = std::clamp(o.y, mn.y, mx.y);
+    setContentOffset(o, animated);
+}
+
+void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& ip, bool animated, TableViewScrollPosition pos) {
+    if (!ip) {
+        for (auto& s : std::set<IndexPath>(selected_)) deselectRowAtIndexPath(s, animated);
+        return;
+    }
+    if (!isValid(*ip)) return;
+    if (!allowsMultipleSelection_)
+        for (auto& s : std::set<IndexPath>(selected_))
+            if (s != *ip) deselectRowAtIndexPath(s, animated);
+    selected_.insert(*ip);
+    if (auto c = cellForRowAtIndexPath(*ip)) c->setSelected(true, animated);
+    if (pos != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, pos, animated);
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) {
+    selected_.erase(ip);
+    if (auto c = cellForRowAtIndexPath(ip)) c->setSelected(false, animated);
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+    if (selected_.empty()) return std::nullopt;
+    return *selected_.begin();
+}
+
+void TableView::tapRowAtIndexPath(const IndexPath& ip) {
+    if (!isValid(ip)) return;
+    if (!(editing_ ? allowsSelectionDuringEditing_ : allowsSelection_)) return;
+    auto* dg = delegate_.get();
+    std::optional<IndexPath> target = dg ? dg->willSelectRowAtIndexPath(*this, ip) : ip;
+    if (!target || !isValid(*target)) return;
+    if (allowsMultipleSelection_ && selected_.count(*target)) {
+        deselectRowAtIndexPath(*target, false);
+        if (auto d = delegate_.get()) d->didDeselectRowAtIndexPath(*this, *target);
+        return;
+    }
+    if (!allowsMultipleSelection_) {
+        for (auto& s : std::set<IndexPath>(selected_)) {
+            if (s == *target) continue;
+            deselectRowAtIndexPath(s, false);
+            if (auto d = delegate_.get()) d->didDeselectRowAtIndexPath(*this, s);
+        }
+    }
+    selected_.insert(*target);
+    if (auto c = cellForRowAtIndexPath(*target)) c->setSelected(true, false);
+    if (auto d = delegate_.get()) d->didSelectRowAtIndexPath(*this, *target);
+}
+
+bool TableView::commitDeleteAtIndexPath(const IndexPath& ip) {
+    auto* ds = dataSource_.get();
+    if (!ds || !isValid(ip) || !ds->canEditRowAtIndexPath(*this, ip)) return false;
+    auto* dg = delegate_.get();
+    if (dg && dg->editingStyleForRowAtIndexPath(*this, ip) != TableViewCellEditingStyle::Delete) return false;
+    ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, ip);
+    return true;
+}
+
+void TableView::layoutSubviews() {
+    if (!loaded_) {
+        reloadData();
+        return;
+    }
+    if (contentSize().width != width()) setContentSize({width(), contentSize().height});
+    layoutVisible();
+}
+
+void TableView::didChangeContentOffset() {
+    if (loaded_) layoutVisible();
+}
+
+void TableView::touchesBegan(const std::vector<Touch>& touches) {
+    touchedRow_.reset();
+    if (touches.empty()) return;
+    auto ip = indexPathForRowAtPoint(touches.front().locationIn(this));
+    if (!ip) return;
+    auto* dg = delegate_.get();
+    if (dg && !dg->shouldHighlightRowAtIndexPath(*this, *ip)) return;
+    touchedRow_ = ip;
+    if (auto c = cellForRowAtIndexPath(*ip)) c->setHighlighted(true);
+}
+
+void TableView::touchesEnded(const std::vector<Touch>& touches) {
+    if (!touchedRow_ || touches.empty()) return;
+    IndexPath ip = *touchedRow_;
+    touchedRow_.reset();
+    if (auto c = cellForRowAtIndexPath(ip)) c->setHighlighted(false);
+    auto now = indexPathForRowAtPoint(touches.front().locationIn(this));
+    if (now && *now == ip) tapRowAtIndexPath(ip);
+}
+
+void TableView::touchesCancelled(const std::vector<Touch>&) {
+    if (touchedRow_)
+        if (auto c = cellForRowAtIndexPath(*touchedRow_)) c->setHighlighted(false);
+    touchedRow_.reset();
+}
+
+void TableView::describeDetails(std::string& out) const {
+    ScrollView::describeDetails(out);
+    int rows = 0;
+    for (auto& s : sections_) rows += int(s.rowY.size());
+    out += " sections=" + std::to_string(sections_.size()) + " rows=" + std::to_string(rows);
+}
+
+} // namespace ui
