@@ -1,0 +1,258 @@
+#include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
+
+#include "platform/base/Log.h"
+
+#include <cstring>
+
+namespace livecore {
+
+// ---- PacketQueue ----
+
+bool PacketQueue::append(const uint8_t* data, uint64_t size, int type, int timestamp) {
+    auto e = std::make_unique<Entry>();
+    e->size = size;
+    e->type = type;
+    e->timestamp = timestamp;
+    e->data.reset(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(e->data.get(), data, size);
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        if (int(entries_.size()) >= capacity_) {
+            entries_.clear();
+            dropped = true;
+        }
+        entries_.push_back(std::move(e));
+    }
+    cv_.notify_one();
+    return dropped;
+}
+
+std::unique_ptr<PacketQueue::Entry> PacketQueue::take() {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (entries_.empty()) return nullptr;
+    auto e = std::move(entries_.front());
+    entries_.pop_front();
+    return e;
+}
+
+std::unique_ptr<PacketQueue::Entry> PacketQueue::waitTake(std::chrono::microseconds timeout) {
+    std::unique_lock<std::mutex> lk(mu_);
+    cv_.wait_for(lk, timeout, [&] { return !entries_.empty() || woken_; });
+    woken_ = false;
+    if (entries_.empty()) return nullptr;
+    auto e = std::move(entries_.front());
+    entries_.pop_front();
+    return e;
+}
+
+void PacketQueue::wake() {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        woken_ = true;
+    }
+    cv_.notify_all();
+}
+
+void PacketQueue::clear() {
+    std::lock_guard<std::mutex> lk(mu_);
+    entries_.clear();
+}
+
+int PacketQueue::length() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return int(entries_.size());
+}
+
+// ---- LibRtmpSessionMgr ----
+
+namespace {
+constexpr int kTypeAudio = 8;
+constexpr int kTypeVideo = 9;
+
+bool isVideoConfig(int type, const uint8_t* d, size_t n) { return type == kTypeVideo && n >= 2 && d[1] == 0; }
+bool isAudioConfig(int type, const uint8_t* d, size_t n) {
+    return type == kTypeAudio && n >= 2 && (d[0] >> 4) == 10 && d[1] == 0;
+}
+bool isVideoKeyFrame(const uint8_t* d, size_t n) { return n >= 2 && (d[0] >> 4) == 1 && d[1] == 1; }
+} // namespace
+
+LibRtmpSessionMgr::LibRtmpSessionMgr(const std::string& url, StateCallback callback)
+    : stateCallback_(std::move(callback)) {
+    urlFits_ = url.size() < kUrlCapacity;
+    if (urlFits_) std::memcpy(url_, url.data(), url.size());
+    controlQueue_ = std::make_unique<JobQueue>("com.livecore.librtmp", 0);
+    sendQueue_ = std::make_unique<JobQueue>("com.livecore.librtmp.send", 0);
+    connection_ = std::make_unique<RtmpConnection>(urlFits_ ? std::string(url_) : std::string());
+}
+
+LibRtmpSessionMgr::~LibRtmpSessionMgr() {
+    endFlag_.store(1);
+    sendQueue_->markExiting();
+    packets_.wake();
+    retryCv_.notify_all();
+    sendQueue_->enqueueSync([] {});
+    controlQueue_->markExiting();
+    controlQueue_->enqueueSync([] {});
+    if (connection_->linkUp()) connection_->close();
+    connection_.reset();
+    packets_.clear();
+    sendQueue_.reset();
+    controlQueue_.reset();
+    stateCallback_ = nullptr;
+}
+
+bool LibRtmpSessionMgr::isConnected() const { return connection_ && connection_->connected(); }
+
+void LibRtmpSessionMgr::setSendObserver(SendObserver observer) {
+    std::lock_guard<std::mutex> lk(observerMu_);
+    sendObserver_ = std::move(observer);
+}
+
+void LibRtmpSessionMgr::pushBuffer(const uint8_t* data, size_t size, IMetadata& metadata) {
+    auto* md = dynamic_cast<RtmpPacketMetadata*>(&metadata);
+    if (!md || !data) return;
+    const int type = md->getData<kRtmpMetadataMsgTypeId>();
+    const int timestamp = md->getData<kRtmpMetadataTimestamp>();
+    // Configurations are kept even while offline: every link must start with them.
+    if (isVideoConfig(type, data, size) || isAudioConfig(type, data, size)) {
+        std::lock_guard<std::mutex> lk(headersMu_);
+        (type == kTypeVideo ? videoHeader_ : audioHeader_).assign(data, data + size);
+    }
+    if (endFlag_.load() || !connection_->connected()) return;
+    auto copy = std::shared_ptr<uint8_t[]>(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(copy.get(), data, size);
+    controlQueue_->enqueue([this, copy, size, type, timestamp] {
+        if (endFlag_.load()) return;
+        if (type != kTypeAudio && type != kTypeVideo) return;
+        if (packets_.append(copy.get(), size, type, timestamp)) {
+            char line[96];
+            std::snprintf(line, sizeof line, "##RTMP send queue length[%d] is over %d", packets_.length(),
+                          kPacketQueueCapacity);
+            base::log(line);
+        }
+    });
+}
+
+void LibRtmpSessionMgr::setSessionParameters(IMetadata& parameters) {
+    auto& p = dynamic_cast<RtmpSessionParams&>(parameters);
+    width_ = p.getData<kRtmpSessionParamWidth>();
+    height_ = p.getData<kRtmpSessionParamHeight>();
+    frameDuration_ = p.getData<kRtmpSessionParamFrameDuration>();
+    videoBitrate_ = p.getData<kRtmpSessionParamVideoBitrate>();
+    audioSampleRate_ = p.getData<kRtmpSessionParamAudioFrequency>();
+    audioChannelCount_ = p.getData<kRtmpSessionParamStereo>() ? 2 : 1;
+    sendQueue_->enqueue([this] { sendLoop(); });
+}
+
+void LibRtmpSessionMgr::setEndFlag(int value) {
+    endFlag_.store(value);
+    sendQueue_->markExiting();
+    packets_.wake();
+    {
+        std::lock_guard<std::mutex> lk(retryMu_);
+    }
+    retryCv_.notify_all();
+    sendQueue_->enqueueSync([] {});
+}
+
+void LibRtmpSessionMgr::report(ClientState_t state) {
+    if (stateCallback_) stateCallback_(*this, state);
+}
+
+void LibRtmpSessionMgr::waitRetry(int ms) {
+    std::unique_lock<std::mutex> lk(retryMu_);
+    retryCv_.wait_for(lk, std::chrono::milliseconds(ms), [&] { return endFlag_.load() != 0; });
+}
+
+bool LibRtmpSessionMgr::sendRaw(int type, int timestamp, const uint8_t* data, size_t size) {
+    bool ok = type == kTypeVideo ? connection_->sendVideo(data, size, timestamp)
+                                 : connection_->sendAudio(data, size, timestamp);
+    packetsSent_.fetch_add(1);
+    std::lock_guard<std::mutex> lk(observerMu_);
+    if (sendObserver_) sendObserver_(type, timestamp, size);
+    return ok;
+}
+
+// What one link has carried so far.
+struct LibRtmpSessionMgr::LinkState {
+    std::vector<uint8_t> videoHeader, audioHeader;
+    bool needKeyFrame = true;
+};
+
+bool LibRtmpSessionMgr::sendEntry(PacketQueue::Entry& e) {
+    LinkState& link = *link_;
+    const uint8_t* d = e.data.get();
+    const size_t n = size_t(e.size);
+    if (isVideoConfig(e.type, d, n) || isAudioConfig(e.type, d, n)) {
+        auto& sent = e.type == kTypeVideo ? link.videoHeader : link.audioHeader;
+        if (sent.size() == n && std::memcmp(sent.data(), d, n) == 0) return true;
+        sent.assign(d, d + n);
+        return sendRaw(e.type, e.timestamp, d, n);
+    }
+    if (e.type == kTypeVideo && link.needKeyFrame) {
+        // Frames that refer to pictures the server never got on this link cannot be decoded there.
+        if (!isVideoKeyFrame(d, n)) return true;
+        link.needKeyFrame = false;
+    }
+    auto& sent = e.type == kTypeVideo ? link.videoHeader : link.audioHeader;
+    if (sent.empty()) {
+        std::vector<uint8_t> header;
+        {
+            std::lock_guard<std::mutex> lk(headersMu_);
+            header = e.type == kTypeVideo ? videoHeader_ : audioHeader_;
+        }
+        if (!header.empty()) {
+            sendRaw(e.type, e.timestamp, header.data(), header.size());
+            sent = header;
+        }
+    }
+    return sendRaw(e.type, e.timestamp, d, n);
+}
+
+void LibRtmpSessionMgr::sendLoop() {
+    if (!urlFits_) {
+        base::log("RTMP url does not fit in 256 bytes: not connecting");
+        if (!endFlag_.load()) report(ClientNotConnected);
+        return;
+    }
+    link_ = std::make_unique<LinkState>();
+    ClientState_t lastReported = kClientStateNone;
+    bool everConnected = false;
+    int retryMs = kRetryDelayFirstMs;
+    while (!endFlag_.load()) {
+        if (connection_->linkUp() && connection_->connected()) {
+            auto e = packets_.waitTake(std::chrono::milliseconds(20));
+            if (e && connection_->connected()) sendEntry(*e);
+            continue;
+        }
+        bool attempt = true;
+        if (connection_->connected()) {
+            connection_->clearConnected();
+            attempt = !connection_->linkUp();
+        }
+        if (!attempt) continue;
+        connectAttempts_.fetch_add(1);
+        connection_->connect();
+        if (connection_->linkUp()) {
+            if (endFlag_.load()) break;
+            retryMs = kRetryDelayFirstMs;
+            *link_ = LinkState{};
+            if (lastReported != ClientConnected) {
+                lastReported = ClientConnected;
+                everConnected = true;
+                report(ClientConnected);
+            }
+        } else {
+            if (endFlag_.load()) break;
+            if (!everConnected && lastReported != ClientNotConnected) {
+                lastReported = ClientNotConnected;
+                report(ClientNotConnected);
+            }
+            waitRetry(retryMs);
+            retryMs = std::min(retryMs * 2, kRetryDelayMaxMs);
+        }
+    }
+}
+
+} // namespace livecore
