@@ -4,14 +4,14 @@ namespace net {
 
 std::shared_ptr<URLConnection> URLConnection::connectionWithUrl(const std::string& url,
                                                                 std::weak_ptr<URLConnectionDelegate> delegate,
-                                                                bool startImmediately) {
-    auto c = std::make_shared<URLConnection>(url, std::move(delegate));
+                                                                bool startImmediately, HttpSession& session) {
+    auto c = std::make_shared<URLConnection>(url, std::move(delegate), session);
     if (startImmediately) c->start();
     return c;
 }
 
-URLConnection::URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate)
-    : url_(std::move(url)), delegate_(std::move(delegate)) {}
+URLConnection::URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate, HttpSession& session)
+    : url_(std::move(url)), delegate_(std::move(delegate)), session_(session) {}
 
 void URLConnection::start() {
     if (loading_ || cancelled_) return;
@@ -31,14 +31,14 @@ void URLConnection::start() {
         if (error) d->didFailWithError(*error);
         else d->didFinishLoading();
     };
-    task_ = HttpSession::shared().stream(url_, std::move(h));
+    task_ = session_.stream(url_, std::move(h));
 }
 
 void URLConnection::cancel() {
     cancelled_ = true;
     if (!loading_) return;
     loading_ = false;
-    HttpSession::shared().cancel(task_);
+    session_.cancel(task_);
 }
 
 } // namespace net

@@ -21,8 +21,10 @@ public:
     // The connection keeps itself alive while loading; a delegate that is gone receives nothing.
     static std::shared_ptr<URLConnection> connectionWithUrl(const std::string& url,
                                                             std::weak_ptr<URLConnectionDelegate> delegate,
-                                                            bool startImmediately = true);
-    URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate);
+                                                            bool startImmediately = true,
+                                                            HttpSession& session = HttpSession::shared());
+    URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate,
+                  HttpSession& session = HttpSession::shared());
 
     void start();
     // No delegate call follows a cancel.
@@ -33,6 +35,7 @@ public:
 private:
     std::string url_;
     std::weak_ptr<URLConnectionDelegate> delegate_;
+    HttpSession& session_;
     HttpSession::TaskId task_ = 0;
     bool loading_ = false;
     bool cancelled_ = false;
