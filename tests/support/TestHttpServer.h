@@ -14,7 +14,9 @@ namespace quibra::testing {
 
 class TestHttpServer {
 public:
-    TestHttpServer() = default;
+    // Without TCP_NODELAY, headers and body go out as two small writes and every keep-alive request
+    // waits on a delayed ACK.
+    TestHttpServer() { server_.set_tcp_nodelay(true); }
     ~TestHttpServer() { stop(); }
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
