@@ -1,0 +1,101 @@
+#pragma once
+// Shared pieces of the pipeline tests: a recording sink, synthetic frames and tones, and ffprobe/ffmpeg runs.
+#include "RtmpLivePushSDK/livecore/Interfaces.h"
+#include "platform/media/PixelBuffer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pipelinetest {
+
+// Keeps a copy of every buffer pushed to it.
+class Capture : public livecore::IOutput {
+public:
+    struct Item {
+        std::vector<uint8_t> data;
+        double pts = 0, dts = 0;
+        int32_t tag = 0;
+        int timestamp = 0;
+        int msgType = 0;
+        int streamTag = 0;
+        bool keyFrame = false;
+    };
+    void pushBuffer(const uint8_t* data, size_t size, livecore::IMetadata& md) override {
+        Item it;
+        it.data.assign(data, data + size);
+        it.pts = md.pts;
+        it.dts = md.dts;
+        it.tag = md.type();
+        if (auto* r = dynamic_cast<livecore::RtmpPacketMetadata*>(&md)) {
+            it.timestamp = r->getData<livecore::kRtmpMetadataTimestamp>();
+            it.msgType = r->getData<livecore::kRtmpMetadataMsgTypeId>();
+            it.streamTag = r->getData<livecore::kRtmpMetadataStreamTag>();
+            it.keyFrame = r->getData<livecore::kRtmpMetadataIsKeyframe>();
+        }
+        std::lock_guard<std::mutex> lk(mu_);
+        items_.push_back(std::move(it));
+    }
+    std::vector<Item> items() const {
+        std::lock_guard<std::mutex> lk(mu_);
+        return items_;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lk(mu_);
+        items_.clear();
+    }
+
+private:
+    mutable std::mutex mu_;
+    std::vector<Item> items_;
+};
+
+// A moving BGRA test pattern.
+inline void paintFrame(media::PixelBuffer* pb, int index) {
+    auto* base = static_cast<uint8_t*>(pb->baseAddress());
+    for (int y = 0; y < pb->height(); ++y) {
+        uint8_t* row = base + y * pb->bytesPerRow();
+        for (int x = 0; x < pb->width(); ++x) {
+            row[4 * x + 0] = uint8_t((x + index * 4) & 0xFF);
+            row[4 * x + 1] = uint8_t((y + index * 2) & 0xFF);
+            row[4 * x + 2] = uint8_t(((x ^ y) + index) & 0xFF);
+            row[4 * x + 3] = 0xFF;
+        }
+    }
+}
+
+// Interleaved signed 16-bit stereo tone; `startFrame` keeps the phase across windows.
+inline std::vector<uint8_t> tone(int frames, int channels, int rate, long startFrame, double hz = 440) {
+    std::vector<uint8_t> out(size_t(frames) * channels * 2);
+    auto* s = reinterpret_cast<int16_t*>(out.data());
+    for (int i = 0; i < frames; ++i) {
+        int16_t v = int16_t(8000 * std::sin(2 * M_PI * hz * double(startFrame + i) / rate));
+        for (int c = 0; c < channels; ++c) s[i * channels + c] = v;
+    }
+    return out;
+}
+
+// Runs a shell command; returns its standard output (and error when asked).
+inline std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+inline std::string probe(const std::string& path, const std::string& entries) {
+    return run("ffprobe -v error " + entries + " -of default=noprint_wrappers=1 '" + path + "' 2>&1");
+}
+
+// What a full decode reports; empty when every frame decodes.
+inline std::string decodeErrors(const std::string& path) {
+    return run("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1");
+}
+
+} // namespace pipelinetest
