@@ -16,7 +16,11 @@ class TestHttpServer {
 public:
     // Without TCP_NODELAY, headers and body go out as two small writes and every keep-alive request
     // waits on a delayed ACK.
-    TestHttpServer() { server_.set_tcp_nodelay(true); }
+    // httplib closes a keep-alive connection after 5 requests by default; real servers allow far more.
+    TestHttpServer() {
+        server_.set_tcp_nodelay(true);
+        server_.set_keep_alive_max_count(1000);
+    }
     ~TestHttpServer() { stop(); }
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
