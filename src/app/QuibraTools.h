@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by screens of every subsystem: measuring, colours and images, badge names,
 // dates, label colouring, markup stripping and the network type.
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -14,13 +15,10 @@ namespace ui {
 class Label;
 }
 
-// Line-break modes as the sizing call takes them (only the pre-7 path used them).
-enum class LineBreakMode { WordWrap = 0, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
-
 class QuibraTools {
 public:
     static ui::Size sizeOfStr(const std::string& text, const ui::Font& font, ui::Size maxSize,
-                              LineBreakMode mode = LineBreakMode::WordWrap);
+                              ui::LineBreakMode mode = ui::LineBreakMode::WordWrapping);
     static ui::Image imageWithColor(const ui::Color& color);
     // User-level badge name; none above level 36 and below level -4.
     static std::optional<std::string> getImageName(int level);
@@ -50,5 +48,5 @@ public:
     // "#rrggbb" -> opaque colour.
     static ui::Color getColor(const std::string& hex);
     static ui::Size sizeOfStr(const std::string& text, const ui::Font& font, ui::Size maxSize,
-                              LineBreakMode mode = LineBreakMode::WordWrap);
+                              ui::LineBreakMode mode = ui::LineBreakMode::WordWrapping);
 };
