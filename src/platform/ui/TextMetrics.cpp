@@ -76,6 +76,12 @@ size_t TextMetrics::utf16Length(std::string_view utf8) {
     return n;
 }
 
+size_t TextMetrics::lastCharacterLength(std::string_view utf8) {
+    auto cps = codePoints(utf8);
+    if (cps.empty()) return 0;
+    return cps.back() >= 0x10000 ? 2 : 1;
+}
+
 double TextMetrics::advance(char32_t cp, const Font& font) {
     if (cp == '\n' || cp == '\r') return 0;
     return (cp >= 0x20 && cp <= 0x7e ? 0.5 : 1.0) * font.size;

@@ -27,6 +27,8 @@ public:
     static std::u16string toUtf16(std::string_view utf8);
     static std::string fromUtf16(std::u16string_view u16);
     static size_t utf16Length(std::string_view utf8);
+    // UTF-16 length of the last code point (what one backspace removes).
+    static size_t lastCharacterLength(std::string_view utf8);
 };
 
 } // namespace ui

@@ -1,0 +1,130 @@
+#include "platform/ui/TextView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextMetrics.h"
+
+#include "platform/base/NotificationCenter.h"
+
+namespace ui {
+
+const char* const TextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+const char* const TextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+const char* const TextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
+
+TextView::TextView() : TextView(Rect{}) {}
+
+TextView::TextView(const Rect& frame) : ScrollView(frame) { setBackgroundColor(Color::white()); }
+
+void TextView::setText(const std::string& t) {
+    text_ = t;
+    attributed_.reset();
+    selectedRange_ = {TextMetrics::utf16Length(text_), 0};
+    updateContentSize();
+}
+
+AttributedString TextView::attributedText() const {
+    if (attributed_) return *attributed_;
+    TextAttributes a;
+    a.font = font_;
+    a.color = textColor_;
+    return AttributedString(text_, a);
+}
+
+void TextView::setAttributedText(const AttributedString& s) {
+    attributed_ = s;
+    text_ = s.string();
+    selectedRange_ = {s.length(), 0};
+    updateContentSize();
+}
+
+void TextView::setSelectedRange(base::Range r) {
+    size_t len = TextMetrics::utf16Length(text_);
+    if (r.location > len) r.location = len;
+    if (r.length > len - r.location) r.length = len - r.location;
+    selectedRange_ = r;
+    if (auto d = delegate_.get()) d->textViewDidChangeSelection(*this);
+}
+
+void TextView::updateContentSize() {
+    double w = width() - textContainerInset_.left - textContainerInset_.right;
+    Size s = attributed_ ? measureAttributed(*attributed_, font_, w) : TextMetrics::size(text_, font_, {w, 0});
+    setContentSize({width(), s.height + textContainerInset_.top + textContainerInset_.bottom});
+}
+
+bool TextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto d = delegate_.get())
+        if (!d->textViewShouldBeginEditing(*this)) return false;
+    if (!ScrollView::becomeFirstResponder()) return false;
+    editing_ = true;
+    if (auto d = delegate_.get()) d->textViewDidBeginEditing(*this);
+    base::NotificationCenter::defaultCenter().post(TextViewTextDidBeginEditingNotification, {}, this);
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (auto d = delegate_.get())
+        if (!d->textViewShouldEndEditing(*this)) return false;
+    if (!ScrollView::resignFirstResponder()) return false;
+    editing_ = false;
+    if (auto d = delegate_.get()) d->textViewDidEndEditing(*this);
+    base::NotificationCenter::defaultCenter().post(TextViewTextDidEndEditingNotification, {}, this);
+    return true;
+}
+
+bool TextView::replace(base::Range r, const std::string& replacement) {
+    if (!editing_) return false;
+    if (auto d = delegate_.get())
+        if (!d->shouldChangeTextInRange(*this, r, replacement)) return false;
+    std::u16string u = TextMetrics::toUtf16(text_);
+    if (r.location > u.size()) r.location = u.size();
+    if (r.length > u.size() - r.location) r.length = u.size() - r.location;
+    std::u16string rep = TextMetrics::toUtf16(replacement);
+    u.replace(r.location, r.length, rep);
+    text_ = TextMetrics::fromUtf16(u);
+    attributed_.reset();
+    selectedRange_ = {r.location + rep.size(), 0};
+    updateContentSize();
+    if (auto d = delegate_.get()) d->textViewDidChange(*this);
+    base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, {}, this);
+    return true;
+}
+
+bool TextView::insertText(const std::string& text) {
+    base::Range r = selectedRange_;
+    size_t len = TextMetrics::utf16Length(text_);
+    if (r.location > len) r = {len, 0};
+    return replace(r, text);
+}
+
+bool TextView::deleteBackward() {
+    base::Range r = selectedRange_;
+    size_t len = TextMetrics::utf16Length(text_);
+    if (r.location > len) r = {len, 0};
+    if (r.length == 0) {
+        if (r.location == 0) return false;
+        size_t n = TextMetrics::lastCharacterLength(TextMetrics::fromUtf16(TextMetrics::toUtf16(text_).substr(0, r.location)));
+        r = {r.location - n, n};
+    }
+    return replace(r, "");
+}
+
+void TextView::touchesEnded(const std::vector<Touch>& touches) {
+    if (editable_) becomeFirstResponder();
+    else ScrollView::touchesEnded(touches);
+}
+
+Size TextView::sizeThatFits(Size size) const {
+    double w = (size.width > 0 ? size.width : width()) - textContainerInset_.left - textContainerInset_.right;
+    Size s = attributed_ ? measureAttributed(*attributed_, font_, w) : TextMetrics::size(text_, font_, {w, 0});
+    if (s.height == 0) s.height = font_.lineHeight();
+    return {size.width > 0 ? size.width : width(), s.height + textContainerInset_.top + textContainerInset_.bottom};
+}
+
+void TextView::describeDetails(std::string& out) const {
+    out += " text=\"" + text_ + "\"";
+    if (editing_) out += " editing";
+}
+
+} // namespace ui
