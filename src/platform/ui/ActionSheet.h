@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -21,7 +21,7 @@ public:
     virtual void actionSheetDidDismiss(ActionSheet& sheet, long buttonIndex) {}
 };
 
-class ActionSheet : public View {
+class ActionSheet : public WindowOverlay {
 public:
     using Ptr = std::shared_ptr<ActionSheet>;
     using Handler = std::function<void(ActionSheet&, long buttonIndex)>;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -22,7 +22,7 @@ public:
     virtual void alertViewCancel(AlertView& alertView) {}
 };
 
-class AlertView : public View {
+class AlertView : public WindowOverlay {
 public:
     using Ptr = std::shared_ptr<AlertView>;
     using Handler = std::function<void(AlertView&, long buttonIndex)>;

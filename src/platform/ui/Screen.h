@@ -8,10 +8,15 @@ class Screen {
 public:
     static Screen& mainScreen();
 
-    double width() const { return width_; }
-    double height() const { return height_; }
+    // Follow the interface orientation: the longer side is the width in landscape.
+    double width() const { return landscape_ ? height_ : width_; }
+    double height() const { return landscape_ ? width_ : height_; }
+    double portraitWidth() const { return width_; }
+    double portraitHeight() const { return height_; }
+    bool isLandscape() const { return landscape_; }
+    void setLandscape(bool l) { landscape_ = l; }
     double scale() const { return scale_; }
-    // Tests and the QUIBRA_SCREEN setting ("WxH") pick the device size.
+    // Tests and the QUIBRA_SCREEN setting ("WxH") pick the device size (portrait width and height).
     void setSize(double width, double height);
 
     // 0..1; values outside are clamped, as the platform does.
@@ -24,6 +29,7 @@ public:
 private:
     Screen();
     double width_ = 375, height_ = 667, scale_ = 2, brightness_ = 0.5;
+    bool landscape_ = false;
 };
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 // Tabs of controllers with a tab bar of items at the bottom.
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -35,7 +37,8 @@ public:
     void configure(const TabBarItem& item, bool selected);
     void touchesEnded(const std::vector<Touch>& touches) override;
     void describeDetails(std::string& out) const override;
-    View::Ptr titleLabel() const { return titleLabel_; }
+    std::shared_ptr<Label> titleLabel() const { return titleLabel_; }
+    std::shared_ptr<ImageView> imageView() const { return imageView_; }
 
 private:
     Weak<TabBarController> owner_;
@@ -43,8 +46,8 @@ private:
     bool selected_ = false;
     std::string title_;
     Image image_, selectedImage_;
-    View::Ptr titleLabel_;
-    View::Ptr imageView_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<ImageView> imageView_;
 };
 
 class TabBar : public View {
@@ -62,6 +65,7 @@ public:
     void setViewControllers(const std::vector<Ptr>& vcs, bool animated = false);
     // addChildViewController on a tab bar controller adds a tab.
     void addTab(const Ptr& vc);
+    void addChildViewController(const Ptr& child) override { addTab(child); }
 
     size_t selectedIndex() const { return selected_; }
     // Programmatic selection: no delegate calls.

@@ -81,7 +81,7 @@ public:
     const std::vector<Ptr>& childViewControllers() const { return children_; }
     // Calls child->willMoveToParentViewController(this); the caller adds the view and then calls
     // child->didMoveToParentViewController(this).
-    void addChildViewController(const Ptr& child);
+    virtual void addChildViewController(const Ptr& child);
     // Calls didMoveToParentViewController(null) after leaving the parent.
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) {}

@@ -6,6 +6,12 @@
 
 namespace ui {
 
+// Views that stay above the controllers' views in a window: alerts and action sheets.
+class WindowOverlay : public View {
+public:
+    using View::View;
+};
+
 class Window : public View {
 public:
     Window();
