@@ -99,3 +99,50 @@ inline std::string decodeErrors(const std::string& path) {
 }
 
 } // namespace pipelinetest
+
+namespace pipelinetest {
+
+// Writes FLV tags from packetizer bodies, so the CLI tools can judge what the packetizers made.
+class FlvFile : public livecore::IOutput {
+public:
+    explicit FlvFile(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) {
+        const uint8_t header[13] = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0};
+        if (f_) std::fwrite(header, 1, sizeof header, f_);
+    }
+    ~FlvFile() override { close(); }
+    void close() {
+        if (f_) std::fclose(f_);
+        f_ = nullptr;
+    }
+    void pushBuffer(const uint8_t* data, size_t size, livecore::IMetadata& md) override {
+        auto* r = dynamic_cast<livecore::RtmpPacketMetadata*>(&md);
+        if (!f_ || !r) return;
+        const uint32_t ts = uint32_t(r->getData<livecore::kRtmpMetadataTimestamp>());
+        const uint8_t tag[11] = {r->getData<livecore::kRtmpMetadataMsgTypeId>(),
+                                 uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size),
+                                 uint8_t(ts >> 16), uint8_t(ts >> 8), uint8_t(ts), uint8_t(ts >> 24), 0, 0, 0};
+        const uint32_t prev = uint32_t(size + 11);
+        const uint8_t prevBytes[4] = {uint8_t(prev >> 24), uint8_t(prev >> 16), uint8_t(prev >> 8), uint8_t(prev)};
+        std::fwrite(tag, 1, 11, f_);
+        std::fwrite(data, 1, size, f_);
+        std::fwrite(prevBytes, 1, 4, f_);
+    }
+
+private:
+    FILE* f_;
+};
+
+// A fresh temporary folder, removed with its contents.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/quibra-pipeline-XXXXXX";
+        const char* made = ::mkdtemp(tmpl);
+        path = made ? made : "/tmp";
+    }
+    ~TempDir() {
+        if (path != "/tmp") run("rm -rf '" + path + "'");
+    }
+};
+
+} // namespace pipelinetest

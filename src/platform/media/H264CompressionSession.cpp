@@ -219,8 +219,9 @@ int H264CompressionSession::setProperty(Property key, const base::Value& v) {
             x264_param_t p;
             x264_encoder_parameters(d.enc, &p);
             d.fillRateControl(p);
+            // Takes effect from the next frame; x264 applies rate limits only when they were on from the start.
             if (x264_encoder_reconfig(d.enc, &p) < 0) return kErrorEncoderFailed;
-            x264_encoder_parameters(d.enc, &d.param);
+            d.param.rc.i_bitrate = p.rc.i_bitrate;
         }
         return kOK;
     }
