@@ -324,7 +324,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             if (vIndex >= 0) s.notify(MediaPlayerVideoDecoderOpenNotification);
         });
 
-        bool failed = false;
+        bool failed = false, lastPacketTruncated = false;
         std::string why;
         while (!abort) {
             {
@@ -339,13 +339,18 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             if (ret < 0) {
                 av_packet_free(&packet);
                 if (abort) break;
-                if (ret != AVERROR_EOF) {
+                if (ret == AVERROR_EOF && lastPacketTruncated) {
+                    // The source went away in the middle of a packet: lost, not ended.
+                    failed = true;
+                    why = "stream cut off mid-packet";
+                } else if (ret != AVERROR_EOF) {
                     failed = true;
                     why = ret == AVERROR_EXIT ? "no data for " + std::to_string(options.readTimeout) + " s"
                                               : avError(ret);
                 }
                 break;
             }
+            lastPacketTruncated = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
             std::lock_guard<std::mutex> lock(mutex);
             if (packet->stream_index == videoIndex) {
                 ++videoPacketsRead;

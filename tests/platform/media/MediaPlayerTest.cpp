@@ -1,0 +1,349 @@
+#include "platform/media/MediaPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/media/MediaPlayerView.h"
+#include "support/FlvHttpServer.h"
+#include "support/NginxRtmp.h"
+#include "support/StreamFixtures.h"
+
+using namespace media;
+using base::RunLoop;
+
+namespace {
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What one player told its observers, in order: "load:3", "state:1", "finish:0", "prepared", "decoder".
+struct Recorder {
+    std::vector<std::string> events;
+    int finishReason = -1;
+    double finishedAt = 0, stalledAt = 0;
+
+    explicit Recorder(const std::shared_ptr<MediaPlayer>& player) : player_(player.get()) {
+        auto& c = base::NotificationCenter::defaultCenter();
+        c.addObserver(this, MediaPlayerLoadStateDidChangeNotification, [this, p = player.get()](const auto& n) {
+            if (n.object != p) return;
+            events.push_back("load:" + std::to_string(p->loadState()));
+            if (p->loadState() == MediaLoadStateStalled && stalledAt == 0) stalledAt = now();
+        });
+        c.addObserver(this, MediaPlayerPlaybackStateDidChangeNotification, [this, p = player.get()](const auto& n) {
+            if (n.object == p) events.push_back("state:" + std::to_string(p->playbackState()));
+        });
+        c.addObserver(this, MediaPlayerPlaybackDidFinishNotification, [this, p = player.get()](const auto& n) {
+            if (n.object != p) return;
+            finishReason = static_cast<int>(
+                base::intValue(base::member(n.userInfo, MediaPlayerPlaybackDidFinishReasonUserInfoKey)));
+            finishedAt = now();
+            events.push_back("finish:" + std::to_string(finishReason));
+        });
+        c.addObserver(this, MediaPlayerIsPreparedToPlayDidChangeNotification, [this, p = player.get()](const auto& n) {
+            if (n.object == p) events.push_back("prepared");
+        });
+        c.addObserver(this, MediaPlayerVideoDecoderOpenNotification, [this, p = player.get()](const auto& n) {
+            if (n.object == p) events.push_back("decoder");
+        });
+    }
+    ~Recorder() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+    bool has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+    size_t indexOf(const std::string& e) const {
+        return std::find(events.begin(), events.end(), e) - events.begin();
+    }
+    std::string joined() const {
+        std::string s;
+        for (auto& e : events) s += e + " ";
+        return s;
+    }
+
+private:
+    MediaPlayer* player_;
+};
+
+MediaPlayerOptions fastOptions() {
+    MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();
+    o.openTimeout = 2.0;
+    o.readTimeout = 1.0;
+    return o;
+}
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { RunLoop::main().reset(); }
+    void TearDown() override {
+        RunLoop::main().reset();
+    }
+    static bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
+        return RunLoop::main().runUntil(pred, seconds);
+    }
+    // Shuts down and returns how long it took.
+    static double timedShutdown(MediaPlayer& p) {
+        double t0 = now();
+        p.shutdown();
+        return now() - t0;
+    }
+};
+
+} // namespace
+
+TEST_F(MediaPlayerTest, CreationNeedsAUrlAndRecordsTheDecodingChoice) {
+    EXPECT_EQ(MediaPlayer::create("", MediaPlayerOptions::defaultOptions()), nullptr);
+    EXPECT_EQ(MediaPlayer::create("   ", MediaPlayerOptions::defaultOptions()), nullptr);
+    MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();
+    EXPECT_FALSE(o.hardwareDecoding);
+    o.hardwareDecoding = true;
+    auto p = MediaPlayer::create("http://127.0.0.1:9/x.flv", o);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->options().hardwareDecoding);
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(p->playbackState(), MediaPlaybackStateStopped);
+    EXPECT_EQ(p->loadState(), 0u);
+    ASSERT_NE(p->view(), nullptr);
+    EXPECT_EQ(p->view()->frameCount(), 0u);
+    // Never prepared: shutting down is immediate and destruction is clean.
+    EXPECT_LT(timedShutdown(*p), 0.5);
+}
+
+TEST_F(MediaPlayerTest, PictureIsFittedIntoTheBounds) {
+    struct Case {
+        MediaScalingMode mode;
+        ui::Rect bounds;
+        ui::Rect expected;
+    } cases[] = {
+        {MediaScalingMode::AspectFit, {0, 0, 375, 211}, {-0.0, 0, 375 * 211.0 / 211, 211}},
+        {MediaScalingMode::AspectFit, {0, 0, 400, 400}, {0, 50, 400, 300}},
+        {MediaScalingMode::AspectFit, {0, 0, 200, 300}, {0, 75, 200, 150}},
+        {MediaScalingMode::AspectFill, {0, 0, 400, 400}, {-66.666666666666657, 0, 533.33333333333326, 400}},
+        {MediaScalingMode::Fill, {0, 0, 10, 20}, {0, 0, 10, 20}},
+        {MediaScalingMode::None, {0, 0, 400, 400}, {40, 80, 320, 240}},
+    };
+    for (auto& c : cases) {
+        ui::Rect r = MediaPlayerView::fitRect(320, 240, c.bounds, c.mode);
+        if (c.mode == MediaScalingMode::AspectFit && c.bounds.width() == 375) {
+            // 16:9 box, 4:3 picture: full height, centred horizontally.
+            EXPECT_DOUBLE_EQ(r.height(), 211);
+            EXPECT_DOUBLE_EQ(r.width(), 211 * 4.0 / 3);
+            EXPECT_DOUBLE_EQ(r.midX(), 187.5);
+            continue;
+        }
+        EXPECT_NEAR(r.x(), c.expected.x(), 1e-9);
+        EXPECT_NEAR(r.y(), c.expected.y(), 1e-9);
+        EXPECT_NEAR(r.width(), c.expected.width(), 1e-9);
+        EXPECT_NEAR(r.height(), c.expected.height(), 1e-9);
+    }
+    EXPECT_TRUE(MediaPlayerView::fitRect(0, 0, {0, 0, 10, 10}, MediaScalingMode::AspectFit).isEmpty());
+}
+
+TEST_F(MediaPlayerTest, LiveHttpFlvPlaysPausesResumesAndShutsDownPromptly) {
+    std::string file = testsupport::StreamFixtures::flv(6);
+    ASSERT_FALSE(file.empty());
+    testsupport::FlvHttpServer server(file);
+    ASSERT_TRUE(server.loaded());
+    ASSERT_GT(server.start(), 0);
+
+    auto p = MediaPlayer::create(server.url("/live.flv"), fastOptions());
+    Recorder rec(p);
+    p->prepareToPlay();
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return p->isPlaying() && p->view()->frameCount() > 5; })) << rec.joined();
+    EXPECT_LT(rec.indexOf("decoder"), rec.indexOf("prepared"));
+    EXPECT_LT(rec.indexOf("prepared"), rec.indexOf("load:3"));
+    EXPECT_LT(rec.indexOf("load:3"), rec.indexOf("state:1"));
+    EXPECT_EQ(p->loadState(), MediaLoadStatePlayable | MediaLoadStatePlaythroughOK);
+    EXPECT_TRUE(p->isPreparedToPlay());
+    EXPECT_TRUE(p->hasAudio());
+    EXPECT_TRUE(p->hasVideo());
+    EXPECT_EQ(p->videoWidth(), 320);
+    EXPECT_EQ(p->videoHeight(), 240);
+    PlayerFrame f = p->view()->lastFrame();
+    EXPECT_EQ(f.width, 320);
+    EXPECT_EQ(f.height, 240);
+    ASSERT_EQ(f.rgba.size(), 320u * 240 * 4);
+    EXPECT_EQ(f.rgba[3], 255);  // opaque
+
+    // Audio and video follow one clock: after a second of playing, both have moved by about a second.
+    double t0 = p->currentPlaybackTime();
+    uint64_t frames0 = p->view()->frameCount();
+    uint64_t samples0 = p->stats().audioSamplesConsumed;
+    double w0 = now();
+    ASSERT_TRUE(waitFor([&] { return now() - w0 > 1.0; }, 3));
+    double played = p->currentPlaybackTime() - t0;
+    EXPECT_NEAR(played, 1.0, 0.25);
+    EXPECT_NEAR((p->stats().audioSamplesConsumed - samples0) / 44100.0, played, 0.2);
+    EXPECT_NEAR(double(p->view()->frameCount() - frames0), played * 30, 8);
+
+    // Pause holds the clock and the picture; play resumes.
+    p->pause();
+    EXPECT_FALSE(p->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return rec.has("state:2"); }));
+    double paused = p->currentPlaybackTime();
+    uint64_t pausedFrames = p->view()->frameCount();
+    double w1 = now();
+    waitFor([&] { return now() - w1 > 0.4; }, 2);
+    EXPECT_NEAR(p->currentPlaybackTime(), paused, 0.05);
+    EXPECT_LE(p->view()->frameCount(), pausedFrames + 1);
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > pausedFrames + 5; }));
+    EXPECT_TRUE(p->isPlaying());
+
+    EXPECT_LT(timedShutdown(*p), 1.0);
+    EXPECT_FALSE(p->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return rec.has("finish:2"); }));
+    EXPECT_EQ(rec.events.back(), "finish:2");
+}
+
+TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
+    std::string file = testsupport::StreamFixtures::flv(2);
+    ASSERT_FALSE(file.empty());
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    for (const std::string& url : {file, server.url("/file.flv")}) {
+        SCOPED_TRACE(url);
+        auto p = MediaPlayer::create(url, fastOptions());
+        Recorder rec(p);
+        double t0 = now();
+        p->prepareToPlay();
+        p->play();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; })) << rec.joined();
+        EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackEnded) << rec.joined();
+        // Paced in real time, not decoded as fast as possible.
+        EXPECT_GT(rec.finishedAt - t0, 1.7);
+        EXPECT_EQ(p->playbackState(), MediaPlaybackStateStopped);
+        EXPECT_EQ(rec.events.back(), "finish:0");
+        EXPECT_EQ(rec.indexOf("state:0"), rec.events.size() - 2);
+        auto st = p->stats();
+        EXPECT_GE(st.videoFramesShown + st.videoFramesDropped, 58u);
+        EXPECT_LE(st.videoFramesDropped, 3u);
+        EXPECT_NEAR(st.audioSamplesConsumed / 44100.0, 2.0, 0.1);
+        // Shutting down a finished player posts nothing more.
+        p->shutdown();
+        size_t n = rec.events.size();
+        RunLoop::main().drain();
+        EXPECT_EQ(rec.events.size(), n);
+    }
+}
+
+TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
+    std::string file = testsupport::StreamFixtures::flv(6);
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    // A silent upstream (no more bytes, connection kept) and a server that drops the connection.
+    for (const char* end : {"hang", "close"}) {
+        SCOPED_TRACE(end);
+        auto p = MediaPlayer::create(server.url(std::string("/live.flv?stopAfter=1.5&end=") + end), fastOptions());
+        Recorder rec(p);
+        p->prepareToPlay();
+        p->play();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 10)) << rec.joined();
+        EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
+        ASSERT_TRUE(rec.has("load:4")) << rec.joined();
+        EXPECT_LT(rec.indexOf("load:3"), rec.indexOf("load:4"));
+        EXPECT_LT(rec.indexOf("load:4"), rec.indexOf("finish:1"));
+        // No recovery is announced once the input is gone.
+        EXPECT_EQ(std::count(rec.events.begin() + rec.indexOf("load:4"), rec.events.end(), "load:3"), 0)
+            << rec.joined();
+        EXPECT_GT(p->view()->frameCount(), 20u);
+        EXPECT_LT(timedShutdown(*p), 1.0);
+    }
+}
+
+TEST_F(MediaPlayerTest, UnreachableSourcesFinishWithAnErrorInBoundedTime) {
+    testsupport::SilentServer silent;
+    ASSERT_GT(silent.port(), 0);
+    std::string file = testsupport::StreamFixtures::flv(1);
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    struct Case {
+        std::string url;
+        double within;
+    } cases[] = {
+        {silent.url("http"), 4.0},                           // accepts, never answers
+        {silent.url("rtmp", "/live/x"), 4.0},                // same, over RTMP
+        {"http://127.0.0.1:1/live.flv", 2.0},                // refused
+        {server.url("/missing.flv"), 2.0},                   // 404
+        {"/nonexistent/folder/x.flv", 2.0},                  // no such file
+        {"notaprotocol://x/y", 2.0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto p = MediaPlayer::create(c.url, fastOptions());
+        ASSERT_NE(p, nullptr);
+        Recorder rec(p);
+        double t0 = now();
+        p->prepareToPlay();
+        p->play();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, c.within + 2)) << rec.joined();
+        EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError);
+        EXPECT_LT(rec.finishedAt - t0, c.within);
+        EXPECT_FALSE(rec.has("prepared"));
+        EXPECT_FALSE(p->isPlaying());
+    }
+}
+
+TEST_F(MediaPlayerTest, ShutdownWhileOpeningASilentServerIsPrompt) {
+    testsupport::SilentServer silent;
+    MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();  // long default timeouts
+    for (const std::string& url : {silent.url("http"), silent.url("rtmp", "/live/x")}) {
+        auto p = MediaPlayer::create(url, o);
+        Recorder rec(p);
+        p->prepareToPlay();
+        p->play();
+        double w0 = now();
+        waitFor([&] { return now() - w0 > 0.3; }, 1);
+        EXPECT_LT(timedShutdown(*p), 1.0);
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 2));
+        EXPECT_EQ(rec.finishReason, MediaFinishReasonUserExited);
+    }
+}
+
+TEST_F(MediaPlayerTest, RtmpFromNginxPlays) {
+    std::string file = testsupport::StreamFixtures::flv(4);
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    testsupport::StreamProcess publisher(testsupport::rtmpPublishCommand(file, nginx.url("live", "room")));
+    auto p0 = now();
+    std::shared_ptr<MediaPlayer> p;
+    std::unique_ptr<Recorder> rec;
+    // The publisher needs a moment to reach nginx; a play before that ends with an error and is retried.
+    while (now() - p0 < 10) {
+        p = MediaPlayer::create(nginx.url("live", "room"), fastOptions());
+        rec = std::make_unique<Recorder>(p);
+        p->prepareToPlay();
+        p->play();
+        if (waitFor([&] { return p->view()->frameCount() > 10 || rec->finishReason >= 0; }, 8) &&
+            rec->finishReason < 0)
+            break;
+        p->shutdown();
+    }
+    ASSERT_GT(p->view()->frameCount(), 10u) << rec->joined();
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(p->view()->lastFrame().width, 320);
+    EXPECT_TRUE(rec->has("load:3"));
+
+    // The publisher goes away: nginx ends the stream and playback finishes.
+    publisher.stop();
+    ASSERT_TRUE(waitFor([&] { return rec->finishReason >= 0; }, 10)) << rec->joined();
+    EXPECT_LT(timedShutdown(*p), 1.0);
+}
+
+TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerReachNobody) {
+    std::string file = testsupport::StreamFixtures::flv(2);
+    auto p = MediaPlayer::create(file, fastOptions());
+    int seen = 0;
+    base::NotificationCenter::defaultCenter().addObserver(&seen, MediaPlayerPlaybackDidFinishNotification,
+                                                          [&](const auto&) { ++seen; });
+    p->prepareToPlay();
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 0; }));
+    p.reset();  // destroyed without shutdown: threads end, nothing is posted afterwards
+    RunLoop::main().drain();
+    EXPECT_EQ(seen, 0);
+    base::NotificationCenter::defaultCenter().removeObserver(&seen);
+}
