@@ -1,0 +1,61 @@
+#include "app/UIViewControllerHUD.h"
+
+#include "app/AppHintView.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+void textHint(ui::ViewController& vc, const std::string& hint, double seconds)
+{
+    auto hud = AppHintView::showHUDAddedTo(vc.view(), true);
+    hud->setMode(AppHintView::Mode::Text);
+    hud->setLabelText(hint);
+    hud->setMargin(10);
+    hud->removeFromSuperViewOnHide = true;
+    hud->hide(true, seconds);
+}
+
+} // namespace
+
+void UIViewControllerHUD::showHudInView(ui::ViewController& vc, const std::shared_ptr<ui::View>& view,
+                                       const std::string& hint)
+{
+    if (!view) return;
+    // The hint being replaced goes away; otherwise it would block the screen with nothing to hide it.
+    hideHud(vc);
+    auto hud = std::make_shared<AppHintView>(view->bounds());
+    hud->setOpacity(1.0);
+    hud->removeFromSuperViewOnHide = true;
+    hud->setLabelText(hint);
+    view->addSubview(hud);
+    hud->show(true);
+    vc.setHUD(hud);
+}
+
+void UIViewControllerHUD::hideHud(ui::ViewController& vc)
+{
+    if (auto hud = std::dynamic_pointer_cast<AppHintView>(vc.HUD())) hud->hide(true);
+}
+
+void UIViewControllerHUD::hideHudAfterDelay(ui::ViewController& vc, double delay)
+{
+    if (auto hud = std::dynamic_pointer_cast<AppHintView>(vc.HUD())) hud->hide(true, delay);
+}
+
+void UIViewControllerHUD::showHint(ui::ViewController& vc, const std::string& hint) { textHint(vc, hint, 1.0); }
+
+void UIViewControllerHUD::showHudToGoLoginWithHint(ui::ViewController& vc, const std::string& hint)
+{
+    textHint(vc, hint, 2.0);
+}
+
+void UIViewViewCategory::createWithMessage(const std::shared_ptr<ui::View>& view, const std::string& message)
+{
+    auto hud = AppHintView::showHUDAddedTo(view, true);
+    if (!hud) return;
+    hud->setMode(AppHintView::Mode::Text);
+    hud->setLabelText(message);
+    hud->setYOffset(-50);
+    hud->removeFromSuperViewOnHide = true;
+    hud->hide(true, 2.0);
+}

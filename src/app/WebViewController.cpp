@@ -1,0 +1,57 @@
+#include "app/WebViewController.h"
+
+#include "app/KWNavigationController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+
+void WebViewController::viewDidLoad()
+{
+    CustomViewController::viewDidLoad();
+    navTitle()->setText("公告");
+    view()->setBackgroundColor(ui::Color::white());
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    navLeftButton()->removeTarget(nullptr);
+    navLeftButton()->addTarget(this, &WebViewController::onClickButtonBack, ui::ControlEventTouchUpInside);
+
+    auto& screen = ui::Screen::mainScreen();
+    webView_ = std::make_shared<AppWebView>(ui::Rect(0, 64, screen.width(), screen.height() - 64));
+    webView_->scalesPageToFit = true;
+    webView_->setDelegate(static_cast<AppWebViewDelegate*>(this));
+    view()->addSubview(webView_);
+
+    indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    indicator_->setFrame(ui::Rect(0, 0, 44, 44));
+    indicator_->setCenter(view()->center());
+    indicator_->setColor(ui::Color::red());
+    view()->addSubview(indicator_);
+    indicator_->startAnimating();
+
+    webView_->loadRequest(requestUrl_);
+}
+
+void WebViewController::onClickButtonBack() { dismissViewControllerAnimated(true); }
+
+void WebViewController::webViewDidStartLoad(AppWebView&) { indicator_->startAnimating(); }
+
+void WebViewController::webViewDidFinishLoad(AppWebView&) { indicator_->stopAnimating(); }
+
+void WebViewController::didFailLoadWithError(AppWebView&, const std::string&) { indicator_->stopAnimating(); }
+
+bool WebViewController::presentFrom(ui::ViewController& presenter, const base::Value& address)
+{
+    if (!address.is_string()) return false;
+    std::string url = address.get<std::string>();
+    auto colon = url.find(':');
+    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+    for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Only web addresses from the service are opened.
+    if (scheme != "http" && scheme != "https") return false;
+    auto web = std::make_shared<WebViewController>();
+    web->setRequestUrl(url);
+    auto nav = std::make_shared<KWNavigationController>(web);
+    ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
+    presenter.presentViewController(nav, true);
+    return true;
+}

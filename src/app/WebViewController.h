@@ -1,0 +1,33 @@
+#pragma once
+// One web page under the application's red bar, titled "公告"; presented modally, dismissed by back.
+#include "app/AppWebView.h"
+#include "app/CustomViewController.h"
+
+#include <memory>
+#include <string>
+
+class WebViewController : public CustomViewController, public AppWebViewDelegate {
+public:
+    void setRequestUrl(const std::string& url) { requestUrl_ = url; }
+    const std::string& requestUrl() const { return requestUrl_; }
+
+    void viewDidLoad() override;
+    // Dismisses the whole modal stack.
+    void onClickButtonBack() override;
+
+    void webViewDidStartLoad(AppWebView& webView) override;
+    void webViewDidFinishLoad(AppWebView& webView) override;
+    void didFailLoadWithError(AppWebView& webView, const std::string& error) override;
+
+    std::shared_ptr<AppWebView> webView() const { return webView_; }
+    std::shared_ptr<ui::ActivityIndicatorView> indicator() const { return indicator_; }
+
+    // The opener's steps: a web address only, wrapped in the modal navigation controller, portrait
+    // forced, presented. False when the address is not an http or https address.
+    static bool presentFrom(ui::ViewController& presenter, const base::Value& address);
+
+private:
+    std::string requestUrl_;
+    std::shared_ptr<AppWebView> webView_;
+    std::shared_ptr<ui::ActivityIndicatorView> indicator_;
+};
