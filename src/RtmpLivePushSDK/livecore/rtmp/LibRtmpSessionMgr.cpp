@@ -43,7 +43,18 @@ std::unique_ptr<PacketQueue::Entry> PacketQueue::waitTake(std::chrono::microseco
     if (entries_.empty()) return nullptr;
     auto e = std::move(entries_.front());
     entries_.pop_front();
+    ++taken_;
     return e;
+}
+
+void PacketQueue::markDone() {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (taken_ > 0) --taken_;
+}
+
+int PacketQueue::outstanding() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return int(entries_.size()) + taken_;
 }
 
 void PacketQueue::wake() {
@@ -122,7 +133,12 @@ void LibRtmpSessionMgr::pushBuffer(const uint8_t* data, size_t size, IMetadata& 
     if (endFlag_.load() || !connection_->connected()) return;
     auto copy = std::shared_ptr<uint8_t[]>(new uint8_t[size ? size : 1]);
     if (size) std::memcpy(copy.get(), data, size);
+    pendingJobs_.fetch_add(1);
     controlQueue_->enqueue([this, copy, size, type, timestamp] {
+        struct Done {
+            std::atomic<int>& n;
+            ~Done() { n.fetch_sub(1); }
+        } done{pendingJobs_};
         if (endFlag_.load()) return;
         if (type != kTypeAudio && type != kTypeVideo) return;
         if (packets_.append(copy.get(), size, type, timestamp)) {
@@ -174,27 +190,46 @@ bool LibRtmpSessionMgr::sendRaw(int type, int timestamp, const uint8_t* data, si
     return ok;
 }
 
-// What one link has carried so far.
+// What one link has carried so far. A link starts at a video key frame: the server takes the first timestamp it
+// sees as the start of its recording, and frames that refer to pictures it never got cannot be decoded there.
 struct LibRtmpSessionMgr::LinkState {
     std::vector<uint8_t> videoHeader, audioHeader;
     bool needKeyFrame = true;
+    std::deque<std::unique_ptr<PacketQueue::Entry>> heldAudio;
 };
 
-bool LibRtmpSessionMgr::sendEntry(PacketQueue::Entry& e) {
+void LibRtmpSessionMgr::sendEntry(std::unique_ptr<PacketQueue::Entry> e) {
     LinkState& link = *link_;
-    const uint8_t* d = e.data.get();
-    const size_t n = size_t(e.size);
-    if (isVideoConfig(e.type, d, n) || isAudioConfig(e.type, d, n)) {
-        auto& sent = e.type == kTypeVideo ? link.videoHeader : link.audioHeader;
-        if (sent.size() == n && std::memcmp(sent.data(), d, n) == 0) return true;
-        sent.assign(d, d + n);
-        return sendRaw(e.type, e.timestamp, d, n);
+    const uint8_t* d = e->data.get();
+    const size_t n = size_t(e->size);
+    if (isVideoConfig(e->type, d, n) || isAudioConfig(e->type, d, n)) {
+        // Configurations go out ahead of the first data of their kind; only a changed one is sent at once.
+        auto& sent = e->type == kTypeVideo ? link.videoHeader : link.audioHeader;
+        if (!sent.empty() && !(sent.size() == n && std::memcmp(sent.data(), d, n) == 0)) {
+            sent.assign(d, d + n);
+            sendRaw(e->type, e->timestamp, d, n);
+        }
+        return;
     }
-    if (e.type == kTypeVideo && link.needKeyFrame) {
-        // Frames that refer to pictures the server never got on this link cannot be decoded there.
-        if (!isVideoKeyFrame(d, n)) return true;
+    if (link.needKeyFrame) {
+        if (e->type == kTypeAudio) {
+            link.heldAudio.push_back(std::move(e));
+            if (int(link.heldAudio.size()) > kPacketQueueCapacity) link.heldAudio.pop_front();
+            return;
+        }
+        if (!isVideoKeyFrame(d, n)) return;
         link.needKeyFrame = false;
+        sendData(*e);
+        for (auto& a : link.heldAudio)
+            if (a->timestamp >= e->timestamp) sendData(*a);
+        link.heldAudio.clear();
+        return;
     }
+    sendData(*e);
+}
+
+void LibRtmpSessionMgr::sendData(const PacketQueue::Entry& e) {
+    LinkState& link = *link_;
     auto& sent = e.type == kTypeVideo ? link.videoHeader : link.audioHeader;
     if (sent.empty()) {
         std::vector<uint8_t> header;
@@ -207,7 +242,7 @@ bool LibRtmpSessionMgr::sendEntry(PacketQueue::Entry& e) {
             sent = header;
         }
     }
-    return sendRaw(e.type, e.timestamp, d, n);
+    sendRaw(e.type, e.timestamp, e.data.get(), size_t(e.size));
 }
 
 void LibRtmpSessionMgr::sendLoop() {
@@ -223,7 +258,9 @@ void LibRtmpSessionMgr::sendLoop() {
     while (!endFlag_.load()) {
         if (connection_->linkUp() && connection_->connected()) {
             auto e = packets_.waitTake(std::chrono::milliseconds(20));
-            if (e && connection_->connected()) sendEntry(*e);
+            if (!e) continue;
+            if (connection_->connected()) sendEntry(std::move(e));
+            packets_.markDone();
             continue;
         }
         bool attempt = true;

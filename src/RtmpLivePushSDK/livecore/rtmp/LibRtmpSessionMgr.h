@@ -38,8 +38,10 @@ public:
     // True when the backlog was dropped to make room.
     bool append(const uint8_t* data, uint64_t size, int type, int timestamp);
     std::unique_ptr<Entry> take();
-    // Waits up to timeout for an entry or a wake().
+    // Waits up to timeout for an entry or a wake(). The entry counts as outstanding until markDone().
     std::unique_ptr<Entry> waitTake(std::chrono::microseconds timeout);
+    void markDone();
+    int outstanding() const;
     void wake();
     void clear();
     int length() const;
@@ -51,6 +53,7 @@ private:
     std::condition_variable cv_;
     std::deque<std::unique_ptr<Entry>> entries_;
     bool woken_ = false;
+    int taken_ = 0;
 };
 
 class LibRtmpSessionMgr : public IOutputSession {
@@ -75,6 +78,8 @@ public:
     int connectAttempts() const { return connectAttempts_.load(); }
     int packetsSent() const { return packetsSent_.load(); }
     int queueLength() const { return packets_.length(); }
+    // Bodies accepted and not yet handed to librtmp (queued, on their way to the queue, or being sent).
+    int backlog() const { return pendingJobs_.load() + packets_.outstanding(); }
     // Called on the send queue right after each RTMP_SendPacket (type, timestamp, body size).
     using SendObserver = std::function<void(int type, int timestamp, size_t size)>;
     void setSendObserver(SendObserver observer);
@@ -90,7 +95,8 @@ public:
 private:
     void sendLoop();
     void report(ClientState_t state);
-    bool sendEntry(PacketQueue::Entry& entry);
+    void sendEntry(std::unique_ptr<PacketQueue::Entry> entry);
+    void sendData(const PacketQueue::Entry& entry);
     bool sendRaw(int type, int timestamp, const uint8_t* data, size_t size);
     void waitRetry(int ms);
 
@@ -112,6 +118,7 @@ private:
     std::atomic<int> endFlag_{0};
     std::atomic<int> connectAttempts_{0};
     std::atomic<int> packetsSent_{0};
+    std::atomic<int> pendingJobs_{0};
 
     // Codec configurations, replayed ahead of the first data on every new link.
     std::mutex headersMu_;

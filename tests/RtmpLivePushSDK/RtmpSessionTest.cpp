@@ -1,0 +1,319 @@
+#include "PipelineTestSupport.h"
+#include "RtmpLivePushSDK/livecore/apple/H264Encode.h"
+#include "RtmpLivePushSDK/livecore/ios/AACEncode.h"
+#include "RtmpLivePushSDK/livecore/rtmp/AACPacketizer.h"
+#include "RtmpLivePushSDK/livecore/rtmp/H264Packetizer.h"
+#include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "support/NginxRtmp.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace livecore;
+using namespace pipelinetest;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240, kFps = 30, kRate = 44100;
+
+struct States {
+    std::mutex mu;
+    std::vector<ClientState_t> seen;
+    void add(ClientState_t s) {
+        std::lock_guard<std::mutex> lk(mu);
+        seen.push_back(s);
+    }
+    std::vector<ClientState_t> all() {
+        std::lock_guard<std::mutex> lk(mu);
+        return seen;
+    }
+    int count(ClientState_t s) {
+        std::lock_guard<std::mutex> lk(mu);
+        return int(std::count(seen.begin(), seen.end(), s));
+    }
+};
+
+bool waitFor(const std::function<bool()>& pred, double seconds) {
+    return base::RunLoop::main().runUntil(pred, seconds);
+}
+
+double elapsedSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The encode-and-send half as a publish builds it: the output first, encoders once it is connected.
+class Publisher {
+public:
+    explicit Publisher(const std::string& url) {
+        session_ = std::make_shared<LibRtmpSessionMgr>(url, [this](LibRtmpSessionMgr&, ClientState_t s) {
+            states.add(s);
+        });
+        RtmpSessionParams params;
+        params.setData<kRtmpSessionParamWidth>(kWidth);
+        params.setData<kRtmpSessionParamHeight>(kHeight);
+        params.setData<kRtmpSessionParamFrameDuration>(1.0 / kFps);
+        params.setData<kRtmpSessionParamVideoBitrate>(500000);
+        params.setData<kRtmpSessionParamAudioFrequency>(double(kRate));
+        params.setData<kRtmpSessionParamStereo>(true);
+        session_->setSessionParameters(params);
+    }
+    ~Publisher() { end(); }
+
+    void buildEncoders() {
+        const int cts = 2000 / kFps;
+        vpkt_ = std::make_shared<rtmp::H264Packetizer>(cts);
+        apkt_ = std::make_shared<rtmp::AACPacketizer>(float(kRate), 2, cts);
+        venc_ = std::make_shared<Apple::H264Encode>(kWidth, kHeight, kFps, 500000, false, cts);
+        aenc_ = std::make_shared<iOS::AACEncode>(kRate, 2, 96000);
+        vpkt_->setOutput(session_);
+        apkt_->setOutput(session_);
+        venc_->setOutput(vpkt_);
+        aenc_->setOutput(apkt_);
+        pb_.reset(media::PixelBuffer::create(kWidth, kHeight));
+    }
+
+    // Feeds `frames` video frames with the audio that belongs to them, keeping the send queue short.
+    void feed(int frames) {
+        for (int n = 0; n < frames; ++n, ++frame_) {
+            const double t = frame_ * 1000.0 / kFps;
+            while (audioFrames_ * 1000.0 / kRate <= t) {
+                auto pcm = tone(1024, 2, kRate, audioFrames_);
+                AudioFormatMetadata md(audioFrames_ * 1000.0 / kRate);
+                aenc_->pushBuffer(pcm.data(), pcm.size(), md);
+                audioFrames_ += 1024;
+            }
+            paintFrame(pb_.get(), frame_);
+            VideoFrameMetadata md(t, t);
+            venc_->pushBuffer(reinterpret_cast<const uint8_t*>(pb_.get()), 8, md);
+            waitFor([&] { return session_->backlog() < 20; }, 5);
+        }
+    }
+    bool drain() {
+        return waitFor([&] { return session_->backlog() == 0; }, 5);
+    }
+    void end() {
+        if (session_) session_->setEndFlag(1);
+        session_.reset();
+    }
+    LibRtmpSessionMgr& session() { return *session_; }
+    std::shared_ptr<LibRtmpSessionMgr> handle() { return session_; }
+
+    States states;
+
+private:
+    std::shared_ptr<LibRtmpSessionMgr> session_;
+    std::shared_ptr<rtmp::H264Packetizer> vpkt_;
+    std::shared_ptr<rtmp::AACPacketizer> apkt_;
+    std::shared_ptr<Apple::H264Encode> venc_;
+    std::shared_ptr<iOS::AACEncode> aenc_;
+    media::PixelBufferPtr pb_;
+    int frame_ = 0;
+    long audioFrames_ = 0;
+};
+
+double number(const std::string& text, const std::string& key) {
+    auto at = text.find(key + "=");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 1);
+}
+
+double rate(const std::string& text, const std::string& key) {
+    auto at = text.find(key + "=");
+    if (at == std::string::npos) return -1;
+    double num = std::atof(text.c_str() + at + key.size() + 1);
+    auto slash = text.find('/', at);
+    double den = slash == std::string::npos ? 1 : std::atof(text.c_str() + slash + 1);
+    return den > 0 ? num / den : -1;
+}
+
+void expectDecodableRecording(const std::string& path, double seconds) {
+    const std::string v = probe(path, "-select_streams v -show_entries stream=codec_name,width,height,avg_frame_rate");
+    const std::string a = probe(path, "-select_streams a -show_entries stream=codec_name,sample_rate,channels");
+    const std::string f = probe(path, "-show_entries format=duration");
+    EXPECT_NE(v.find("codec_name=h264"), std::string::npos) << v;
+    EXPECT_EQ(number(v, "width"), kWidth) << v;
+    EXPECT_EQ(number(v, "height"), kHeight) << v;
+    EXPECT_NEAR(rate(v, "avg_frame_rate"), kFps, 1.0) << v;
+    EXPECT_NE(a.find("codec_name=aac"), std::string::npos) << a;
+    EXPECT_EQ(number(a, "sample_rate"), kRate) << a;
+    EXPECT_EQ(number(a, "channels"), 2) << a;
+    EXPECT_NEAR(number(f, "duration"), seconds, 0.35) << f;
+    EXPECT_EQ(decodeErrors(path), "");
+    const std::string first = run("ffprobe -v error -select_streams v -read_intervals %+#1 -show_entries "
+                                  "frame=key_frame -of default=noprint_wrappers=1 '" + path + "'");
+    EXPECT_NE(first.find("key_frame=1"), std::string::npos) << "the recording starts with a key frame: " << first;
+}
+
+class RtmpSession : public ::testing::Test {
+protected:
+    void SetUp() override { base::RunLoop::main().reset(); }
+    void TearDown() override { base::RunLoop::main().reset(); }
+};
+
+} // namespace
+
+TEST_F(RtmpSession, PublishesARecordingThatDecodes) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    std::vector<int> sentTypes;
+    std::mutex mu;
+    {
+        Publisher pub(server.url("live", "cam"));
+        pub.session().setSendObserver([&](int type, int, size_t) {
+            std::lock_guard<std::mutex> lk(mu);
+            sentTypes.push_back(type);
+        });
+        ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5)) << server.errorLog();
+        EXPECT_TRUE(pub.session().isConnected());
+        // A body of another message type is never sent.
+        RtmpPacketMetadata script;
+        script.setData<kRtmpMetadataMsgTypeId>(uint8_t(18));
+        const uint8_t junk[4] = {2, 0, 1, 'x'};
+        pub.session().pushBuffer(junk, sizeof junk, script);
+
+        pub.buildEncoders();
+        pub.feed(3 * kFps);
+        ASSERT_TRUE(pub.drain());
+        pub.end();
+        EXPECT_EQ(pub.states.all(), std::vector<ClientState_t>{ClientConnected});
+    }
+    server.stop();
+    for (int t : sentTypes) EXPECT_TRUE(t == 8 || t == 9) << t;
+    expectDecodableRecording(server.recordingPath("cam"), 3.0);
+}
+
+TEST_F(RtmpSession, ReconnectsAfterTheServerRestartsAndTheNewRecordingDecodes) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    Publisher pub(server.url("live", "cam"));
+    ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5)) << server.errorLog();
+    pub.buildEncoders();
+    pub.feed(kFps);
+    ASSERT_TRUE(pub.drain());
+    server.stop();
+    // Frames go on while the server is away; the send that fails brings the link down.
+    for (int i = 0; i < 20 && pub.session().isConnected(); ++i) {
+        pub.feed(3);
+        waitFor([&] { return !pub.session().isConnected(); }, 0.05);
+    }
+    EXPECT_FALSE(pub.session().isConnected());
+    const int attemptsBefore = pub.session().connectAttempts();
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    ASSERT_TRUE(waitFor([&] { return pub.session().isConnected(); }, 6));
+    EXPECT_GT(pub.session().connectAttempts(), attemptsBefore);
+    pub.feed(int(2.5 * kFps));
+    ASSERT_TRUE(pub.drain());
+    pub.end();
+    server.stop();
+    EXPECT_EQ(pub.states.all(), std::vector<ClientState_t>{ClientConnected}) << "a reconnection reports nothing";
+    // The second recording holds what was sent after the reconnection: from its next key frame on.
+    const std::string path = server.recordingPath("cam", 2);
+    EXPECT_EQ(decodeErrors(path), "");
+    const std::string v = probe(path, "-select_streams v -show_entries stream=codec_name,width,height");
+    EXPECT_NE(v.find("codec_name=h264"), std::string::npos) << v;
+    EXPECT_NE(probe(path, "-select_streams a -show_entries stream=codec_name").find("aac"), std::string::npos);
+    const std::string first = run("ffprobe -v error -select_streams v -read_intervals %+#1 -show_entries "
+                                  "frame=key_frame -of default=noprint_wrappers=1 '" + path + "'");
+    EXPECT_NE(first.find("key_frame=1"), std::string::npos) << first;
+}
+
+TEST_F(RtmpSession, UnreachableServerReportsOnceRetriesWithBackOffThenConnects) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    server.stop();  // its port now refuses connections
+    Publisher pub(server.url("live", "cam"));
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return pub.session().connectAttempts() >= 4; }, 5));
+    const double spent = elapsedSince(t0);
+    // 100 + 200 + 400 ms of waiting lie between the first and the fourth attempt.
+    EXPECT_GE(spent, 0.6);
+    EXPECT_EQ(pub.states.all(), std::vector<ClientState_t>{ClientNotConnected});
+
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5));
+    const auto t1 = std::chrono::steady_clock::now();
+    pub.end();
+    EXPECT_LT(elapsedSince(t1), 1.0);
+    EXPECT_EQ(pub.states.all(), (std::vector<ClientState_t>{ClientNotConnected, ClientConnected}));
+}
+
+TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
+    // A listener that never accepts, its queue already full: connection attempts hang until the limit.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, (sockaddr*)&a, sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, (sockaddr*)&a, &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(s, (sockaddr*)&a, sizeof a);
+        fillers.push_back(s);
+    }
+    base::LogCapture logs;
+    auto states = std::make_shared<States>();
+    {
+        LibRtmpSessionMgr session("rtmp://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/live/cam",
+                                  [states](LibRtmpSessionMgr&, ClientState_t s) { states->add(s); });
+        RtmpSessionParams params;
+        session.setSessionParameters(params);
+        ASSERT_TRUE(waitFor([&] { return session.connectAttempts() >= 1; }, 2));
+        const auto t0 = std::chrono::steady_clock::now();
+        session.setEndFlag(1);
+        EXPECT_LT(elapsedSince(t0), 2.0 + 0.5);
+        EXPECT_EQ(session.connectAttempts(), 1);
+    }
+    EXPECT_TRUE(states->all().empty()) << "nothing is reported after the end flag";
+    EXPECT_TRUE(logs.contains("RTMP connection poll timeout=")) << logs.joined();
+    for (int s : fillers) ::close(s);
+    ::close(listener);
+}
+
+TEST_F(RtmpSession, UrlThatDoesNotFitIsRefused) {
+    base::LogCapture logs;
+    auto states = std::make_shared<States>();
+    {
+        LibRtmpSessionMgr session("rtmp://127.0.0.1:1/live/" + std::string(240, 'k'),
+                                  [states](LibRtmpSessionMgr&, ClientState_t s) { states->add(s); });
+        RtmpSessionParams params;
+        params.setData<kRtmpSessionParamStereo>(true);
+        session.setSessionParameters(params);
+        EXPECT_EQ(session.audioChannelCount(), 2);
+        ASSERT_TRUE(waitFor([&] { return !states->all().empty(); }, 2));
+        session.setEndFlag(1);
+        EXPECT_EQ(session.connectAttempts(), 0);
+    }
+    EXPECT_EQ(states->all(), std::vector<ClientState_t>{ClientNotConnected});
+    EXPECT_TRUE(logs.contains("256 bytes")) << logs.joined();
+}
+
+TEST(PacketQueue, AFullQueueDropsItsWholeBacklog) {
+    PacketQueue q(100);
+    const uint8_t body[3] = {1, 2, 3};
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(q.append(body, 3, 9, i));
+    EXPECT_EQ(q.length(), 100);
+    EXPECT_TRUE(q.append(body, 3, 8, 100));
+    EXPECT_EQ(q.length(), 1);
+    auto e = q.take();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->timestamp, 100);
+    EXPECT_EQ(e->type, 8);
+    EXPECT_EQ(std::vector<uint8_t>(e->data.get(), e->data.get() + e->size), std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_FALSE(q.take());
+}
+
+TEST(LibRtmpSessionMgr, BodiesBeforeAConnectionAreDropped) {
+    LibRtmpSessionMgr session("rtmp://127.0.0.1:1/live/x", nullptr);
+    RtmpPacketMetadata md;
+    md.setData<kRtmpMetadataMsgTypeId>(uint8_t(9));
+    const uint8_t body[6] = {0x27, 1, 0, 0, 0, 9};
+    session.pushBuffer(body, sizeof body, md);
+    EXPECT_EQ(session.queueLength(), 0);
+    EXPECT_FALSE(session.isConnected());
+}
