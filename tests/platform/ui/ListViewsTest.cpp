@@ -1,0 +1,211 @@
+// Table and collection views: data source and delegate calls, reuse, visible cells, selection, scrolling.
+#include <gtest/gtest.h>
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+using namespace ui;
+namespace t = ui::testing;
+
+namespace {
+
+class ListViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().reset();
+        base::RunLoop::main().useVirtualClock(true);
+        Application::shared().reset();
+        window = std::make_shared<Window>(Rect{0, 0, 375, 667});
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        window.reset();
+        Application::shared().reset();
+        base::RunLoop::main().reset();
+    }
+    std::shared_ptr<Window> window;
+};
+
+struct Rows : TableViewDataSource, TableViewDelegate {
+    std::vector<int> counts{30};
+    int made = 0;
+    std::vector<IndexPath> selected, deleted;
+    std::vector<std::string> log;
+    int numberOfSectionsInTableView(TableView&) override { return int(counts.size()); }
+    int numberOfRowsInSection(TableView&, int s) override { return counts[size_t(s)]; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& ip) override {
+        auto cell = t.dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "row");
+            ++made;
+        }
+        cell->textLabel()->setText("row " + std::to_string(ip.section) + "." + std::to_string(ip.row));
+        return cell;
+    }
+    std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& ip) override {
+        return ip.row == 0 ? 100 : 50;
+    }
+    std::optional<std::string> titleForHeaderInSection(TableView&, int s) override {
+        return s == 1 ? std::optional<std::string>("第二组") : std::nullopt;
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& ip) override { selected.push_back(ip); }
+    void didDeselectRowAtIndexPath(TableView&, const IndexPath& ip) override { log.push_back("deselect " + ip.describe()); }
+    void commitEditingStyle(TableView& t, TableViewCellEditingStyle, const IndexPath& ip) override {
+        deleted.push_back(ip);
+        --counts[size_t(ip.section)];
+        t.deleteRowsAtIndexPaths({ip});
+    }
+};
+
+} // namespace
+
+TEST_F(ListViewsTest, TableLaysOutOnlyTheVisibleRowsAndReusesCells) {
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<TableView>(Rect{0, 0, 375, 300});
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    table->reloadData();
+    // 100 + 4 x 50 fill 300 points.
+    EXPECT_EQ(table->visibleCells().size(), 5u);
+    EXPECT_EQ(table->contentSize().height, 100 + 29 * 50);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}), (Rect{0, 200, 375, 50}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3})->frame(), (Rect{0, 200, 375, 50}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 10}), nullptr);
+
+    int madeBefore = rows->made;
+    table->setContentOffset({0, 600});
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 11}));
+    EXPECT_EQ(rows->made, madeBefore + 1);  // scrolled-out cells came back from the pool
+    EXPECT_NE(t::findText("row 0.12"), nullptr);
+    EXPECT_EQ(t::findText("row 0.1"), nullptr);
+
+    // Scrolling to a row puts it where asked, within the content.
+    table->scrollToRowAtIndexPath({0, 29}, TableViewScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 300);
+    table->scrollToRowAtIndexPath({0, 99}, TableViewScrollPosition::Top, false);  // ignored
+    table->scrollToRowAtIndexPath({0, 1}, TableViewScrollPosition::Middle, false);
+    EXPECT_EQ(table->contentOffset().y, 0);  // clamped at the top
+}
+
+TEST_F(ListViewsTest, TableSectionsHeadersSelectionAndDelete) {
+    auto rows = std::make_shared<Rows>();
+    rows->counts = {2, 3};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 375, 600});
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    table->layoutIfNeeded();  // the first layout loads the data
+    EXPECT_EQ(table->reloadCount(), 1);
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->rectForHeaderInSection(0).height(), 0);  // plain, no title
+    EXPECT_EQ(table->rectForHeaderInSection(1), (Rect{0, 150, 375, 22}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).y(), 172);
+    EXPECT_NE(t::findText("第二组"), nullptr);
+
+    ASSERT_TRUE(t::tapText("row 1.2"));
+    ASSERT_TRUE(t::tapText("row 0.1"));
+    EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{1, 2}, {0, 1}}));
+    EXPECT_EQ(rows->log, (std::vector<std::string>{"deselect [1, 2]"}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+
+    // A drag over the rows scrolls instead of selecting.
+    rows->selected.clear();
+    t::pan({100, 500}, {100, 380}, nullptr, 4);
+    EXPECT_TRUE(rows->selected.empty());
+
+    EXPECT_TRUE(table->commitDeleteAtIndexPath({1, 0}));
+    EXPECT_EQ(rows->deleted, (std::vector<IndexPath>{{1, 0}}));
+    EXPECT_EQ(table->numberOfRowsInSection(1), 2);
+    EXPECT_FALSE(table->commitDeleteAtIndexPath({5, 0}));
+}
+
+TEST_F(ListViewsTest, TableReloadRowsAsksOnlyForThoseRows) {
+    auto rows = std::make_shared<Rows>();
+    rows->counts = {3};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 375, 600}, TableViewStyle::Grouped);
+    table->setDataSource(rows);
+    window->addSubview(table);
+    table->reloadData();
+    auto before0 = table->cellForRowAtIndexPath({0, 0});
+    auto before1 = table->cellForRowAtIndexPath({0, 1});
+    table->reloadRowsAtIndexPaths({{0, 1}});
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), before0);
+    EXPECT_NE(table->cellForRowAtIndexPath({0, 1}), nullptr);
+    EXPECT_EQ(table->rectForHeaderInSection(0).height(), 18);  // grouped sections have headers
+    // A data source that is gone leaves an empty table, not a fault.
+    rows.reset();
+    table->reloadData();
+    EXPECT_EQ(table->numberOfSections(), 0);
+    EXPECT_TRUE(table->visibleCells().empty());
+}
+
+namespace {
+struct Grid : CollectionViewDataSource, CollectionViewDelegate {
+    int count = 10;
+    std::vector<IndexPath> selected;
+    int numberOfItemsInSection(CollectionView&, int) override { return count; }
+    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& c, const IndexPath& ip) override {
+        auto cell = c.dequeueReusableCell("MainCollectionCell", ip);
+        cell->setTag(100 + ip.row);
+        return cell;
+    }
+    void didSelectItemAtIndexPath(CollectionView&, const IndexPath& ip) override { selected.push_back(ip); }
+};
+} // namespace
+
+TEST_F(ListViewsTest, FlowLayoutFillsLinesAndSpreadsThem) {
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    layout->itemSize = {100, 80};
+    layout->minimumInteritemSpacing = 10;
+    layout->minimumLineSpacing = 5;
+    layout->sectionInset = {10, 10, 10, 10};
+    auto grid = std::make_shared<Grid>();
+    auto cv = std::make_shared<CollectionView>(Rect{0, 0, 340, 200}, layout);
+    cv->registerCellClass<CollectionViewCell>("MainCollectionCell");
+    cv->setDataSource(grid);
+    cv->setDelegate(grid);
+    window->addSubview(cv);
+    cv->reloadData();
+    // 320 points of line: three items of 100 with 10 between.
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 0}), (Rect{10, 10, 100, 80}));
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 2}), (Rect{230, 10, 100, 80}));
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 3}), (Rect{10, 95, 100, 80}));
+    // The last line of one item is centred.
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 9}), (Rect{120, 265, 100, 80}));
+    EXPECT_EQ(cv->contentSize(), (Size{340, 10 + 4 * 80 + 3 * 5 + 10}));
+    EXPECT_EQ(cv->visibleCells().size(), 9u);  // the third line starts at 180, inside 200 points
+
+    ASSERT_TRUE(t::tap(cv->cellForItemAtIndexPath({0, 4}).get()));
+    EXPECT_EQ(grid->selected, (std::vector<IndexPath>{{0, 4}}));
+
+    // Two items on the last line go to both edges.
+    grid->count = 5;
+    cv->reloadData();
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 4}), (Rect{230, 95, 100, 80}));
+    cv->scrollToItemAtIndexPath({0, 40}, CollectionViewScrollPosition::Top, false);  // ignored
+    EXPECT_EQ(cv->contentOffset(), (Point{0, 0}));
+}
+
+TEST_F(ListViewsTest, HorizontalFlowStacksColumns) {
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    layout->scrollDirection = CollectionViewScrollDirection::Horizontal;
+    layout->itemSize = {60, 90};
+    layout->minimumInteritemSpacing = 20;
+    layout->minimumLineSpacing = 10;
+    auto grid = std::make_shared<Grid>();
+    grid->count = 5;
+    auto cv = std::make_shared<CollectionView>(Rect{0, 0, 200, 200}, layout);
+    cv->setDataSource(grid);
+    window->addSubview(cv);
+    cv->reloadData();
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 0}), (Rect{0, 0, 60, 90}));
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 1}), (Rect{0, 110, 60, 90}));
+    EXPECT_EQ(cv->frameForItemAtIndexPath({0, 2}), (Rect{70, 0, 60, 90}));
+    EXPECT_EQ(cv->contentSize(), (Size{60 * 3 + 10 * 2, 200}));
+}
