@@ -6,6 +6,7 @@
 #include "platform/ui/Events.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextMetrics.h"
@@ -54,6 +55,7 @@ std::string shownText(const View& v) {
     if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
     if (auto* f = dynamic_cast<const TextField*>(&v)) return f->text().empty() ? f->placeholder() : f->text();
     if (auto* t = dynamic_cast<const TextView*>(&v)) return t->text();
+    if (auto* r = dynamic_cast<const RichLabel*>(&v)) return r->text();
     return {};
 }
 
