@@ -48,11 +48,14 @@ void CustomTabBarController::addChildVC()
     auto liveNav = std::make_shared<CustomNavigationController>(live);
 
     auto setItem = [](const std::shared_ptr<CustomViewController>& vc, const TabSpec& spec) {
+        auto nav = vc->navigationController();
         ui::TabBarItem item = vc->tabBarItem();
         item.title = spec.title;
         item.image = ui::Image::named(spec.image);
         item.selectedImage = QuibraTools::imageWithRenderingMode(spec.selectedImage);
         vc->setTabBarItem(item);
+        // The tab bar reads the item of the tab, which is the root's navigation controller.
+        if (nav) nav->setTabBarItem(item);
     };
     setItem(home, {"首页", "tab_home_un", "tab_home_on"});
     setItem(live, {"直播", "tab_live", "tab_live_on"});

@@ -22,19 +22,21 @@ CustomViewController::~CustomViewController() = default;
 
 std::shared_ptr<ui::View> CustomViewController::navView()
 {
+    // Loading the view runs viewDidLoad, which builds the bar itself: load first, then look.
+    auto root = view();
     if (!navView_) {
         navView_ = ui::View::make(ui::Rect(0, 0, ui::Screen::mainScreen().width(), 64));
         navView_->setBackgroundColor(kBarRed);
         navView_->setOpaque(true);
-        view()->addSubview(navView_);
+        root->addSubview(navView_);
     }
     return navView_;
 }
 
 std::shared_ptr<ui::Button> CustomViewController::navLeftButton()
 {
+    auto bar = navView();
     if (!navLeftButton_) {
-        auto bar = navView();
         navLeftButton_ = ui::Button::withType(ui::ButtonType::System);
         navLeftButton_->setFrame(ui::Rect(10, 20, 65, 44));
         navLeftButton_->setImage(imageWithRenderingMode("whiteBack"), ui::ControlStateNormal);
@@ -49,8 +51,8 @@ std::shared_ptr<ui::Button> CustomViewController::navLeftButton()
 
 std::shared_ptr<ui::Button> CustomViewController::navRightButton()
 {
+    auto bar = navView();
     if (!navRightButton_) {
-        auto bar = navView();
         double w = ui::Screen::mainScreen().width();
         navRightButton_ = ui::Button::withType(ui::ButtonType::System);
         navRightButton_->setFrame(ui::Rect(w - 65, 20, 65, 44));
@@ -64,8 +66,8 @@ std::shared_ptr<ui::Button> CustomViewController::navRightButton()
 
 std::shared_ptr<ui::Label> CustomViewController::navTitle()
 {
+    auto bar = navView();
     if (!navTitle_) {
-        auto bar = navView();
         double w = ui::Screen::mainScreen().width();
         navTitle_ = ui::View::make<ui::Label>(ui::Rect(80, 20, w - 160, 44));
         navTitle_->setTextAlignment(ui::TextAlignment::Center);
@@ -78,8 +80,8 @@ std::shared_ptr<ui::Label> CustomViewController::navTitle()
 
 std::shared_ptr<ui::Label> CustomViewController::navDividingLine()
 {
+    auto bar = navView();
     if (!navDividingLine_) {
-        auto bar = navView();
         double w = ui::Screen::mainScreen().width();
         navDividingLine_ = ui::View::make<ui::Label>(ui::Rect(0, 63.5, w, 0.5));
         navDividingLine_->setBackgroundColor(ui::Color::rgb(221, 221, 221));
@@ -90,8 +92,8 @@ std::shared_ptr<ui::Label> CustomViewController::navDividingLine()
 
 std::shared_ptr<ui::ActivityIndicatorView> CustomViewController::indicatorView()
 {
+    auto root = view();
     if (!indicatorView_) {
-        auto root = view();
         indicatorView_ = ui::View::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
         indicatorView_->setFrame(ui::Rect(0, 0, 44, 44));
         indicatorView_->setCenter(root->center());

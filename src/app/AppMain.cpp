@@ -1,0 +1,74 @@
+#include "app/AppMain.h"
+
+#include "app/AppBundle.h"
+#include "app/AppDelegate.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/testing/Controllers.h"
+#include "platform/ui/testing/Driver.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Real time the loop runs after each command, so taps, transitions and replies settle.
+constexpr double kSettleSeconds = 0.4;
+
+void runFor(double seconds)
+{
+    base::RunLoop::main().runUntil([] { return false; }, seconds);
+}
+
+bool runCommand(const std::string& line, std::ostream& out)
+{
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+
+    if (command.empty()) return true;
+    if (command == "quit") return false;
+    if (command == "tree") {
+        out << ui::testing::dump() << std::flush;
+    } else if (command == "tap") {
+        bool tapped = ui::testing::tapText(rest) || ui::testing::tapImage(rest);
+        out << (tapped ? "tapped " : "not found: ") << rest << "\n";
+    } else if (command == "type") {
+        out << (ui::testing::type(rest) ? "typed " : "no text input for: ") << rest << "\n";
+    } else if (command == "return") {
+        out << (ui::testing::pressReturn() ? "return\n" : "no text input\n");
+    } else if (command == "back") {
+        out << (ui::testing::back(true) ? "back\n" : "nowhere to go back to\n");
+    } else if (command == "wait") {
+        double seconds = std::atof(rest.c_str());
+        if (seconds > 0) runFor(seconds);
+        out << "waited " << rest << "\n";
+    } else {
+        out << "unknown command: " << command << "\n";
+    }
+    out << std::flush;
+    return true;
+}
+
+} // namespace
+
+int AppMain(std::istream& in, std::ostream& out)
+{
+    AppBundle::loadImageRecords();
+    auto delegate = std::make_shared<AppDelegate>();
+    if (!ui::Application::shared().launch(delegate)) return 1;
+    runFor(kSettleSeconds);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!runCommand(line, out)) break;
+        runFor(kSettleSeconds);
+    }
+    ui::Application::shared().terminate();
+    return 0;
+}
+
+int AppMain(int, char**) { return AppMain(std::cin, std::cout); }
