@@ -198,10 +198,17 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         ok(res, paged(list, pageOf(req, "total_page"), 20));
     });
     on("GET", "/user/getUserinfo", [&](const Req& req, Res& res) {
-        if (!requireUser(req, res, state)) return;
         std::string uid = param(req, "uid");
         if (!state.users.contains(uid)) return fail(res, "用户不存在");
-        ok(res, userRecord(state.users[uid]));
+        V record = userRecord(state.users[uid]);
+        // Another user's record, or an unproven caller: only the public part.
+        if (verifiedUser(req, state.signingKey) != uid) {
+            V pub = V::object();
+            for (const char* k : {"uid", "username", "avatar", "channel", "id"})
+                if (record.contains(k)) pub[k] = record[k];
+            record = pub;
+        }
+        ok(res, record);
     });
     on("POST", "/userlogin/user_login", [&](const Req& req, Res& res) {
         std::string name = param(req, "username");
