@@ -51,6 +51,7 @@ public:
     std::vector<std::string> visibleLines() const;
     // Drawing hook for subclasses that draw their text in their own way (outlines); counted per call.
     virtual void drawTextInRect(const Rect& r) { ++drawCount_; }
+    void drawRect(const Rect& r) override { drawTextInRect(textRectForBounds(r, numberOfLines_)); }
     int drawCount() const { return drawCount_; }
 
     void describeDetails(std::string& out) const override;

@@ -10,16 +10,32 @@ namespace ui {
 
 // --- Layer
 
+bool LayerAnimation::isRunning(double now) const {
+    if (!removedOnCompletion || std::isinf(repeatCount)) return true;
+    return now < beginTime + duration * std::max(1.0, repeatCount);
+}
+
 void Layer::addAnimation(const LayerAnimation& a, const std::string& key) {
     removeAnimation(key);
     animations.emplace_back(key, a);
+    animations.back().second.beginTime = base::RunLoop::main().now();
+}
+
+std::vector<std::string> Layer::animationKeys() {
+    double now = base::RunLoop::main().now();
+    std::erase_if(animations, [&](const auto& p) { return !p.second.isRunning(now); });
+    std::vector<std::string> out;
+    for (auto& [k, a] : animations) out.push_back(k);
+    return out;
 }
 
 void Layer::removeAnimation(const std::string& key) {
     std::erase_if(animations, [&](const auto& p) { return p.first == key; });
 }
 
-const LayerAnimation* Layer::animation(const std::string& key) const {
+const LayerAnimation* Layer::animation(const std::string& key) {
+    double now = base::RunLoop::main().now();
+    std::erase_if(animations, [&](const auto& p) { return !p.second.isRunning(now); });
     for (auto& [k, a] : animations)
         if (k == key) return &a;
     return nullptr;
@@ -250,9 +266,18 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
+    displayIfNeeded();
     auto copy = subviews_;
     for (auto& s : copy)
         if (s->superview_ == this) s->layoutIfNeeded();
+}
+
+void View::displayIfNeeded() {
+    if (drawnDisplay_ != displayCount_) {
+        drawnDisplay_ = displayCount_;
+        ++drawnCount_;
+        drawRect(bounds_);
+    }
 }
 
 void View::sizeToFit() {

@@ -49,7 +49,12 @@ struct LayerAnimation {
     double duration = 0;
     double repeatCount = 0;  // infinite: HUGE_VAL
     double fromValue = 0, toValue = 0;
+    std::vector<Point> path;  // key-frame positions, when the animation follows a path
+    std::string timingFunction = "default";
     bool removedOnCompletion = true;
+    double beginTime = 0;  // run-loop time it was added (set by addAnimation)
+    // Whether it still runs at run-loop time `now`.
+    bool isRunning(double now) const;
 };
 
 // The view's layer: the drawing properties views expose through it.
@@ -68,7 +73,9 @@ struct Layer {
     void addAnimation(const LayerAnimation& a, const std::string& key);
     void removeAnimation(const std::string& key);
     void removeAllAnimations() { animations.clear(); }
-    const LayerAnimation* animation(const std::string& key) const;
+    // The running animation under `key` (finished ones that are removed on completion are dropped).
+    const LayerAnimation* animation(const std::string& key);
+    std::vector<std::string> animationKeys();
 };
 
 class View : public Responder {
@@ -182,6 +189,10 @@ public:
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     void setNeedsDisplay() { ++displayCount_; }
     int displayRequests() const { return displayCount_; }
+    // Draws (calls drawRect) when a display was requested since the last one; the tree dump and tests call it.
+    void displayIfNeeded();
+    virtual void drawRect(const Rect& r) {}
+    int drawnCount() const { return drawnCount_; }
 
     // --- hit testing and coordinates
     virtual View* hitTest(Point p);
@@ -260,7 +271,9 @@ private:
     bool layoutScheduled_ = false;
     bool autoresizesSubviews_ = true;
     unsigned autoresizingMask_ = AutoresizingNone;
-    int displayCount_ = 0;
+    int displayCount_ = 1;
+    int drawnDisplay_ = 0;
+    int drawnCount_ = 0;
     std::string accessibilityIdentifier_;
     Weak<Responder> viewDelegate_;
 };

@@ -307,3 +307,37 @@ TEST_F(ViewTreeTest, DumpShowsTheTreeIndented) {
     EXPECT_NE(d.find("ui::View frame={{0, 0}, {100, 100}}"), std::string::npos) << d;
     EXPECT_NE(d.find("\n  ui::Label frame={{0, 0}, {50, 20}} tag=5 noninteractive text=\"你好\""), std::string::npos) << d;
 }
+
+TEST_F(ViewTreeTest, LayerAnimationsEndUnlessTheyRepeatAndDrawingFollowsDisplayRequests) {
+    auto v = View::make(Rect{0, 0, 36, 36});
+    LayerAnimation path;
+    path.keyPath = "position";
+    path.duration = 6.5;
+    path.path = {{0, 0}, {10, 10}};
+    v->layer().addAnimation(path, "positionOnPath");
+    LayerAnimation spin;
+    spin.keyPath = "transform.rotation.z";
+    spin.duration = 1;
+    spin.repeatCount = HUGE_VAL;
+    v->layer().addAnimation(spin, "rotation");
+    base::RunLoop::main().advance(6);
+    EXPECT_EQ(v->layer().animationKeys(), (std::vector<std::string>{"positionOnPath", "rotation"}));
+    base::RunLoop::main().advance(1);
+    EXPECT_EQ(v->layer().animation("positionOnPath"), nullptr);
+    ASSERT_NE(v->layer().animation("rotation"), nullptr);
+    v->layer().removeAnimation("rotation");
+    EXPECT_TRUE(v->layer().animationKeys().empty());
+
+    struct Drawn : View {
+        int draws = 0;
+        using View::View;
+        void drawRect(const Rect&) override { ++draws; }
+    };
+    auto d = std::make_shared<Drawn>(Rect{0, 0, 10, 10});
+    d->layoutIfNeeded();
+    d->layoutIfNeeded();
+    EXPECT_EQ(d->draws, 1);  // drawn once when first shown
+    d->setNeedsDisplay();
+    d->layoutIfNeeded();
+    EXPECT_EQ(d->draws, 2);
+}
