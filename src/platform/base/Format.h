@@ -1,6 +1,6 @@
 #pragma once
 // printf-style formatting with the platform's "%@" (an object's description).
-//   %@   Value (describe()), std::string, const char*, numbers (their describe() text), bool ("1"/"0")
+//   %@   Value or Value* (describe(); a null pointer is "(null)"), std::string, const char*, numbers (their describe() text), bool ("1"/"0")
 //   %d %i %u %x %X %o %c with h/hh/l/ll/q/z/j modifiers, flags, width and precision ("%02d", "%-5d")
 //   %f %e %g %.2f etc., %s (std::string, const char*, Value text), %p, %%
 // A missing argument prints as "(null)" for %@ and %s and as 0 for numbers; a text given to a number
@@ -27,6 +27,8 @@ struct FormatArg {
 
     FormatArg() = default;
     FormatArg(const Value& v) : kind(Kind::Object), value(&v) {}
+    FormatArg(const Value* v) : kind(v ? Kind::Object : Kind::Null), value(v) {}
+    FormatArg(Value* v) : FormatArg(static_cast<const Value*>(v)) {}
     FormatArg(const std::string& s) : kind(Kind::Text), text(s) {}
     FormatArg(std::string_view s) : kind(Kind::Text), text(s) {}
     FormatArg(const char* s) : kind(s ? Kind::Text : Kind::Null), text(s ? s : "") {}

@@ -5,19 +5,19 @@
 
 namespace base {
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    thread_ = std::thread([this] { loop(); });
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+    thread_ = std::thread(&SerialQueue::loop, state_, label_);
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lk(state_->mu);
+        state_->stopping = true;
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach(); // destroyed by its own task: cannot join itself
+            thread_.detach(); // destroyed by its own task: the thread finishes the queue on its own
         else
             thread_.join();
     }
@@ -26,10 +26,10 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(std::function<void()> task) {
     if (!task) return;
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        tasks_.push_back(std::move(task));
+        std::lock_guard<std::mutex> lk(state_->mu);
+        state_->tasks.push_back(std::move(task));
     }
-    cv_.notify_one();
+    state_->cv.notify_one();
 }
 
 void SerialQueue::sync(const std::function<void()>& task) {
@@ -53,17 +53,17 @@ void SerialQueue::sync(const std::function<void()>& task) {
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-void SerialQueue::loop() {
+void SerialQueue::loop(std::shared_ptr<State> state, std::string label) {
     // Thread names are limited to 15 bytes; they help when reading a debugger or sanitizer report.
-    pthread_setname_np(pthread_self(), label_.substr(0, 15).c_str());
+    pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock<std::mutex> lk(mu_);
-            cv_.wait(lk, [&] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return; // stopping, and everything queued has run
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
+            std::unique_lock<std::mutex> lk(state->mu);
+            state->cv.wait(lk, [&] { return state->stopping || !state->tasks.empty(); });
+            if (state->tasks.empty()) return; // stopping, and everything queued has run
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
         }
         task();
     }

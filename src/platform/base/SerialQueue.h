@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,13 +26,17 @@ public:
     bool isCurrent() const;
 
 private:
-    void loop();
+    // Shared with the thread, so a queue destroyed by one of its own tasks stays sound.
+    struct State {
+        std::mutex mu;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> tasks;
+        bool stopping = false;
+    };
+    static void loop(std::shared_ptr<State> state, std::string label);
 
     std::string label_;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

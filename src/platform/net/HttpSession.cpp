@@ -138,7 +138,10 @@ struct HttpSession::Impl {
         if (worker.joinable()) worker.join();
         for (auto& [id, t] : active) finishHandle(*t);
         active.clear();
-        for (auto& t : toAdd) t->state = Cancelled;
+        for (auto& t : toAdd) {
+            t->state = Cancelled;
+            finishHandle(*t);
+        }
         {
             std::lock_guard<std::mutex> lk(registry->mu);
             for (auto& [id, t] : registry->tasks) t->state = Cancelled;
@@ -284,7 +287,10 @@ struct HttpSession::Impl {
                 active.erase(it);
             }
             for (auto& t : adds) {
-                if (t->state.load() != Running) continue;
+                if (t->state.load() != Running) { // cancelled before it started
+                    finishHandle(*t);
+                    continue;
+                }
                 active[t->id] = t;
                 curl_multi_add_handle(multi, t->easy);
             }

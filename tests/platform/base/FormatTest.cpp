@@ -15,6 +15,7 @@ TEST(FormatTest, ConversionsTable) {
         {format("%@", Value(3)), "3"},
         {format("%@", text), "abc"},
         {format("%@", absent), "(null)"},
+        {format("%@|%@", &num, static_cast<const Value*>(nullptr)), "12.5|(null)"},
         {format("%@ %@", s, "lit"), "std lit"},
         {format("%@", 7), "7"},
         {format("%@", 0.1), "0.1"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -52,4 +54,14 @@ TEST(SerialQueueTest, SyncPassesExceptionsToTheCaller) {
     int after = 0;
     q.sync([&] { after = 1; });
     EXPECT_EQ(after, 1);
+}
+
+TEST(SerialQueueTest, AQueueDestroyedByItsOwnTaskFinishesSafely) {
+    auto* q = new SerialQueue("test.self");
+    std::promise<void> done;
+    q->async([&] {
+        delete q; // e.g. the last owner released from inside a callback
+        done.set_value();
+    });
+    EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }

@@ -206,12 +206,16 @@ TEST_F(HttpSessionTest, CancelReportsCancelledOnceAndNothingLater) {
     session->cancelAll();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return codes.size() == 2; }, 10));
     EXPECT_EQ(codes, (std::vector<int>{ErrorCode::Cancelled, ErrorCode::Cancelled}));
+    // Cancelled before the transfer thread has even taken it.
+    session->cancel(session->get(server.url("/hello"), [&](const HttpResponse& r) { codes.push_back(r.error->code); }));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return codes.size() == 3; }, 10));
+    EXPECT_EQ(codes.back(), ErrorCode::Cancelled);
     EXPECT_EQ(session->pendingCount(), 0u);
     gate.open();
     // The session keeps working and the cancelled transfers report nothing more.
     auto r = fetch(server.url("/hello"));
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes.size(), 3u);
 }
 
 TEST_F(HttpSessionTest, KeepAliveReusesOneConnection) {
