@@ -4,6 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
 
 namespace ui {
 
@@ -41,6 +42,12 @@ double keyboardAnimationDuration(const base::Value& userInfo) {
 
 Keyboard& Keyboard::shared() {
     static Keyboard k;
+    // A text input taking first responder raises the keyboard; leaving it lowers it.
+    static int observer = Responder::addFirstResponderObserver([](Responder*, Responder* now) {
+        if (now && dynamic_cast<TextInput*>(now)) k.show();
+        else k.hide();
+    });
+    (void)observer;
     return k;
 }
 

@@ -49,3 +49,23 @@ TEST_F(ControllerTest, KeyboardPostsWillAtOnceAndDidAfterItsAnimation) {
                                                ui::KeyboardDidShowNotification}));
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
 }
+
+#include "platform/ui/TextField.h"
+
+TEST_F(ControllerTest, ATextInputTakingFirstResponderRaisesTheKeyboardAndResigningLowersIt) {
+    auto root = vc("root");
+    auto w = ui::testing::showInKeyWindow(root);
+    auto field = std::make_shared<ui::TextField>(ui::Rect(10, 100, 200, 30));
+    root->view()->addSubview(field);
+    int shows = 0, hides = 0;
+    auto& nc = base::NotificationCenter::defaultCenter();
+    nc.addObserver(this, ui::KeyboardWillShowNotification, [&](const base::Notification&) { ++shows; });
+    nc.addObserver(this, ui::KeyboardWillHideNotification, [&](const base::Notification&) { ++hides; });
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(shows, 1);
+    ui::testing::lowerKeyboard();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(hides, 1);
+}
