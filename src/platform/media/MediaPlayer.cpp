@@ -105,6 +105,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     bool playRequested = false;
     bool paused = false;
     bool stalled = false;
+    bool stallReported = false;
     bool threadPrepared = false;
     bool demuxDone = false;
     bool demuxFailed = false;
@@ -243,7 +244,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             int threads = options.videoThreads;
             if (threads <= 0) threads = std::clamp<int>(std::thread::hardware_concurrency(), 1, 4);
             ctx->thread_count = threads;
-            ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+            // Frame threads hold back one picture per thread: a live start would wait for them.
+            ctx->thread_type = FF_THREAD_SLICE;
         } else {
             ctx->thread_count = 1;
         }
@@ -269,6 +271,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     void runDemux() {
         AVDictionary* opts = nullptr;
         av_dict_set_int(&opts, "rw_timeout", static_cast<int64_t>(options.readTimeout * 1e6), 0);
+        // Probing for a frame rate waits for 20 frames of a live source; timestamps carry the timing.
+        av_dict_set(&opts, "fpsprobesize", "0", 0);
         format = avformat_alloc_context();
         if (!format) return fail("out of memory");
         format->interrupt_callback = {&Impl::interruptCallback, this};
@@ -339,10 +343,16 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             if (ret < 0) {
                 av_packet_free(&packet);
                 if (abort) break;
+                bool live = !format->pb || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL);
                 if (ret == AVERROR_EOF && lastPacketTruncated) {
                     // The source went away in the middle of a packet: lost, not ended.
                     failed = true;
                     why = "stream cut off mid-packet";
+                } else if (ret == AVERROR_EOF && live) {
+                    // A live source has no end of its own: its input stopping means the stream was lost
+                    // (a server that dies closes the connection just as one that finishes does).
+                    failed = true;
+                    why = "live stream ended";
                 } else if (ret != AVERROR_EOF) {
                     failed = true;
                     why = ret == AVERROR_EXIT ? "no data for " + std::to_string(options.readTimeout) + " s"
@@ -367,22 +377,22 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             cv.notify_all();
         }
         if (abort) return;
-        bool wasPrepared;
         {
             std::lock_guard<std::mutex> lock(mutex);
             demuxDone = true;
             demuxFailed = failed;
             failure = why;
+            // No more data can come: playback stalls on what is buffered, then finishes with an error.
+            // Posted before the end is queued, so it always precedes the finish.
+            if (failed && threadPrepared && !stallReported) {
+                stallReported = true;
+                postMain([](Impl& s) { s.setLoadState(MediaLoadStateStalled); });
+            }
             videoQueue.packets.push_back(nullptr);
             audioQueue.packets.push_back(nullptr);
-            wasPrepared = threadPrepared;
             cv.notify_all();
         }
-        if (failed) {
-            base::log("MediaPlayer: input lost: " + why);
-            // No more data can come: playback stalls on what is buffered, then finishes with an error.
-            if (wasPrepared) postMain([](Impl& s) { s.setLoadState(MediaLoadStateStalled); });
-        }
+        if (failed) base::log("MediaPlayer: input lost: " + why);
     }
 
     // Takes the next packet of a stream; waits for data, and when the stream is the clock's and runs
@@ -398,7 +408,11 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 if (refilled) {
                     clockUpdate(wallNow());
                     stalled = false;
-                    postMain([](Impl& s) { s.setLoadState(MediaLoadStatePlayable | MediaLoadStatePlaythroughOK); });
+                    // Input that ended in failure plays out what is left without announcing a recovery.
+                    if (!demuxFailed) {
+                        stallReported = false;
+                        postMain([](Impl& s) { s.setLoadState(MediaLoadStatePlayable | MediaLoadStatePlaythroughOK); });
+                    }
                     cv.notify_all();
                 } else {
                     cv.wait_for(lock, std::chrono::milliseconds(20));
@@ -414,7 +428,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             }
             if (master && !demuxDone && threadPrepared && playRequested && !paused && underrun(wallNow())) {
                 stalled = true;
-                postMain([](Impl& s) { s.setLoadState(MediaLoadStateStalled); });
+                if (!stallReported) {
+                    stallReported = true;
+                    postMain([](Impl& s) { s.setLoadState(MediaLoadStateStalled); });
+                }
                 continue;
             }
             cv.wait_for(lock, std::chrono::milliseconds(20));

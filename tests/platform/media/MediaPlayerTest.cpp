@@ -234,8 +234,9 @@ TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
     std::string file = testsupport::StreamFixtures::flv(6);
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
-    // A silent upstream (no more bytes, connection kept) and a server that drops the connection.
-    for (const char* end : {"hang", "close"}) {
+    // A silent upstream (no more bytes, connection kept), a server that drops the connection mid-write,
+    // and one that closes the stream cleanly: a live stream that stops is lost either way.
+    for (const char* end : {"hang", "close", "done"}) {
         SCOPED_TRACE(end);
         auto p = MediaPlayer::create(server.url(std::string("/live.flv?stopAfter=1.5&end=") + end), fastOptions());
         Recorder rec(p);
