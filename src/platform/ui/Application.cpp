@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -142,11 +143,28 @@ void Application::terminate() {
     post(ApplicationWillTerminateNotification);
 }
 
+double Application::systemVolume() const {
+    // The slider the user (or a screen) moved last wins.
+    for (auto& w : volumeSliders_)
+        if (auto s = w.lock(); s && s->value() != systemVolume_) return s->value();
+    return systemVolume_;
+}
+
 void Application::setSystemVolume(double v) {
     v = std::clamp(v, 0.0, 1.0);
-    if (v == systemVolume_) return;
+    double old = systemVolume();
     systemVolume_ = v;
-    post(SystemVolumeDidChangeNotification, base::Value{{"volume", v}});
+    for (auto& w : volumeSliders_)
+        if (auto s = w.lock()) s->setValue(v);
+    if (v != old) post(SystemVolumeDidChangeNotification, base::Value{{"volume", v}});
+}
+
+void Application::attachVolumeSlider(const std::shared_ptr<Slider>& slider) {
+    std::erase_if(volumeSliders_, [](const std::weak_ptr<Slider>& w) { return w.expired(); });
+    slider->setMinimumValue(0);
+    slider->setMaximumValue(1);
+    slider->setValue(systemVolume());
+    volumeSliders_.push_back(slider);
 }
 
 void Application::reset() {
@@ -162,6 +180,7 @@ void Application::reset() {
     installedSchemes_.clear();
     state_ = ApplicationState::Active;
     systemVolume_ = 0.5;
+    volumeSliders_.clear();
 }
 
 } // namespace ui

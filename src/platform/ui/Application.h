@@ -11,6 +11,7 @@
 
 namespace ui {
 
+class Slider;
 class Window;
 
 extern const char* const ApplicationDidFinishLaunchingNotification;
@@ -96,9 +97,11 @@ public:
     void enterForeground();
     void terminate();
 
-    // System volume 0..1 (the volume view's slider sets it).
-    double systemVolume() const { return systemVolume_; }
+    // System volume 0..1. A volume view's slider holds it: setting the slider's value sets the volume.
+    double systemVolume() const;
     void setSystemVolume(double v);
+    // Volume views share the system volume through their sliders.
+    void attachVolumeSlider(const std::shared_ptr<Slider>& slider);
 
     // Tests: forget windows, delegate, records; default state.
     void reset();
@@ -122,6 +125,7 @@ private:
     std::set<std::string> installedSchemes_;
     ApplicationState state_ = ApplicationState::Active;
     double systemVolume_ = 0.5;
+    std::vector<std::weak_ptr<Slider>> volumeSliders_;
 };
 
 } // namespace ui

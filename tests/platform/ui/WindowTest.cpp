@@ -80,3 +80,20 @@ TEST_F(ControllerTest, KeyWindowFollowsTheWindowsShown) {
     first->setHidden(true);
     EXPECT_EQ(take(), (Log{"a.willDisappear", "a.didDisappear"}));
 }
+
+#include "platform/ui/VolumeView.h"
+
+TEST_F(ControllerTest, TheVolumeViewSliderSetsTheSystemVolume) {
+    auto& app = ui::Application::shared();
+    app.setSystemVolume(0.25);
+    auto volume = std::make_shared<ui::VolumeView>(ui::Rect(-1000, -100, 100, 100));
+    std::shared_ptr<ui::Slider> slider;
+    for (auto& v : volume->subviews())
+        if (auto s = std::dynamic_pointer_cast<ui::VolumeSlider>(v)) slider = s;
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value(), 0.25);
+    slider->setValue(0.8);
+    EXPECT_EQ(app.systemVolume(), 0.8);
+    app.setSystemVolume(0.1);
+    EXPECT_EQ(slider->value(), 0.1);
+}
