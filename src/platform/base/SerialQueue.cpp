@@ -25,11 +25,13 @@ SerialQueue::~SerialQueue() {
 
 void SerialQueue::async(std::function<void()> task) {
     if (!task) return;
+    // The task may destroy this queue as soon as the lock is released: touch only our own reference then.
+    std::shared_ptr<State> state = state_;
     {
-        std::lock_guard<std::mutex> lk(state_->mu);
-        state_->tasks.push_back(std::move(task));
+        std::lock_guard<std::mutex> lk(state->mu);
+        state->tasks.push_back(std::move(task));
     }
-    state_->cv.notify_one();
+    state->cv.notify_one();
 }
 
 void SerialQueue::sync(const std::function<void()>& task) {
