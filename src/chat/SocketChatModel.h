@@ -86,5 +86,6 @@ private:
     std::string cid_;
     std::string uid_;
     bool loginOK_ = false;
+    bool loggedIn_ = false;  // this connection stored dmIsConnected
     uint64_t attempt_ = 0;  // a new connect() or dispose() retires the callbacks of the steps before it
 };

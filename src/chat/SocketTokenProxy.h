@@ -25,8 +25,6 @@ public:
     std::string msg;
     DataVo dataVo;        // always present, filled from `data`
 
-    void setValueForKey(const std::string& key, const base::Value& value) override;
-
 protected:
     const ModelFields& modelFields() const override;
 };
