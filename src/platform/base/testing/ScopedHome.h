@@ -3,6 +3,7 @@
 // User defaults are reloaded from it; the previous home comes back on destruction.
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -15,7 +16,10 @@ class ScopedHome {
 public:
     ScopedHome() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "quibra-home-XXXXXX").string();
-        if (char* made = ::mkdtemp(tmpl.data())) path_ = made;
+        char* made = ::mkdtemp(tmpl.data());
+        // Never fall back to the real home: a test would write into the user's own files.
+        if (!made) throw std::runtime_error("ScopedHome: cannot create " + tmpl);
+        path_ = made;
         previous_ = AppFolders::homeOverride();
         AppFolders::setHome(path_);
         UserDefaults::resetStandard();
