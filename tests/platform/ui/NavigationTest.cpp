@@ -182,3 +182,27 @@ TEST_F(ControllerTest, BackPopsThenDismisses) {
     EXPECT_EQ(ui::testing::topViewController(), a);
     EXPECT_FALSE(ui::testing::back());
 }
+
+#include "platform/ui/testing/Driver.h"
+
+TEST_F(ControllerTest, TappingTabsAndAlertButtonsThroughTheTouchDriver) {
+    auto a = vc("a"), b = vc("b");
+    a->tabBarItem().title = "首页";
+    b->tabBarItem().title = "直播";
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({a, b});
+    auto w = ui::testing::showInKeyWindow(tabs);
+    EXPECT_TRUE(ui::testing::tapText("直播"));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+
+    long pressed = -1;
+    ui::AlertView::make("提示", "当前没有可用网络", nullptr, "确定")->showWithHandler([&](ui::AlertView&, long i) {
+        pressed = i;
+    });
+    EXPECT_NE(ui::testing::findText("当前没有可用网络"), nullptr);
+    ui::testing::tapText("首页");  // the alert covers the tabs
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_TRUE(ui::testing::tapText("确定"));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(ui::testing::findText("当前没有可用网络"), nullptr);
+}

@@ -8,6 +8,7 @@
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/testing/Driver.h"
 
 namespace ui::testing {
 
@@ -97,25 +98,10 @@ bool back(bool animated) {
 bool swipeBack() {
     auto nav = topNavigation();
     if (!nav || !nav->isViewLoaded()) return false;
-    auto g = nav->interactivePopGestureRecognizer();
-    if (!g || !g->isEnabled()) return false;
     size_t before = nav->viewControllers().size();
     View* v = nav->view().get();
-    Point start = v->convertPointTo({5, v->height() / 2}, nullptr);
-    Touch t;
-    t.location = t.previousLocation = start;
-    t.view = nav->view();
-    g->touchesBegan({t});
-    for (int step = 1; step <= 4; ++step) {
-        Touch m = t;
-        m.previousLocation = t.location;
-        m.location = {start.x + v->width() * 0.15 * step, start.y};
-        t = m;
-        if (g->state() == GestureState::Failed) break;
-        g->touchesMoved({m});
-    }
-    if (g->state() != GestureState::Failed) g->touchesEnded({t});
-    g->reset();
+    // From the left edge to past the middle, through the window's touch dispatch.
+    pan(v->convertPointTo({4, v->height() / 2}, nullptr), v->convertPointTo({v->width() * 0.6, v->height() / 2}, nullptr));
     return nav->viewControllers().size() < before;
 }
 
