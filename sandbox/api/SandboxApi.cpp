@@ -144,6 +144,8 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
 
 SandboxServer::SandboxServer(std::string signingKey) {
     if (!signingKey.empty()) state_.signingKey = std::move(signingKey);
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs stall each reply.
+    server_.set_tcp_nodelay(true);
     registerAllRoutes(server_, state_);
 }
 
