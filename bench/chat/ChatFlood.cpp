@@ -1,0 +1,102 @@
+// Decode and dispatch of a flood of pushed chat lines: lines per second reaching the delegate,
+// beside a Node client on pomelo-protocol decoding the same flood from the same peer (baseline).
+#include "chat/ChatPeer.h"
+#include "chat/SocketChatModel.h"
+#include "ChatRoutes.h"
+#include "SandboxApi.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/testing/ScopedHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kLines = 20000;
+
+const nlohmann::json& floodLine() {
+    static const nlohmann::json line = {
+        {"msg_type", "msg"},
+        {"msg_content", {{"content", "flood line [f:3]"}, {"uid", "42"}, {"username", "amy"}, {"level", 7},
+                         {"fan_lv", "3"}, {"fan_name", "铁粉"}, {"is_vip", 1}, {"is_zb", 0}, {"is_fg", 0},
+                         {"medal", 0}, {"head_img", "http://127.0.0.1/a.png"}}}};
+    return line;
+}
+
+struct Counter : SocketChatDelegate {
+    long long lines = 0;
+    bool connected = false;
+    void socketOnChatMessage(std::shared_ptr<ChatMsgVO> m) override {
+        if (m->messageType == 1) ++lines;
+    }
+    void socketOnConnected() override { connected = true; }
+};
+
+struct Harness {
+    quibra::testing::ChatPeer peer;
+    sandbox::SandboxServer api;
+    base::testing::ScopedHome home;
+    Harness() {
+        api.start();
+        api.state().recordRequests = false;
+        setenv("QUIBRA_API_BASE", api.baseUrl().c_str(), 1);
+        sandbox::setChatPeer("127.0.0.1", peer.controlPort());
+    }
+};
+
+Harness& harness() {
+    static Harness* h = new Harness();
+    return *h;
+}
+
+void BM_ClientFlood(benchmark::State& state) {
+    auto& h = harness();
+    auto previous = base::setLogSink([](const std::string&) {});
+    auto counter = std::make_shared<Counter>();
+    auto model = SocketChatModel::initWithDelegate(counter);
+    model->connect("3001");
+    if (!base::RunLoop::main().runUntil([&] { return counter->connected; }, 10)) {
+        state.SkipWithError("no chat login");
+        return;
+    }
+    for (auto _ : state) {
+        counter->lines = 0;
+        h.peer.call("/flood", {{"cid", "3001"}, {"count", kLines}, {"body", floodLine()}});
+        if (!base::RunLoop::main().runUntil([&] { return counter->lines == kLines; }, 60)) {
+            state.SkipWithError("flood not delivered");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    model->dispose();
+    base::RunLoop::main().runUntil([] { return false; }, 0.2);
+    base::setLogSink(previous);
+}
+BENCHMARK(BM_ClientFlood)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_NodeClientFlood(benchmark::State& state) {
+    auto& h = harness();
+    std::string cmd = "node " + std::string(QUIBRA_SOURCE_DIR) + "/sandbox/chat/flood-client.js " +
+                      std::to_string(h.peer.controlPort()) + " " + std::to_string(kLines) + " 1";
+    for (auto _ : state) {
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[256] = {0};
+        bool ok = p && fgets(buf, sizeof buf, p);
+        if (p) pclose(p);
+        auto out = nlohmann::json::parse(ok ? buf : "", nullptr, false);
+        if (out.is_discarded()) {
+            state.SkipWithError("node client failed");
+            break;
+        }
+        state.SetIterationTime(out["seconds"].get<double>());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_NodeClientFlood)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+} // namespace
+
+BENCHMARK_MAIN();
