@@ -106,6 +106,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     bool paused = false;
     bool stalled = false;
     bool stallReported = false;
+    bool startBuffering = false;
     bool threadPrepared = false;
     bool demuxDone = false;
     bool demuxFailed = false;
@@ -115,6 +116,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     PacketQueue videoQueue, audioQueue;
     int videoIndex = -1, audioIndex = -1;
     double prepareWall = 0;
+    double videoFrameStep = 1.0 / 30;
 
     // The clock: the null audio sink when there is audio, else an external clock.
     bool audioMaster = false;
@@ -314,6 +316,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             }
             if (vIndex >= 0) {
                 videoQueue.timeBase = format->streams[vIndex]->time_base;
+                AVRational rate = format->streams[vIndex]->avg_frame_rate;
+                if (rate.num > 0 && rate.den > 0) videoFrameStep = 1.0 / av_q2d(rate);
                 videoDone = false;
             }
             if (abort) return;
@@ -402,23 +406,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (abort) return false;
-            if (stalled && master) {
-                bool refilled = queue.seconds() >= options.resumeBufferSeconds ||
-                                std::find(queue.packets.begin(), queue.packets.end(), nullptr) != queue.packets.end();
-                if (refilled) {
-                    clockUpdate(wallNow());
-                    stalled = false;
-                    // Input that ended in failure plays out what is left without announcing a recovery.
-                    if (!demuxFailed) {
-                        stallReported = false;
-                        postMain([](Impl& s) { s.setLoadState(MediaLoadStatePlayable | MediaLoadStatePlaythroughOK); });
-                    }
-                    cv.notify_all();
-                } else {
-                    cv.wait_for(lock, std::chrono::milliseconds(20));
-                    continue;
-                }
-            }
+            if (master) maybeResume();
             if (!queue.packets.empty()) {
                 packet = queue.packets.front();
                 queue.packets.pop_front();
@@ -426,7 +414,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 cv.notify_all();
                 return true;
             }
-            if (master && !demuxDone && threadPrepared && playRequested && !paused && underrun(wallNow())) {
+            if (master && !stalled && !demuxDone && threadPrepared && playRequested && !paused && underrun(wallNow())) {
                 stalled = true;
                 if (!stallReported) {
                     stallReported = true;
@@ -438,10 +426,33 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         }
     }
 
+    // Leaves a stall, or the buffering at start, once enough is buffered ahead of the clock.
+    // Caller holds `mutex`.
+    void maybeResume() {
+        if (!stalled) return;
+        PacketQueue& queue = audioMaster ? audioQueue : videoQueue;
+        double ahead = queue.seconds();
+        if (audioMaster) ahead += (sinkWritten - sinkConsumed) / sinkRate;
+        bool ended = demuxDone || std::find(queue.packets.begin(), queue.packets.end(), nullptr) != queue.packets.end();
+        if (!ended && ahead < (startBuffering ? options.startBufferSeconds : options.resumeBufferSeconds)) return;
+        clockUpdate(wallNow());
+        stalled = false;
+        // Input that ended in failure plays out what is left without announcing a recovery.
+        if (!startBuffering && !demuxFailed) {
+            stallReported = false;
+            postMain([](Impl& s) { s.setLoadState(MediaLoadStatePlayable | MediaLoadStatePlaythroughOK); });
+        }
+        startBuffering = false;
+        cv.notify_all();
+    }
+
     void markPrepared() {
         std::lock_guard<std::mutex> lock(mutex);
         if (threadPrepared) return;
         threadPrepared = true;
+        // A little is buffered before the clock runs, so arrival jitter of a live source does not stall.
+        stalled = true;
+        startBuffering = true;
         clockMarkWall = wallNow();
         cv.notify_all();
         postMain([](Impl& s) {
@@ -506,6 +517,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             double ahead = pts - c;
             if (first || ahead <= 0.002 || ahead > 2.0) return -ahead;  // > 2 s: a timestamp jump
             if (!clockRunning()) {
+                if (!audioMaster) maybeResume();
                 cv.wait_for(lock, std::chrono::milliseconds(20));
                 continue;
             }
@@ -519,9 +531,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         PlayerFrame back;
         bool sawKey = false, shownAny = false;
         AVRational tb = videoQueue.timeBase;
-        double step = 1.0 / 30;
-        if (format->streams[videoIndex]->avg_frame_rate.num > 0)
-            step = 1.0 / av_q2d(format->streams[videoIndex]->avg_frame_rate);
+        double step = videoFrameStep;
         double nextPts = 0;
 
         auto present = [&](AVFrame* f) -> bool {
@@ -631,6 +641,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             for (;;) {
                 if (abort) return false;
                 double now = wallNow();
+                if (audioMaster) maybeResume();
                 clockUpdate(now);
                 double buffered = (sinkWritten - sinkConsumed) / sinkRate;
                 if (!threadPrepared || (sinkHasData && buffered > capacity)) {

@@ -64,7 +64,8 @@ struct MediaPlayerOptions {
     double readTimeout = 5.0;
     // Demuxed data buffered ahead of the clock, per stream, before the demuxer waits.
     double maxBufferSeconds = 3.0;
-    // Buffered media needed to leave the stalled state.
+    // Buffered media needed before the clock first runs, and to leave the stalled state.
+    double startBufferSeconds = 0.3;
     double resumeBufferSeconds = 0.5;
     // Decoder threads for video (0: chosen from the machine, capped).
     int videoThreads = 0;
