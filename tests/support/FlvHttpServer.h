@@ -5,6 +5,7 @@
 //               media, then end as `end` says), end=hang (stop sending, keep the connection; a dead
 //               upstream) or end=close (drop the connection in the middle of a chunk; a server that
 //               dies). Without stopAfter the stream ends cleanly after the last loop.
+//               pauseAt=S&pauseFor=D: at S seconds of media the source falls silent for D seconds.
 //   /file.flv   the whole file at once, with its length (a static file).
 //   /missing.flv 404.
 #include <httplib.h>
@@ -110,16 +111,19 @@ private:
         double stopAfter = req.has_param("stopAfter") ? std::stod(req.get_param_value("stopAfter")) : -1;
         bool hang = req.has_param("end") && req.get_param_value("end") == "hang";
         bool dropAtEnd = req.has_param("end") && req.get_param_value("end") == "close";
+        double pauseAt = req.has_param("pauseAt") ? std::stod(req.get_param_value("pauseAt")) : -1;
+        double pauseFor = req.has_param("pauseFor") ? std::stod(req.get_param_value("pauseFor")) : 0;
         struct State {
             size_t index = 0;
             int loop = 0;
             bool headerSent = false;
+            bool paused = false;
             std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
         };
         auto st = std::make_shared<State>();
         uint32_t loopLength = flv_.lastTimestamp + 33;
-        res.set_chunked_content_provider("video/x-flv", [this, st, loops, stopAfter, hang, dropAtEnd,
-                                                          loopLength](size_t, httplib::DataSink& sink) {
+        res.set_chunked_content_provider("video/x-flv", [this, st, loops, stopAfter, hang, dropAtEnd, loopLength,
+                                                          pauseAt, pauseFor](size_t, httplib::DataSink& sink) {
             if (stopping_) return false;
             if (!st->headerSent) {
                 st->headerSent = true;
@@ -153,6 +157,11 @@ private:
                 }
                 sink.done();
                 return true;
+            }
+            if (pauseAt >= 0 && !st->paused && ts / 1000.0 >= pauseAt) {
+                // The upstream falls silent for a while, then carries on where it was.
+                st->paused = true;
+                st->start += std::chrono::milliseconds(static_cast<long>(pauseFor * 1000));
             }
             auto due = st->start + std::chrono::milliseconds(ts);
             while (std::chrono::steady_clock::now() < due) {

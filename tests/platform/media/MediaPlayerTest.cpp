@@ -255,6 +255,31 @@ TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
     }
 }
 
+TEST_F(MediaPlayerTest, ASilentGapStallsAndRecovers) {
+    std::string file = testsupport::StreamFixtures::flv(6);
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    MediaPlayerOptions o = fastOptions();
+    o.readTimeout = 3.0;  // longer than the gap
+    auto p = MediaPlayer::create(server.url("/live.flv?pauseAt=1&pauseFor=1.5"), o);
+    Recorder rec(p);
+    p->prepareToPlay();
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return rec.has("load:4"); }, 10)) << rec.joined();
+    // While stalled the clock holds.
+    double held = p->currentPlaybackTime();
+    double w0 = now();
+    waitFor([&] { return now() - w0 > 0.3 || rec.events.back() != "load:4"; }, 1);
+    if (rec.events.back() == "load:4") EXPECT_NEAR(p->currentPlaybackTime(), held, 0.02);
+    ASSERT_TRUE(waitFor([&] { return std::count(rec.events.begin(), rec.events.end(), "load:3") == 2; }, 10))
+        << rec.joined();
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(rec.finishReason, -1);
+    uint64_t frames = p->view()->frameCount();
+    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > frames + 10; }));
+    EXPECT_LT(timedShutdown(*p), 1.0);
+}
+
 TEST_F(MediaPlayerTest, UnreachableSourcesFinishWithAnErrorInBoundedTime) {
     testsupport::SilentServer silent;
     ASSERT_GT(silent.port(), 0);
