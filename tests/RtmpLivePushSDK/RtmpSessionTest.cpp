@@ -162,7 +162,7 @@ TEST_F(RtmpSession, PublishesARecordingThatDecodes) {
     std::mutex mu;
     {
         Publisher pub(server.url("live", "cam"));
-        pub.session().setSendObserver([&](int type, int, size_t) {
+        pub.session().setSendObserver([&](int type, int, const uint8_t*, size_t) {
             std::lock_guard<std::mutex> lk(mu);
             sentTypes.push_back(type);
         });

@@ -31,6 +31,11 @@ struct AacConverter::Impl {
     ~Impl() { close(); }
 
     void close() {
+        if (ctx && pkt && primed) {
+            // Frames still held by the encoder are dropped, as the platform converter drops them.
+            avcodec_send_frame(ctx, nullptr);
+            while (avcodec_receive_packet(ctx, pkt) == 0) av_packet_unref(pkt);
+        }
         if (ctx) avcodec_free_context(&ctx);
         if (swr) swr_free(&swr);
         if (frame) av_frame_free(&frame);

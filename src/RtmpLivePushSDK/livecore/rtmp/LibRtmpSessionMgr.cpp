@@ -186,7 +186,7 @@ bool LibRtmpSessionMgr::sendRaw(int type, int timestamp, const uint8_t* data, si
                                  : connection_->sendAudio(data, size, timestamp);
     packetsSent_.fetch_add(1);
     std::lock_guard<std::mutex> lk(observerMu_);
-    if (sendObserver_) sendObserver_(type, timestamp, size);
+    if (sendObserver_) sendObserver_(type, timestamp, data, size);
     return ok;
 }
 

@@ -80,8 +80,8 @@ public:
     int queueLength() const { return packets_.length(); }
     // Bodies accepted and not yet handed to librtmp (queued, on their way to the queue, or being sent).
     int backlog() const { return pendingJobs_.load() + packets_.outstanding(); }
-    // Called on the send queue right after each RTMP_SendPacket (type, timestamp, body size).
-    using SendObserver = std::function<void(int type, int timestamp, size_t size)>;
+    // Called on the send queue right after each RTMP_SendPacket.
+    using SendObserver = std::function<void(int type, int timestamp, const uint8_t* body, size_t size)>;
     void setSendObserver(SendObserver observer);
 
     // Stored session parameters.
