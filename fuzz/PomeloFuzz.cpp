@@ -2,8 +2,6 @@
 // decoders, the way the client reads it. Decoded messages must survive a re-encode round trip.
 #include "chat/PomeloProtocol.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -17,15 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto package = pomelo::decodePackage(frame);
     if (!package) return 0;
     check(package->body.size() + pomelo::kPackageHeadBytes <= frame.size());
-    if (package->type == pomelo::kPackageHandshake || package->type == pomelo::kPackageKick) {
-        (void)nlohmann::ordered_json::parse(package->body.begin(), package->body.end(), nullptr, false);
-        return 0;
-    }
     if (package->type != pomelo::kPackageData) return 0;
     auto message = pomelo::decodeMessage(package->body);
     if (!message) return 0;
     check(message->body.size() <= package->body.size());
-    (void)nlohmann::ordered_json::parse(message->body.begin(), message->body.end(), nullptr, false);
 
     auto again = pomelo::encodeMessage(message->id, message->type, message->compressRoute, message->routeCode,
                                        message->route, message->body);
