@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -69,6 +70,14 @@ TEST_F(GestureAndDriverTest, TapReachesButtonsAndFindersSeeWhatIsShown) {
     auto cover = add({0, 0, 375, 300});
     EXPECT_FALSE(t::tap(b.get()));
     cover->removeFromSuperview();
+    // A label over a tappable view passes the tap to what lies behind it.
+    auto behind = add<Button>({0, 400, 375, 60});
+    int behindTaps = 0;
+    behind->addAction([&](Control&) { ++behindTaps; }, ControlEventTouchUpInside);
+    auto caption = add<Label>({10, 410, 200, 20});
+    caption->setText("更多");
+    EXPECT_TRUE(t::tapText("更多"));
+    EXPECT_EQ(behindTaps, 1);
     b->setHidden(true);
     EXPECT_EQ(t::findText("登录"), nullptr);
     EXPECT_FALSE(t::tapText("登录"));

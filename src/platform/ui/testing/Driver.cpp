@@ -135,6 +135,23 @@ static bool visibleCentre(View* v, Point& out) {
     return true;
 }
 
+// Whether `a` paints above `b` (neither inside the other).
+static bool paintsAbove(const View* a, const View* b) {
+    std::vector<const View*> pa, pb;
+    for (const View* x = a; x; x = x->superview()) pa.insert(pa.begin(), x);
+    for (const View* x = b; x; x = x->superview()) pb.insert(pb.begin(), x);
+    size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == 0 || i >= pa.size() || i >= pb.size()) return false;
+    const auto& subs = pa[i - 1]->subviews();
+    auto pos = [&](const View* x) {
+        for (size_t k = 0; k < subs.size(); ++k)
+            if (subs[k].get() == x) return k;
+        return size_t(0);
+    };
+    return pos(pa[i]) > pos(pb[i]);
+}
+
 bool tap(View* v, int tapCount) {
     if (!v || !v->isVisibleInTree()) return false;
     View* root = topRoot(v);
@@ -142,27 +159,22 @@ bool tap(View* v, int tapCount) {
     Point p;
     if (!visibleCentre(v, p)) return false;
     View* hit = root->hitTest(p);
-    if (!hit || !(hit->isDescendantOf(v) || v->isDescendantOf(hit))) return false;
+    // The finger lands on the view, on what holds it, or on what lies behind it (a label over a tappable
+    // picture); a view painted over it takes the touch instead.
+    if (!hit || paintsAbove(hit, v)) return false;
     tapPoint(p, root, tapCount);
     return true;
 }
 
 bool tapText(const std::string& text, View* root) {
-    for (View* v : findByText(text, {root, false})) {
-        // A label inside a control or cell takes the tap through the hit test.
+    for (View* v : findByText(text, {root, false}))
         if (tap(v)) return true;
-        Point p;
-        if (visibleCentre(v, p) && tapPoint(p, topRoot(v))) return true;
-    }
     return false;
 }
 
 bool tapImage(const std::string& id, View* root) {
-    for (View* v : findByImage(id, {root, false})) {
+    for (View* v : findByImage(id, {root, false}))
         if (tap(v)) return true;
-        Point p;
-        if (visibleCentre(v, p) && tapPoint(p, topRoot(v))) return true;
-    }
     return false;
 }
 

@@ -53,7 +53,8 @@ bool isOnScreen(const View& v);
 // A touch at a point of the root (window coordinates). Returns the hit view.
 View* tapPoint(Point p, View* root = nullptr, int tapCount = 1);
 // A tap at the centre of the view's visible part. False when the view is not in a root, hidden, or
-// covered there by a view outside its subtree.
+// covered there by a view painted above it (nothing is touched then). A view behind it (a label over a
+// tappable picture) takes the tap, as under a finger.
 bool tap(View* v, int tapCount = 1);
 bool tapText(const std::string& text, View* root = nullptr);
 bool tapImage(const std::string& nameOrUrl, View* root = nullptr);
