@@ -17,37 +17,25 @@ CollectionViewCell::CollectionViewCell(const Rect& frame) : CollectionReusableVi
     addSubview(contentView_);
 }
 
-void CollectionViewCell::setBackgroundView(const View::Ptr& v) {
-    if (backgroundView_) backgroundView_->removeFromSuperview();
-    backgroundView_ = v;
-    if (v) insertSubview(v, 0);
-    setNeedsLayout();
-}
+void CollectionViewCell::setBackgroundView(const View::Ptr& v) { backgrounds_.setBackground(*this, v); }
 
 void CollectionViewCell::setSelectedBackgroundView(const View::Ptr& v) {
-    if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
-    selectedBackgroundView_ = v;
-    if (v) {
-        insertSubview(v, backgroundView_ ? 1 : 0);
-        v->setHidden(!(selected_ || highlighted_));
-    }
-    setNeedsLayout();
+    backgrounds_.setSelectedBackground(*this, v, selected_ || highlighted_);
 }
 
 void CollectionViewCell::setSelected(bool s) {
     selected_ = s;
-    if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+    backgrounds_.show(selected_ || highlighted_);
 }
 
 void CollectionViewCell::setHighlighted(bool h) {
     highlighted_ = h;
-    if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+    backgrounds_.show(selected_ || highlighted_);
 }
 
 void CollectionViewCell::layoutSubviews() {
     contentView_->setFrame(bounds());
-    if (backgroundView_) backgroundView_->setFrame(bounds());
-    if (selectedBackgroundView_) selectedBackgroundView_->setFrame(bounds());
+    backgrounds_.layout(bounds());
 }
 
 void CollectionViewCell::describeDetails(std::string& out) const {
@@ -87,13 +75,7 @@ void CollectionView::setBackgroundView(const View::Ptr& v) {
 void CollectionView::registerCell(const std::string& identifier, CellFactory f) { factories_[identifier] = std::move(f); }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, const IndexPath&) {
-    auto it = pool_.find(identifier);
-    if (it != pool_.end() && !it->second.empty()) {
-        auto c = it->second.back();
-        it->second.pop_back();
-        c->prepareForReuse();
-        return c;
-    }
+    if (auto c = pool_.take(identifier)) return c;
     auto f = factories_.find(identifier);
     std::shared_ptr<CollectionViewCell> c;
     if (f != factories_.end()) c = f->second(identifier);
@@ -114,13 +96,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
                                                                                          const std::string& identifier,
                                                                                          const IndexPath&) {
     std::string key = kind + "/" + identifier;
-    auto it = supplementaryPool_.find(key);
-    if (it != supplementaryPool_.end() && !it->second.empty()) {
-        auto v = it->second.back();
-        it->second.pop_back();
-        v->prepareForReuse();
-        return v;
-    }
+    if (auto v = supplementaryPool_.take(key)) return v;
     auto f = supplementaryFactories_.find(key);
     std::shared_ptr<CollectionReusableView> v =
         f != supplementaryFactories_.end() ? f->second(identifier) : std::make_shared<CollectionReusableView>();
@@ -132,7 +108,7 @@ void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell) {
     cell->removeFromSuperview();
     cell->setSelected(false);
     cell->setHighlighted(false);
-    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.put(cell->reuseIdentifier(), cell);
 }
 
 void CollectionView::computeGeometry() {
@@ -140,7 +116,7 @@ void CollectionView::computeGeometry() {
         for (auto* v : {&s.headerView, &s.footerView}) {
             if (!*v) continue;
             (*v)->removeFromSuperview();
-            if (!(*v)->reuseIdentifier().empty()) supplementaryPool_[(*v)->reuseIdentifier()].push_back(*v);
+            supplementaryPool_.put((*v)->reuseIdentifier(), *v);
         }
     }
     sections_.clear();
@@ -330,26 +306,19 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) const 
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == cell) return ip;
-    return std::nullopt;
+    return visible_.keyOf(cell);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible_.at(ip);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const {
-    std::vector<std::shared_ptr<CollectionViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
+    return visible_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
-    std::vector<IndexPath> out;
-    for (auto& [ip, c] : visible_) out.push_back(ip);
-    return out;
+    return visible_.keys();
 }
 
 View* CollectionView::supplementaryView(const std::string& kind, int section) const {
@@ -403,20 +372,17 @@ void CollectionView::tapItemAtIndexPath(const IndexPath& ip) {
     if (!isValid(ip) || !allowsSelection_) return;
     auto* dg = delegate_.get();
     if (dg && !dg->shouldSelectItemAtIndexPath(*this, ip)) return;
-    if (allowsMultipleSelection_ && selected_.count(ip)) {
-        deselectItemAtIndexPath(ip, false);
-        if (auto d = delegate_.get()) d->didDeselectItemAtIndexPath(*this, ip);
-        return;
-    }
-    if (!allowsMultipleSelection_)
-        for (auto& s : std::set<IndexPath>(selected_)) {
-            if (s == ip) continue;
+    applyUserSelection<IndexPath>(
+        selected_, ip, allowsMultipleSelection_,
+        [this](const IndexPath& s) {
             deselectItemAtIndexPath(s, false);
             if (auto d = delegate_.get()) d->didDeselectItemAtIndexPath(*this, s);
-        }
-    selected_.insert(ip);
-    if (auto c = cellForItemAtIndexPath(ip)) c->setSelected(true);
-    if (auto d = delegate_.get()) d->didSelectItemAtIndexPath(*this, ip);
+        },
+        [this](const IndexPath& s) {
+            selected_.insert(s);
+            if (auto c = cellForItemAtIndexPath(s)) c->setSelected(true);
+            if (auto d = delegate_.get()) d->didSelectItemAtIndexPath(*this, s);
+        });
 }
 
 void CollectionView::layoutSubviews() {
@@ -433,27 +399,25 @@ void CollectionView::didChangeContentOffset() {
     if (loaded_) layoutVisible();
 }
 
+void CollectionView::highlightItem(const IndexPath& ip, bool on) {
+    if (auto c = cellForItemAtIndexPath(ip)) c->setHighlighted(on);
+}
+
 void CollectionView::touchesBegan(const std::vector<Touch>& touches) {
-    touched_.reset();
     if (touches.empty()) return;
-    touched_ = indexPathForItemAtPoint(touches.front().locationIn(this));
-    if (touched_)
-        if (auto c = cellForItemAtIndexPath(*touched_)) c->setHighlighted(true);
+    touch_.began(indexPathForItemAtPoint(touches.front().locationIn(this)),
+                 [this](const IndexPath& k, bool on) { highlightItem(k, on); });
 }
 
 void CollectionView::touchesEnded(const std::vector<Touch>& touches) {
-    if (!touched_ || touches.empty()) return;
-    IndexPath ip = *touched_;
-    touched_.reset();
-    if (auto c = cellForItemAtIndexPath(ip)) c->setHighlighted(false);
-    auto now = indexPathForItemAtPoint(touches.front().locationIn(this));
-    if (now && *now == ip) tapItemAtIndexPath(ip);
+    if (touches.empty()) return;
+    touch_.ended(indexPathForItemAtPoint(touches.front().locationIn(this)),
+                 [this](const IndexPath& k, bool on) { highlightItem(k, on); },
+                 [this](const IndexPath& k) { tapItemAtIndexPath(k); });
 }
 
 void CollectionView::touchesCancelled(const std::vector<Touch>&) {
-    if (touched_)
-        if (auto c = cellForItemAtIndexPath(*touched_)) c->setHighlighted(false);
-    touched_.reset();
+    touch_.cancelled([this](const IndexPath& k, bool on) { highlightItem(k, on); });
 }
 
 void CollectionView::describeDetails(std::string& out) const {

@@ -33,9 +33,9 @@ class CollectionViewCell : public CollectionReusableView {
 public:
     explicit CollectionViewCell(const Rect& frame = {});
     View* contentView() const { return contentView_.get(); }
-    View* backgroundView() const { return backgroundView_.get(); }
+    View* backgroundView() const { return backgrounds_.background(); }
     void setBackgroundView(const View::Ptr& v);
-    View* selectedBackgroundView() const { return selectedBackgroundView_.get(); }
+    View* selectedBackgroundView() const { return backgrounds_.selectedBackground(); }
     void setSelectedBackgroundView(const View::Ptr& v);
     bool isSelected() const { return selected_; }
     virtual void setSelected(bool s);
@@ -46,7 +46,7 @@ public:
 
 private:
     std::shared_ptr<View> contentView_;
-    View::Ptr backgroundView_, selectedBackgroundView_;
+    CellBackgrounds backgrounds_;
     bool selected_ = false, highlighted_ = false;
 };
 
@@ -179,13 +179,14 @@ private:
     int reloadCount_ = 0;
     double laidOutWidth_ = -1, laidOutHeight_ = -1;
     std::vector<SectionInfo> sections_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> pool_;
+    VisibleCells<IndexPath, CollectionViewCell> visible_;
+    ReusePool<CollectionViewCell> pool_;
     std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> supplementaryPool_;
+    ReusePool<CollectionReusableView> supplementaryPool_;
     std::map<std::string, SupplementaryFactory> supplementaryFactories_;
     std::set<IndexPath> selected_;
-    std::optional<IndexPath> touched_;
+    ListTouch<IndexPath> touch_;
+    void highlightItem(const IndexPath& ip, bool on);
 };
 
 } // namespace ui

@@ -117,27 +117,26 @@ void EventDispatch::touchBegan(View* root, Point p, int tapCount, double timesta
     deliverToView(&Responder::touchesBegan);
 }
 
-void EventDispatch::touchMoved(Point p, double timestamp) {
+// Moves the touch and feeds it to the recognizers still in play, then to the view.
+static bool step(Point p, double timestamp, void (GestureRecognizer::*toRecognizer)(const std::vector<Touch>&),
+                 void (Responder::*toView)(const std::vector<Touch>&)) {
     auto& s = seq();
-    if (!s.active) return;
+    if (!s.active) return false;
     s.touch.previousLocation = s.touch.location;
     s.touch.location = p;
     s.touch.timestamp = stamp(timestamp);
     for (auto& g : liveRecognizers())
-        if (g->state() != GestureState::Failed && g->state() != GestureState::Ended) g->touchesMoved({s.touch});
-    deliverToView(&Responder::touchesMoved);
+        if (g->state() != GestureState::Failed && g->state() != GestureState::Ended) ((*g).*toRecognizer)({s.touch});
+    deliverToView(toView);
+    return true;
+}
+
+void EventDispatch::touchMoved(Point p, double timestamp) {
+    step(p, timestamp, &GestureRecognizer::touchesMoved, &Responder::touchesMoved);
 }
 
 void EventDispatch::touchEnded(Point p, double timestamp) {
-    auto& s = seq();
-    if (!s.active) return;
-    s.touch.previousLocation = s.touch.location;
-    s.touch.location = p;
-    s.touch.timestamp = stamp(timestamp);
-    for (auto& g : liveRecognizers())
-        if (g->state() != GestureState::Failed && g->state() != GestureState::Ended) g->touchesEnded({s.touch});
-    deliverToView(&Responder::touchesEnded);
-    finish();
+    if (step(p, timestamp, &GestureRecognizer::touchesEnded, &Responder::touchesEnded)) finish();
 }
 
 void EventDispatch::touchCancelled() {

@@ -74,13 +74,7 @@ void TableView::registerCell(const std::string& identifier, CellFactory factory)
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    auto it = pool_.find(identifier);
-    if (it != pool_.end() && !it->second.empty()) {
-        auto cell = it->second.back();
-        it->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = pool_.take(identifier)) return cell;
     auto f = factories_.find(identifier);
     if (f != factories_.end()) return f->second(identifier);
     return nullptr;
@@ -96,13 +90,7 @@ void TableView::registerHeaderFooter(const std::string& identifier, HeaderFooter
 }
 
 std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
-    auto it = headerPool_.find(identifier);
-    if (it != headerPool_.end() && !it->second.empty()) {
-        auto v = it->second.back();
-        it->second.pop_back();
-        v->prepareForReuse();
-        return v;
-    }
+    if (auto v = headerPool_.take(identifier)) return v;
     auto f = headerFactories_.find(identifier);
     if (f != headerFactories_.end()) return f->second(identifier);
     return nullptr;
@@ -112,16 +100,15 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
     cell->setSelected(false);
     cell->setHighlighted(false);
-    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.put(cell->reuseIdentifier(), cell);
 }
 
 void TableView::computeGeometry() {
     for (auto& s : sections_) {
         for (auto* v : {s.header.get(), s.footer.get()}) {
             if (!v) continue;
-            if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v->self());
-                hf && !hf->reuseIdentifier().empty())
-                headerPool_[hf->reuseIdentifier()].push_back(hf);
+            if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v->self()))
+                headerPool_.put(hf->reuseIdentifier(), hf);
             v->removeFromSuperview();
         }
     }
@@ -346,26 +333,19 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
-    for (auto& [ip, c] : visible_)
-        if (c.get() == cell) return ip;
-    return std::nullopt;
+    return visible_.keyOf(cell);
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) const {
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible_.at(ip);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
-    std::vector<std::shared_ptr<TableViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
+    return visible_.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> out;
-    for (auto& [ip, c] : visible_) out.push_back(ip);
-    return out;
+    return visible_.keys();
 }
 
 View* TableView::headerViewForSection(int section) const {
@@ -430,21 +410,17 @@ void TableView::tapRowAtIndexPath(const IndexPath& ip) {
     auto* dg = delegate_.get();
     std::optional<IndexPath> target = dg ? dg->willSelectRowAtIndexPath(*this, ip) : ip;
     if (!target || !isValid(*target)) return;
-    if (allowsMultipleSelection_ && selected_.count(*target)) {
-        deselectRowAtIndexPath(*target, false);
-        if (auto d = delegate_.get()) d->didDeselectRowAtIndexPath(*this, *target);
-        return;
-    }
-    if (!allowsMultipleSelection_) {
-        for (auto& s : std::set<IndexPath>(selected_)) {
-            if (s == *target) continue;
+    applyUserSelection<IndexPath>(
+        selected_, *target, allowsMultipleSelection_,
+        [this](const IndexPath& s) {
             deselectRowAtIndexPath(s, false);
             if (auto d = delegate_.get()) d->didDeselectRowAtIndexPath(*this, s);
-        }
-    }
-    selected_.insert(*target);
-    if (auto c = cellForRowAtIndexPath(*target)) c->setSelected(true, false);
-    if (auto d = delegate_.get()) d->didSelectRowAtIndexPath(*this, *target);
+        },
+        [this](const IndexPath& s) {
+            selected_.insert(s);
+            if (auto c = cellForRowAtIndexPath(s)) c->setSelected(true, false);
+            if (auto d = delegate_.get()) d->didSelectRowAtIndexPath(*this, s);
+        });
 }
 
 bool TableView::commitDeleteAtIndexPath(const IndexPath& ip) {
@@ -469,30 +445,27 @@ void TableView::didChangeContentOffset() {
     if (loaded_) layoutVisible();
 }
 
+void TableView::highlightRow(const IndexPath& ip, bool on) {
+    if (auto c = cellForRowAtIndexPath(ip)) c->setHighlighted(on);
+}
+
 void TableView::touchesBegan(const std::vector<Touch>& touches) {
-    touchedRow_.reset();
     if (touches.empty()) return;
     auto ip = indexPathForRowAtPoint(touches.front().locationIn(this));
-    if (!ip) return;
     auto* dg = delegate_.get();
-    if (dg && !dg->shouldHighlightRowAtIndexPath(*this, *ip)) return;
-    touchedRow_ = ip;
-    if (auto c = cellForRowAtIndexPath(*ip)) c->setHighlighted(true);
+    if (ip && dg && !dg->shouldHighlightRowAtIndexPath(*this, *ip)) ip.reset();
+    touch_.began(ip, [this](const IndexPath& k, bool on) { highlightRow(k, on); });
 }
 
 void TableView::touchesEnded(const std::vector<Touch>& touches) {
-    if (!touchedRow_ || touches.empty()) return;
-    IndexPath ip = *touchedRow_;
-    touchedRow_.reset();
-    if (auto c = cellForRowAtIndexPath(ip)) c->setHighlighted(false);
-    auto now = indexPathForRowAtPoint(touches.front().locationIn(this));
-    if (now && *now == ip) tapRowAtIndexPath(ip);
+    if (touches.empty()) return;
+    touch_.ended(indexPathForRowAtPoint(touches.front().locationIn(this)),
+                 [this](const IndexPath& k, bool on) { highlightRow(k, on); },
+                 [this](const IndexPath& k) { tapRowAtIndexPath(k); });
 }
 
 void TableView::touchesCancelled(const std::vector<Touch>&) {
-    if (touchedRow_)
-        if (auto c = cellForRowAtIndexPath(*touchedRow_)) c->setHighlighted(false);
-    touchedRow_.reset();
+    touch_.cancelled([this](const IndexPath& k, bool on) { highlightRow(k, on); });
 }
 
 void TableView::describeDetails(std::string& out) const {

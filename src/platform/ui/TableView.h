@@ -1,6 +1,7 @@
 #pragma once
 // Table views (plain and grouped): sections of rows from a data source, heights and header/footer views
 // from the delegate, cells reused by identifier, only the cells in the visible area laid out.
+#include "platform/ui/ListSupport.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include <functional>
@@ -211,13 +212,14 @@ private:
     bool editing_ = false, loaded_ = false, inLayout_ = false;
     int updateDepth_ = 0, reloadCount_ = 0;
     std::vector<SectionInfo> sections_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+    VisibleCells<IndexPath, TableViewCell> visible_;
+    ReusePool<TableViewCell> pool_;
     std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewHeaderFooterView>>> headerPool_;
+    ReusePool<TableViewHeaderFooterView> headerPool_;
     std::map<std::string, HeaderFooterFactory> headerFactories_;
     std::set<IndexPath> selected_;
-    std::optional<IndexPath> touchedRow_;
+    ListTouch<IndexPath> touch_;
+    void highlightRow(const IndexPath& ip, bool on);
 };
 
 } // namespace ui

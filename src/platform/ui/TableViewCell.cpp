@@ -50,31 +50,20 @@ void TableViewCell::setAccessoryView(const View::Ptr& v) {
     setNeedsLayout();
 }
 
-void TableViewCell::setBackgroundView(const View::Ptr& v) {
-    if (backgroundView_) backgroundView_->removeFromSuperview();
-    backgroundView_ = v;
-    if (v) insertSubview(v, 0);
-    setNeedsLayout();
-}
+void TableViewCell::setBackgroundView(const View::Ptr& v) { backgrounds_.setBackground(*this, v); }
 
 void TableViewCell::setSelectedBackgroundView(const View::Ptr& v) {
-    if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
-    selectedBackgroundView_ = v;
-    if (v) {
-        insertSubview(v, backgroundView_ ? 1 : 0);
-        v->setHidden(!(selected_ || highlighted_));
-    }
-    setNeedsLayout();
+    backgrounds_.setSelectedBackground(*this, v, selected_ || highlighted_);
 }
 
 void TableViewCell::setSelected(bool s, bool) {
     selected_ = s;
-    if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+    backgrounds_.show(selected_ || highlighted_);
 }
 
 void TableViewCell::setHighlighted(bool h, bool) {
     highlighted_ = h;
-    if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+    backgrounds_.show(selected_ || highlighted_);
 }
 
 void TableViewCell::layoutSubviews() {
@@ -88,8 +77,7 @@ void TableViewCell::layoutSubviews() {
         accessoryW = 33;
     }
     contentView_->setFrame({0, 0, b.width() - accessoryW, b.height()});
-    if (backgroundView_) backgroundView_->setFrame(b);
-    if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
+    backgrounds_.layout(b);
     Rect c = contentView_->bounds();
     double x = 15;
     if (imageView_ && !imageView_->image().isNull()) {

@@ -2,6 +2,7 @@
 // A table cell: content view, text and detail labels, image view, accessory, selection style.
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ListSupport.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -28,9 +29,9 @@ public:
     void setAccessoryView(const View::Ptr& v);
     TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(TableViewCellSelectionStyle s) { selectionStyle_ = s; }
-    View* backgroundView() const { return backgroundView_.get(); }
+    View* backgroundView() const { return backgrounds_.background(); }
     void setBackgroundView(const View::Ptr& v);
-    View* selectedBackgroundView() const { return selectedBackgroundView_.get(); }
+    View* selectedBackgroundView() const { return backgrounds_.selectedBackground(); }
     void setSelectedBackgroundView(const View::Ptr& v);
     EdgeInsets separatorInset() const { return separatorInset_; }
     void setSeparatorInset(EdgeInsets e) { separatorInset_ = e; }
@@ -52,7 +53,8 @@ private:
     std::shared_ptr<View> contentView_;
     std::shared_ptr<Label> textLabel_, detailTextLabel_;
     std::shared_ptr<ImageView> imageView_;
-    View::Ptr accessoryView_, backgroundView_, selectedBackgroundView_;
+    View::Ptr accessoryView_;
+    CellBackgrounds backgrounds_;
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
     EdgeInsets separatorInset_{0, 15, 0, 0};
