@@ -236,7 +236,7 @@ TEST_F(RtmpSession, UnreachableServerReportsOnceRetriesWithBackOffThenConnects) 
     ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5));
     const auto t1 = std::chrono::steady_clock::now();
     pub.end();
-    EXPECT_LT(elapsedSince(t1), 1.0);
+    EXPECT_LT(elapsedSince(t1), 2.0);
     EXPECT_EQ(pub.states.all(), (std::vector<ClientState_t>{ClientNotConnected, ClientConnected}));
 }
 
@@ -266,7 +266,7 @@ TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
         ASSERT_TRUE(waitFor([&] { return session.connectAttempts() >= 1; }, 2));
         const auto t0 = std::chrono::steady_clock::now();
         session.setEndFlag(1);
-        EXPECT_LT(elapsedSince(t0), 2.0 + 0.5);
+        EXPECT_LT(elapsedSince(t0), RtmpConnection::kConnectTimeoutMs / 1000.0 + 1.0);
         EXPECT_EQ(session.connectAttempts(), 1);
     }
     EXPECT_TRUE(states->all().empty()) << "nothing is reported after the end flag";

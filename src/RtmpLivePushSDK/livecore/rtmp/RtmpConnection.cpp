@@ -37,10 +37,20 @@ std::string formatLine(const char* fmt, ...) {
     return s;
 }
 
-// librtmp writes with plain send(): a peer that went away must not kill the process.
+void rtmpLog(int level, const char* fmt, va_list args) {
+    if (level > int(RTMP_LogGetLevel())) return;
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    base::log(std::string("librtmp: ") + buf);
+}
+
+// librtmp writes with plain send(): a peer that went away must not kill the process. Its own lines join ours.
 void ignoreBrokenPipe() {
     static std::once_flag once;
-    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+    std::call_once(once, [] {
+        ::signal(SIGPIPE, SIG_IGN);
+        RTMP_LogSetCallback(rtmpLog);
+    });
 }
 
 bool setBlocking(int fd, bool blocking) {
