@@ -51,12 +51,8 @@ std::string HttpEncryptHelper::getEncryptedURL(const std::string& url, const bas
         first = false;
         result += *e.key;
         result += '=';
-        if (!e.value) {  // a caller's own "time" is written as the time value too
-            result += timeText;
-            signature += timeText;
-            continue;
-        }
-        if (*e.key == kTime) {
+        // A caller's own "time" is written as the time value too.
+        if (!e.value || *e.key == kTime) {
             result += timeText;
             signature += timeText;
             continue;
