@@ -64,3 +64,50 @@ TEST(H264FileReader, UnitsAndPicturesOfAMovieFile) {
     EXPECT_EQ(H264FileReader::walkUnits(file.data() + H264FileReader::kMediaDataStart, 10, nullptr), 0u);
     EXPECT_FALSE(H264FileReader::readParameterSets(dir.path + "/missing.mov", sps, pps));
 }
+
+#include "RtmpLivePushSDK/livecore/rtmp/H264Packetizer.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/testing/ScopedHome.h"
+
+// The file-writing encoder learns its parameter sets from a first finished file, then hands out access units
+// read back from the growing one: key frames after their SPS and PPS, all of it decodable.
+TEST(H264FileEncode, AccessUnitsFromTheGrowingFileDecode) {
+    base::testing::ScopedHome home;
+    pipelinetest::TempDir dir;
+    const std::string path = dir.path + "/file.flv";
+    const int fps = 15;
+    auto cap = std::make_shared<pipelinetest::Capture>();
+    {
+        auto file = std::make_shared<pipelinetest::FlvFile>(path);
+        auto pkt = std::make_shared<livecore::rtmp::H264Packetizer>(0);
+        pkt->setOutput(file);
+        struct Tee : livecore::IOutput {
+            std::shared_ptr<livecore::IOutput> a, b;
+            void pushBuffer(const uint8_t* d, size_t n, livecore::IMetadata& md) override {
+                a->pushBuffer(d, n, md);
+                b->pushBuffer(d, n, md);
+            }
+        };
+        auto tee = std::make_shared<Tee>();
+        tee->a = pkt;
+        tee->b = cap;
+        H264Encode enc(320, 240, fps, 300000);
+        enc.setOutput(tee);
+        media::PixelBufferPtr pb(media::PixelBuffer::create(320, 240));
+        for (int i = 0; i < 3 * fps; ++i) {
+            pipelinetest::paintFrame(pb.get(), i);
+            livecore::VideoFrameMetadata md(i * 1000.0 / fps, i * 1000.0 / fps);
+            enc.pushBuffer(reinterpret_cast<const uint8_t*>(pb.get()), 8, md);
+            if (i == 3) ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return enc.parameterSetsKnown(); }, 10));
+        }
+    }
+    auto items = cap->items();
+    ASSERT_GT(items.size(), 3u);
+    ASSERT_EQ(items[0].data[4] & 0x1F, 7);
+    ASSERT_EQ(items[1].data[4] & 0x1F, 8);
+    ASSERT_EQ(items[2].data[4] & 0x1F, 5);
+    for (size_t i = 0; i < items.size(); ++i)
+        if ((items[i].data[4] & 0x1F) == 5) EXPECT_EQ(items[i - 1].data[4] & 0x1F, 8) << i;
+    EXPECT_EQ(pipelinetest::decodeErrors(path), "");
+    EXPECT_NE(pipelinetest::probe(path, "-show_entries stream=codec_name").find("h264"), std::string::npos);
+}

@@ -107,3 +107,164 @@ bool H264FileReader::startsNewPicture(const uint8_t* unit, size_t size) {
 }
 
 } // namespace livecore::iOS
+
+// ---- the file-writing encoder ----
+
+#include "platform/base/AppFolders.h"
+
+#include <filesystem>
+#include <glm/mat4x4.hpp>
+
+namespace livecore::iOS {
+
+H264Encode::H264Encode(int frame_w, int frame_h, int fps, int bitrate)
+    : frameW_(frame_w), frameH_(frame_h), fps_(fps > 0 ? fps : 30), bitrate_(bitrate) {
+    const std::string tmp = base::AppFolders::tmp();
+    paths_[0] = (std::filesystem::path(tmp) / "tmp1.mov").string();
+    paths_[1] = (std::filesystem::path(tmp) / "tmp2.mov").string();
+    queue_ = std::make_unique<JobQueue>("com.livecore.h264.7", 0);
+    std::lock_guard<std::mutex> lk(mu_);
+    if (setupWriter(0)) setupWriter(1);
+}
+
+H264Encode::~H264Encode() {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        writers_[0].reset();
+        writers_[1].reset();
+    }
+    queue_.reset();
+}
+
+bool H264Encode::setupWriter(int slot) {
+    std::error_code ec;
+    std::filesystem::remove(paths_[slot], ec);
+    media::AssetWriterVideoSettings settings;
+    settings.width = frameW_;
+    settings.height = frameH_;
+    settings.averageBitRate = bitrate_.load();
+    settings.maxKeyFrameInterval = 2 * fps_;
+    settings.profileLevel = media::H264CompressionSession::kProfileLevelBaselineAuto;
+    auto writer = std::make_unique<media::AssetWriter>(paths_[slot], settings, fps_);
+    if (!writer->canAddInput()) {
+        writers_[slot].reset();
+        return false;
+    }
+    writer->startWriting();
+    writer->startSessionAtSourceTime({0, fps_});
+    writers_[slot] = std::move(writer);
+    return true;
+}
+
+void H264Encode::releaseWriter(int slot) { writers_[slot].reset(); }
+
+void H264Encode::setOutput(std::shared_ptr<IOutput> output) {
+    std::lock_guard<std::mutex> lk(outputMu_);
+    output_ = output;
+}
+
+std::shared_ptr<IOutput> H264Encode::liveOutput() {
+    std::lock_guard<std::mutex> lk(outputMu_);
+    return output_.lock();
+}
+
+bool H264Encode::parameterSetsKnown() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return sps_.size() > 0 && pps_.size() > 0;
+}
+
+void H264Encode::pushBuffer(const uint8_t* data, size_t size, IMetadata& metadata) {
+    auto out = liveOutput();
+    std::unique_lock<std::mutex> lk(mu_);
+    // 1. One access unit per call, with this call's times.
+    if (!frames_.empty() && out) {
+        if ((frames_.front()->data()[4] & 0x1F) == 5) {
+            out->pushBuffer(sps_.data(), sps_.size(), metadata);
+            out->pushBuffer(pps_.data(), pps_.size(), metadata);
+        }
+        std::vector<uint8_t> unit(frames_.front()->data(), frames_.front()->data() + frames_.front()->size());
+        frames_.pop_front();
+        while (!frames_.empty() &&
+               !H264FileReader::startsNewPicture(frames_.front()->data(), frames_.front()->size())) {
+            unit.insert(unit.end(), frames_.front()->data(), frames_.front()->data() + frames_.front()->size());
+            frames_.pop_front();
+        }
+        out->pushBuffer(unit.data(), unit.size(), metadata);
+    }
+    auto& writer = writers_[current_];
+    if (!writer || writer->status() != media::AssetWriter::kStatusWriting) {
+        swapWriters(true);
+        return;
+    }
+    if (!writer->isReadyForMoreMediaData()) return;
+    auto* pb = reinterpret_cast<media::PixelBuffer*>(const_cast<uint8_t*>(data));
+    if (!pb) return;
+    pb->lockBaseAddress(true);
+    writer->appendPixelBuffer(pb, {frameCount_, fps_});
+    pb->unlockBaseAddress(true);
+    readNewData(out);
+    swapWriters(false);
+}
+
+void H264Encode::readNewData(const std::shared_ptr<IOutput>& out) {
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(paths_[current_], ec);
+    if (ec || fileSize <= readPos_) return;
+    std::vector<uint8_t> bytes(fileSize - readPos_);
+    FILE* f = std::fopen(paths_[current_].c_str(), "rb");
+    if (!f) return;
+    std::fseek(f, long(readPos_), SEEK_SET);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    const bool known = sps_.size() > 0 && pps_.size() > 0;
+    readPos_ += H264FileReader::walkUnits(bytes.data(), bytes.size(), [&](const uint8_t* unit, size_t n) {
+        const int type = unit[4] & 0x1F;
+        if (type <= 5 && known && out) {
+            auto b = std::make_unique<Buffer>(n);
+            b->put(unit, n);
+            frames_.push_back(std::move(b));
+        }
+    });
+}
+
+void H264Encode::swapWriters(bool force) {
+    const bool known = sps_.size() > 0 && pps_.size() > 0;
+    bool due = false;
+    if (!force) due = frameCount_++ > 10 * fps_ && known;
+    const int old = current_;
+    if (force || due) {
+        current_ ^= 1;
+        frameCount_ = 0;
+        readPos_ = H264FileReader::kMediaDataStart;
+        queue_->enqueue([this, old] {
+            std::lock_guard<std::mutex> lk(mu_);
+            releaseWriter(old);
+            setupWriter(old);
+        });
+    } else if (!known && frameCount_ >= 4) {
+        const int frames = frameCount_;
+        current_ ^= 1;
+        frameCount_ = 0;
+        readPos_ = H264FileReader::kMediaDataStart;
+        queue_->enqueue([this, old, frames] {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (auto& w = writers_[old]) {
+                w->endSessionAtSourceTime({frames, fps_});
+                w->finishWriting([&] { H264FileReader::readParameterSets(paths_[old], sps_, pps_); });
+            }
+            releaseWriter(old);
+            setupWriter(old);
+        });
+    }
+}
+
+void H264Encode::setTargetBitrate(int bitrate) {
+    bitrate_.store(bitrate);
+    std::lock_guard<std::mutex> lk(mu_);
+    const int spare = current_ ^ 1;
+    releaseWriter(spare);
+    setupWriter(spare);
+    swapWriters(true);
+}
+
+} // namespace livecore::iOS

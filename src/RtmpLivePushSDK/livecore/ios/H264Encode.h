@@ -1,11 +1,16 @@
 #pragma once
-// Pieces of the file-writing H.264 encoder for systems without a compression session: it records frames into
-// alternating movie files and reads the H.264 units back out of the growing file. The movie writer itself is a
-// platform service this build does not have, so only the file-side logic lives here: finding the parameter sets
-// in a finished movie, walking length-prefixed units, and telling where a new picture starts.
+// The H.264 encoder for systems without a compression session: it records frames into two alternating movie
+// files and reads the H.264 units back out of the growing file.
 #include "RtmpLivePushSDK/livecore/Buffer.h"
+#include "RtmpLivePushSDK/livecore/Interfaces.h"
+#include "RtmpLivePushSDK/livecore/JobQueue.h"
+#include "platform/media/AssetWriter.h"
 
+#include <atomic>
 #include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +49,42 @@ public:
     // For a unit with its 4-byte prefix: true when it begins a new picture (non-slice units always do; a slice
     // does when its first macroblock is 0).
     static bool startsNewPicture(const uint8_t* unit, size_t size);
+};
+
+class H264Encode : public IEncoder {
+public:
+    H264Encode(int frame_w, int frame_h, int fps, int bitrate);
+    ~H264Encode() override;
+
+    // data is the platform pixel buffer handle (media::PixelBuffer*).
+    void pushBuffer(const uint8_t* data, size_t size, IMetadata& metadata) override;
+    void setOutput(std::shared_ptr<IOutput> output) override;
+    void setTargetBitrate(int bitrate) override;
+    int targetBitrate() override { return bitrate_.load(); }
+
+    bool parameterSetsKnown() const;
+    const std::string& filePath(int slot) const { return paths_[slot & 1]; }
+
+private:
+    bool setupWriter(int slot);
+    void releaseWriter(int slot);
+    void swapWriters(bool force);
+    void readNewData(const std::shared_ptr<IOutput>& out);
+    std::shared_ptr<IOutput> liveOutput();
+
+    int frameW_, frameH_, fps_;
+    std::atomic<int> bitrate_;
+    std::string paths_[2];
+    mutable std::mutex mu_;  // writers, parameter sets: shared with the job queue
+    std::unique_ptr<media::AssetWriter> writers_[2];
+    int current_ = 0;
+    Buffer sps_, pps_;
+    std::deque<std::unique_ptr<Buffer>> frames_;
+    size_t readPos_ = 0;
+    int frameCount_ = 0;
+    std::mutex outputMu_;
+    std::weak_ptr<IOutput> output_;
+    std::unique_ptr<JobQueue> queue_;
 };
 
 } // namespace livecore::iOS
