@@ -202,7 +202,7 @@ TEST_F(QuibraNetClientTest, LogsTheSignedUrlWithSecretsMasked) {
     EXPECT_NE(line.find("mp_openid=***"), std::string::npos);
     EXPECT_NE(line.find("mobile_code=***"), std::string::npos);
     EXPECT_NE(line.find("&token=***"), std::string::npos);
-    for (const char* secret : {"abcdef", "hunter2", "8888", service::signingKey().c_str()})
+    for (const std::string& secret : {std::string("abcdef"), std::string("hunter2"), std::string("8888"), service::signingKey()})
         EXPECT_EQ(log.joined().find(secret), std::string::npos) << secret;
 }
 
