@@ -209,3 +209,46 @@ TEST_F(ListViewsTest, HorizontalFlowStacksColumns) {
     EXPECT_EQ(cv->frameForItemAtIndexPath({0, 2}), (Rect{70, 0, 60, 90}));
     EXPECT_EQ(cv->contentSize(), (Size{60 * 3 + 10 * 2, 200}));
 }
+
+TEST_F(ListViewsTest, DelegateSetFromAConstructorIsDroppedWhenItsOwnerDies) {
+    // A view that is its own table's data source, wired while it is being built.
+    struct ListPanel : View, TableViewDataSource {
+        std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 0, 375, 200});
+        ListPanel() : View(Rect{0, 0, 375, 200}) {
+            table->setDataSource(this);
+            addSubview(table);
+        }
+        int numberOfRowsInSection(TableView&, int) override { return 3; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& ip) override {
+            return t.dequeueReusableCell("cell", ip);
+        }
+    };
+    auto panel = std::make_shared<ListPanel>();
+    auto table = panel->table;
+    table->reloadData();
+    EXPECT_EQ(table->visibleCells().size(), 3u);
+    panel.reset();
+    EXPECT_EQ(table->dataSource(), nullptr);
+    table->reloadData();
+    EXPECT_TRUE(table->visibleCells().empty());
+}
+
+TEST_F(ListViewsTest, SelectedBackgroundShowsWhileSelected) {
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "c");
+    auto bg = View::make();
+    cell->setSelectedBackgroundView(bg);
+    EXPECT_TRUE(bg->isHidden());
+    cell->setSelected(true);
+    EXPECT_FALSE(bg->isHidden());
+    cell->setSelected(false);
+    cell->setHighlighted(true);
+    EXPECT_FALSE(bg->isHidden());
+    cell->setHighlighted(false);
+    EXPECT_TRUE(bg->isHidden());
+    cell->textLabel()->setText("标题");
+    cell->detailTextLabel()->setText("副标题");
+    cell->setFrame({0, 0, 320, 60});
+    cell->layoutIfNeeded();
+    EXPECT_LT(cell->textLabel()->frame().maxY(), cell->detailTextLabel()->frame().maxY());
+    EXPECT_EQ(bg->frame(), (Rect{0, 0, 320, 60}));
+}
