@@ -313,3 +313,30 @@ TEST_F(GestureAndDriverTest, SwitchAndSegmentsRespondToTaps) {
     EXPECT_EQ(switchChanges, 1);
     EXPECT_EQ(segChanges, 1);
 }
+
+TEST_F(GestureAndDriverTest, InnerRecognizerWinsUnlessBothMayRecognizeTogether) {
+    auto outer = add({0, 0, 375, 667});
+    auto inner = add({50, 50, 100, 100}, outer.get());
+    auto outerTap = std::make_shared<TapGestureRecognizer>();
+    auto innerTap = std::make_shared<TapGestureRecognizer>();
+    int outerHits = 0, innerHits = 0;
+    outerTap->addAction([&](GestureRecognizer&) { ++outerHits; });
+    innerTap->addAction([&](GestureRecognizer&) { ++innerHits; });
+    outer->addGestureRecognizer(outerTap);
+    inner->addGestureRecognizer(innerTap);
+    t::tap(inner.get());
+    EXPECT_EQ(innerHits, 1);
+    EXPECT_EQ(outerHits, 0);
+    Recorder together;
+    together.together = true;
+    outerTap->setDelegate(&together);
+    t::tap(inner.get());
+    EXPECT_EQ(innerHits, 2);
+    EXPECT_EQ(outerHits, 1);
+    // A recognizer removed from its view no longer sees touches.
+    inner->removeGestureRecognizer(innerTap.get());
+    EXPECT_EQ(innerTap->view(), nullptr);
+    t::tap(inner.get());
+    EXPECT_EQ(innerHits, 2);
+    EXPECT_EQ(outerHits, 2);
+}
