@@ -90,6 +90,11 @@ TEST_F(ListViewsTest, TableLaysOutOnlyTheVisibleRowsAndReusesCells) {
     table->scrollToRowAtIndexPath({0, 99}, TableViewScrollPosition::Top, false);  // ignored
     table->scrollToRowAtIndexPath({0, 1}, TableViewScrollPosition::Middle, false);
     EXPECT_EQ(table->contentOffset().y, 0);  // clamped at the top
+
+    // Layout passes settle: a pass does not mark the table again.
+    for (int i = 0; i < 3; ++i) base::RunLoop::main().drain();
+    EXPECT_FALSE(table->needsLayout());
+    EXPECT_EQ(table->reloadCount(), 1);
 }
 
 TEST_F(ListViewsTest, TableSectionsHeadersSelectionAndDelete) {
