@@ -81,7 +81,8 @@ TEST(PomeloProtocol, DecodesPackagesAndMessages) {
     EXPECT_EQ(push->route, "onChat");
     EXPECT_EQ(push->body, "{\"a\":1}");
 
-    auto compressed = decodeMessage(bytes({0x07, 0x12, 0x34}) + "{}");
+    const std::string compressedBytes = bytes({0x07, 0x12, 0x34}) + "{}";
+    auto compressed = decodeMessage(compressedBytes);
     ASSERT_TRUE(compressed);
     EXPECT_TRUE(compressed->compressRoute);
     EXPECT_EQ(compressed->routeCode, 0x1234);
@@ -92,7 +93,8 @@ TEST(PomeloProtocol, DecodesPackagesAndMessages) {
     EXPECT_EQ(response->id, 300u);
     EXPECT_EQ(response->body, "{}");
 
-    auto emptyRoute = decodeMessage(bytes({0x06, 0x00}));
+    const std::string emptyRouteBytes = bytes({0x06, 0x00});
+    auto emptyRoute = decodeMessage(emptyRouteBytes);
     ASSERT_TRUE(emptyRoute);
     EXPECT_EQ(emptyRoute->route, "");
     EXPECT_EQ(emptyRoute->body, "");

@@ -103,7 +103,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
     tcp::resolver resolver;
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
-    std::deque<std::string> outbox;
+    std::deque<std::pair<std::string, bool>> outbox;  // bytes, binary
     Deliver deliver;
     Endpoint endpoint;
     double connectTimeout = 10, handshakeTimeout = 10;
@@ -201,18 +201,18 @@ struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
         read();
     }
 
-    void enqueue(std::string bytes) {
+    void enqueue(std::string bytes, bool isBinary) {
         if (closing || done) return;
-        outbox.push_back(std::move(bytes));
+        outbox.emplace_back(std::move(bytes), isBinary);
         if (opened) flush();
     }
 
     void flush() {
         if (writing || outbox.empty() || closing || done) return;
         writing = true;
-        ws.binary(binary);
+        ws.binary(outbox.front().second);
         auto self = shared_from_this();
-        ws.async_write(asio::buffer(outbox.front()), [self](beast::error_code ec, size_t) {
+        ws.async_write(asio::buffer(outbox.front().first), [self](beast::error_code ec, size_t) {
             self->writing = false;
             if (ec || self->done) return;  // the read side reports the end of the connection
             self->outbox.pop_front();
@@ -288,7 +288,8 @@ void WebSocket::open() {
 void WebSocket::send(std::string bytes) {
     if (state_ != State::Open || !impl_) return;
     auto impl = impl_;
-    asio::post(ioContext(), [impl, bytes = std::move(bytes)]() mutable { impl->enqueue(std::move(bytes)); });
+    bool isBinary = binary_;
+    asio::post(ioContext(), [impl, bytes = std::move(bytes), isBinary]() mutable { impl->enqueue(std::move(bytes), isBinary); });
 }
 
 void WebSocket::close(int code, std::string reason) {

@@ -34,7 +34,7 @@ public:
     void setHandlers(Handlers handlers);
     void setConnectTimeout(double seconds) { connectTimeout_ = seconds; }
     void setHandshakeTimeout(double seconds) { handshakeTimeout_ = seconds; }
-    // Sent frames are binary unless switched off.
+    // Frames sent from now on are binary unless switched off.
     void setBinary(bool binary) { binary_ = binary; }
     // Largest message accepted from the peer; a larger one ends the connection (kCloseAbnormal).
     void setMaxMessageSize(size_t bytes) { maxMessage_ = bytes; }

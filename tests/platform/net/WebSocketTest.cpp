@@ -1,0 +1,218 @@
+// WebSocket client against an in-process Beast echo server on 127.0.0.1.
+#include "platform/base/RunLoop.h"
+#include "platform/net/WebSocket.h"
+
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+// Echoes every message with its kind. "close:<code>" closes with that code; "drop" ends the TCP
+// connection without a close frame.
+class EchoServer {
+public:
+    EchoServer() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+        port_ = acceptor_.local_endpoint().port();
+        thread_ = std::thread([this] { acceptLoop(); });
+    }
+    ~EchoServer() {
+        stopping_ = true;
+        {
+            // A blocking accept is not woken by a close from another thread: knock instead.
+            asio::io_context io;
+            tcp::socket knock(io);
+            beast::error_code ec;
+            knock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)), ec);
+            thread_.join();
+        }
+        for (auto& t : sessions_) t.join();
+    }
+    int port() const { return port_; }
+    int closesSeen() const { return closes_.load(); }
+
+private:
+    void acceptLoop() {
+        while (!stopping_) {
+            beast::error_code ec;
+            tcp::socket socket(io_);
+            acceptor_.accept(socket, ec);
+            if (ec || stopping_) return;
+            sessions_.emplace_back([this, s = std::move(socket)]() mutable { session(std::move(s)); });
+        }
+    }
+    void session(tcp::socket socket) {
+        beast::error_code ec;
+        websocket::stream<tcp::socket> ws(std::move(socket));
+        ws.accept(ec);
+        if (ec) return;
+        for (;;) {
+            beast::flat_buffer buffer;
+            ws.read(buffer, ec);
+            if (ec == websocket::error::closed) {
+                ++closes_;
+                return;
+            }
+            if (ec) return;
+            std::string text = beast::buffers_to_string(buffer.data());
+            if (text.rfind("close:", 0) == 0) {
+                ws.close(websocket::close_reason(static_cast<uint16_t>(std::stoi(text.substr(6)))), ec);
+                return;
+            }
+            if (text == "drop") {
+                ws.next_layer().shutdown(tcp::socket::shutdown_both, ec);
+                ws.next_layer().close(ec);
+                return;
+            }
+            ws.binary(ws.got_binary());
+            ws.write(asio::buffer(text), ec);
+            if (ec) return;
+        }
+    }
+
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> closes_{0};
+    std::thread thread_;
+    std::vector<std::thread> sessions_;
+};
+
+struct Events {
+    int opens = 0;
+    std::vector<std::pair<std::string, bool>> messages;
+    std::vector<int> closes;
+    std::vector<std::string> fails;
+    net::WebSocket::Handlers handlers() {
+        return {[this] { ++opens; },
+                [this](std::string bytes, bool binary) { messages.emplace_back(std::move(bytes), binary); },
+                [this](int code, std::string) { closes.push_back(code); },
+                [this](std::string error) { fails.push_back(std::move(error)); }};
+    }
+};
+
+class WebSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override { base::RunLoop::main().reset(); }
+    void TearDown() override {
+        base::RunLoop::main().runUntil([] { return net::WebSocket::liveConnections() == 0; }, 5);
+        EXPECT_EQ(net::WebSocket::liveConnections(), 0u);
+        base::RunLoop::main().reset();
+    }
+    bool waitFor(const std::function<bool()>& pred) { return base::RunLoop::main().runUntil(pred, 5); }
+    std::string url() const { return "ws://127.0.0.1:" + std::to_string(server.port()) + "/"; }
+    EchoServer server;
+};
+
+} // namespace
+
+TEST_F(WebSocketTest, SeveralSocketsEchoTheirOwnFrames) {
+    Events a, b;
+    net::WebSocket sa(url()), sb(url());
+    sa.setHandlers(a.handlers());
+    sb.setHandlers(b.handlers());
+    sa.open();
+    sb.open();
+    EXPECT_EQ(sa.state(), net::WebSocket::State::Connecting);
+    ASSERT_TRUE(waitFor([&] { return a.opens == 1 && b.opens == 1; }));
+    EXPECT_EQ(sa.state(), net::WebSocket::State::Open);
+    std::string binary("\x00\x01\xff", 3);
+    sa.send(binary);
+    sb.send("two");
+    sb.setBinary(false);
+    sb.send("text");
+    ASSERT_TRUE(waitFor([&] { return a.messages.size() == 1 && b.messages.size() == 2; }));
+    EXPECT_EQ(a.messages[0], (std::pair<std::string, bool>{binary, true}));
+    EXPECT_EQ(b.messages[0], (std::pair<std::string, bool>{"two", true}));
+    EXPECT_EQ(b.messages[1], (std::pair<std::string, bool>{"text", false}));
+}
+
+TEST_F(WebSocketTest, NothingIsDeliveredAfterClose) {
+    Events e;
+    net::WebSocket s(url());
+    s.setHandlers(e.handlers());
+    s.open();
+    ASSERT_TRUE(waitFor([&] { return e.opens == 1; }));
+    s.send("late echo");
+    s.close();
+    EXPECT_EQ(s.state(), net::WebSocket::State::Closed);
+    ASSERT_TRUE(waitFor([&] { return server.closesSeen() == 1; }));
+    base::RunLoop::main().runUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(e.messages.empty());
+    EXPECT_TRUE(e.closes.empty());
+    s.send("ignored");  // closed: dropped
+}
+
+TEST_F(WebSocketTest, ServerClosesAndDropsAreReported) {
+    for (auto [command, code] : {std::pair<const char*, int>{"close:4001", 4001}, {"drop", 1006}}) {
+        Events e;
+        net::WebSocket s(url());
+        s.setHandlers(e.handlers());
+        s.open();
+        ASSERT_TRUE(waitFor([&] { return e.opens == 1; }));
+        s.send(command);
+        ASSERT_TRUE(waitFor([&] { return !e.closes.empty(); })) << command;
+        EXPECT_EQ(e.closes, std::vector<int>{code}) << command;
+        EXPECT_EQ(s.state(), net::WebSocket::State::Closed);
+        EXPECT_TRUE(e.fails.empty());
+    }
+}
+
+TEST_F(WebSocketTest, SocketsThatCannotOpenFail) {
+    // A port that was free a moment ago, a bad address and an unsupported scheme.
+    int freePort = 0;
+    {
+        asio::io_context io;
+        tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        freePort = a.local_endpoint().port();
+    }
+    for (std::string u : {"ws://127.0.0.1:" + std::to_string(freePort) + "/", std::string("ws://:80/"),
+                          std::string("ws://127.0.0.1:99999/"), std::string("http://127.0.0.1/"),
+                          std::string("wss://127.0.0.1/")}) {
+        Events e;
+        net::WebSocket s(u);
+        s.setHandlers(e.handlers());
+        s.open();
+        ASSERT_TRUE(waitFor([&] { return !e.fails.empty(); })) << u;
+        EXPECT_EQ(e.opens, 0) << u;
+        EXPECT_TRUE(e.closes.empty()) << u;
+        EXPECT_EQ(s.state(), net::WebSocket::State::Closed) << u;
+    }
+}
+
+TEST_F(WebSocketTest, CancelWhileConnectingAndDestroyInsideAHandler) {
+    Events e;
+    auto s = std::make_unique<net::WebSocket>(url());
+    s->setHandlers(e.handlers());
+    s->open();
+    s->cancel();
+    base::RunLoop::main().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(e.opens, 0);
+
+    // The owner drops its socket from inside the close handler.
+    auto t = std::make_unique<net::WebSocket>(url());
+    bool closed = false;
+    net::WebSocket::Handlers h;
+    h.onOpen = [&] { t->send("close:4002"); };
+    h.onClose = [&](int code, std::string) {
+        closed = code == 4002;
+        t.reset();
+    };
+    t->setHandlers(h);
+    t->open();
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    EXPECT_EQ(t, nullptr);
+}
