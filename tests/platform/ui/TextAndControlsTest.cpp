@@ -186,6 +186,30 @@ TEST_F(TextAndControlsTest, ImageViewLoadsUrlsThroughTheHookKeepingThePlaceholde
     pending[3].second(Image::fromUrl("http://h/d.png"));
 }
 
+TEST_F(TextAndControlsTest, ButtonLoadsPerStateUrlImages) {
+    std::vector<std::pair<std::string, std::function<void(const Image&)>>> pending;
+    setImageLoader([&](const std::string& url, std::function<void(const Image&)> done) {
+        pending.emplace_back(url, std::move(done));
+    });
+    auto b = std::make_shared<Button>(Rect{0, 0, 40, 40});
+    b->setImageWithUrl("http://h/avatar.png", ControlStateNormal, Image::named("default_head"));
+    b->setBackgroundImageWithUrl("http://h/bg.png", ControlStateSelected);
+    EXPECT_EQ(b->currentImage().name, "default_head");
+    ASSERT_EQ(pending.size(), 2u);
+    pending[0].second(Image::fromUrl("http://h/avatar.png", {40, 40}));
+    pending[1].second(Image::fromUrl("http://h/bg.png", {40, 40}));
+    EXPECT_EQ(b->currentImage().url, "http://h/avatar.png");
+    EXPECT_TRUE(b->currentBackgroundImage().isNull());
+    b->setSelected(true);
+    EXPECT_EQ(b->currentBackgroundImage().url, "http://h/bg.png");
+    // An image set directly replaces a load still in flight.
+    b->setImageWithUrl("http://h/late.png", ControlStateNormal);
+    b->setImage(Image::named("local"));
+    pending[2].second(Image::fromUrl("http://h/late.png"));
+    b->setSelected(false);
+    EXPECT_EQ(b->currentImage().name, "local");
+}
+
 TEST_F(TextAndControlsTest, ValueControlsClampAndReport) {
     Slider s(Rect{0, 0, 100, 30});
     s.setMinimumValue(0);
