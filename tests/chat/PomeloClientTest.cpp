@@ -123,6 +123,12 @@ TEST_F(PomeloClientTest, RequestsCarryRisingIdsAndRouteText) {
     EXPECT_EQ(req["id"], 2);
     EXPECT_EQ(req["body"], Json::object());
     EXPECT_EQ(replies[1]["code"], 1001);  // no token issued for this user
+
+    // A request without a callback is reported, and sent all the same.
+    client->request("connector.connectorHandler.login", base::Value(), {});
+    EXPECT_EQ(recorder->disconnects, std::vector<uint32_t>{kPomeloRequestWithoutCallback});
+    ASSERT_TRUE(waitFor([&] { return lastConnection("connector")["requests"].size() == 2; }));
+    EXPECT_EQ(lastConnection("connector")["requests"][1]["id"], 3);
 }
 
 TEST_F(PomeloClientTest, DictionaryRoutesAreCompressed) {
