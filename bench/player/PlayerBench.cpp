@@ -274,7 +274,8 @@ void failure(benchmark::State& state, const std::string& how) {
     for (auto _ : state) {
         ServerChild server(small());
         testsupport::SilentServer silent;
-        std::string url = how == "silent-url" ? silent.url("http")
+        std::string url = how == "silent-url"    ? silent.url("http")
+                          : how == "silent-rtmp" ? silent.url("rtmp", "/live/x")
                           : how == "upstream-silent" ? server.url("/live.flv?stopAfter=3&end=hang")
                                                      : server.url("/live.flv?loops=10");
         auto p = MediaPlayer::create(url, MediaPlayerOptions::defaultOptions());
@@ -307,7 +308,9 @@ void Failure_UpstreamSilent(benchmark::State& s) { failure(s, "upstream-silent")
 void Failure_UrlNotAnswering(benchmark::State& s) { failure(s, "silent-url"); }
 BENCHMARK(Failure_ServerKilled)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Failure_UpstreamSilent)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+void Failure_RtmpUrlNotAnswering(benchmark::State& s) { failure(s, "silent-rtmp"); }
 BENCHMARK(Failure_UrlNotAnswering)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Failure_RtmpUrlNotAnswering)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Shutdown while opening a silent server, while playing, and while stalled.
 void Shutdown(benchmark::State& state) {
