@@ -230,6 +230,21 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
     }
 }
 
+TEST_F(MediaPlayerTest, VideoWithoutAudioRunsOnItsOwnClock) {
+    std::string file = testsupport::StreamFixtures::flv(1.5, 320, 240, 30, false);
+    ASSERT_FALSE(file.empty());
+    auto p = MediaPlayer::create(file, fastOptions());
+    Recorder rec(p);
+    double t0 = now();
+    p->prepareToPlay();
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; })) << rec.joined();
+    EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackEnded);
+    EXPECT_GT(rec.finishedAt - t0, 1.2);
+    EXPECT_FALSE(p->hasAudio());
+    EXPECT_GE(p->stats().videoFramesShown + p->stats().videoFramesDropped, 44u);
+}
+
 TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
     std::string file = testsupport::StreamFixtures::flv(6);
     testsupport::FlvHttpServer server(file);
