@@ -15,8 +15,11 @@ namespace sandbox {
 std::string md5Hex(const std::string& text) { return base::md5Hex(text); }
 
 SandboxState::SandboxState() {
+    // The client's rule: a key that is not 16 printable ASCII characters falls back to the default.
     const char* env = std::getenv("QUIBRA_SIGNING_KEY");
-    signingKey = env && *env ? env : service::kDefaultSigningKey;
+    std::string key = env ? env : "";
+    bool valid = key.size() == 16 && std::all_of(key.begin(), key.end(), [](unsigned char c) { return c >= 0x20 && c <= 0x7e; });
+    signingKey = valid ? key : service::kDefaultSigningKey;
     seed();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace service {
 
@@ -25,11 +26,8 @@ std::string signingKey() {
     if (!env || !*env) return kDefaultSigningKey;
     std::string key = env;
     if (isValidSigningKey(key)) return key;
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
-        base::log("QUIBRA_SIGNING_KEY ignored: it must be 16 printable ASCII characters");
-    }
+    static std::once_flag warned;
+    std::call_once(warned, [] { base::log("QUIBRA_SIGNING_KEY ignored: it must be 16 printable ASCII characters"); });
     return kDefaultSigningKey;
 }
 
