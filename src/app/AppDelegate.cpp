@@ -2,7 +2,6 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
-#include "app/AppSocialKit.h"
 #include "app/CustomTabBarController.h"
 #include "app/KWAnalyticsHelper.h"
 #include "app/OutLiveShowScreen.h"
@@ -10,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kits/Reachability.h"
+#include "platform/kits/SocialKit.h"
 #include "platform/ui/Screen.h"
 
 #include <cxxabi.h>
@@ -88,17 +88,16 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
 
 void AppDelegate::initializePlat()
 {
-    AppSocialKit::registerApp(AppSettings::get("QUIBRA_SHARE_APP_KEY", "1a2b3c4d5e6f"));
-    const std::string site = "http://www.zeririro.com";
-    AppSocialKit::connectChannel({"weibo", AppSettings::get("QUIBRA_WEIBO_APP_KEY"),
-                                  AppSettings::get("QUIBRA_WEIBO_APP_SECRET"), site});
+    kits::SocialKit::registerApp(AppSettings::get("QUIBRA_SHARE_APP_KEY", "1a2b3c4d5e6f"));
+    kits::SocialKit::connectSinaWeibo(AppSettings::get("QUIBRA_WEIBO_APP_KEY"), AppSettings::get("QUIBRA_WEIBO_APP_SECRET"),
+                                      "http://www.zeririro.com");
     const std::string wechatId = AppSettings::get("QUIBRA_WECHAT_APP_ID");
     const std::string wechatSecret = AppSettings::get("QUIBRA_WECHAT_APP_SECRET");
-    AppSocialKit::connectChannel({"wechat-session", wechatId, wechatSecret, {}});
-    AppSocialKit::connectChannel({"wechat-timeline", wechatId, wechatSecret, {}});
+    kits::SocialKit::connectWeChatSession(wechatId, wechatSecret);
+    kits::SocialKit::connectWeChatTimeline(wechatId, wechatSecret);
     const std::string qqId = AppSettings::get("QUIBRA_QQ_APP_ID");
-    AppSocialKit::connectChannel({"qq", qqId, {}, {}});
-    AppSocialKit::connectChannel({"qzone", qqId, AppSettings::get("QUIBRA_QQ_APP_KEY"), {}});
+    kits::SocialKit::connectQQ(qqId);
+    kits::SocialKit::connectQZone(qqId, AppSettings::get("QUIBRA_QQ_APP_KEY"));
 }
 
 void AppDelegate::reachabilityChanged(const base::Notification& note)
@@ -122,11 +121,15 @@ void AppDelegate::reachabilityChanged(const base::Notification& note)
     }
 }
 
-bool AppDelegate::handleOpenURL(ui::Application&, const std::string& url) { return AppSocialKit::handleOpenURL(url); }
-
-bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::string&, const base::Value&)
+bool AppDelegate::handleOpenURL(ui::Application&, const std::string& url)
 {
-    return AppSocialKit::handleOpenURL(url);
+    return kits::SocialKit::handleOpenURL(url, this);
+}
+
+bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::string& sourceApplication,
+                          const base::Value& annotation)
+{
+    return kits::SocialKit::handleOpenURL(url, sourceApplication, annotation, this);
 }
 
 void AppDelegate::didReceiveRemoteNotification(ui::Application&, const base::Value& userInfo)

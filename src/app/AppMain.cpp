@@ -2,6 +2,8 @@
 
 #include "app/AppBundle.h"
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
+#include "platform/kits/Analytics.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/testing/Controllers.h"
 #include "platform/ui/testing/Driver.h"
@@ -58,6 +60,7 @@ bool runCommand(const std::string& line, std::ostream& out)
 
 int AppMain(std::istream& in, std::ostream& out)
 {
+    kits::PerformanceAgent::startWithAppID(AppSettings::get("QUIBRA_AGENT_ID", "0f1e2d3c4b5a69788796a5b4c3d2e1f0"));
     AppBundle::loadImageRecords();
     auto delegate = std::make_shared<AppDelegate>();
     if (!ui::Application::shared().launch(delegate)) return 1;

@@ -16,9 +16,9 @@ void WebViewController::viewDidLoad()
     navLeftButton()->addTarget(this, &WebViewController::onClickButtonBack, ui::ControlEventTouchUpInside);
 
     auto& screen = ui::Screen::mainScreen();
-    webView_ = std::make_shared<AppWebView>(ui::Rect(0, 64, screen.width(), screen.height() - 64));
-    webView_->scalesPageToFit = true;
-    webView_->setDelegate(static_cast<AppWebViewDelegate*>(this));
+    webView_ = std::make_shared<kits::WebView>(ui::Rect(0, 64, screen.width(), screen.height() - 64));
+    webView_->setScalesPageToFit(true);
+    webView_->setDelegate(static_cast<kits::WebViewDelegate*>(this));
     view()->addSubview(webView_);
 
     indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
@@ -33,11 +33,11 @@ void WebViewController::viewDidLoad()
 
 void WebViewController::onClickButtonBack() { dismissViewControllerAnimated(true); }
 
-void WebViewController::webViewDidStartLoad(AppWebView&) { indicator_->startAnimating(); }
+void WebViewController::webViewDidStartLoad(kits::WebView&) { indicator_->startAnimating(); }
 
-void WebViewController::webViewDidFinishLoad(AppWebView&) { indicator_->stopAnimating(); }
+void WebViewController::webViewDidFinishLoad(kits::WebView&) { indicator_->stopAnimating(); }
 
-void WebViewController::didFailLoadWithError(AppWebView&, const std::string&) { indicator_->stopAnimating(); }
+void WebViewController::webViewDidFailLoad(kits::WebView&, const kits::WebError&) { indicator_->stopAnimating(); }
 
 bool WebViewController::presentFrom(ui::ViewController& presenter, const base::Value& address)
 {

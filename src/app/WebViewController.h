@@ -1,12 +1,12 @@
 #pragma once
 // One web page under the application's red bar, titled "公告"; presented modally, dismissed by back.
-#include "app/AppWebView.h"
+#include "platform/kits/WebView.h"
 #include "app/CustomViewController.h"
 
 #include <memory>
 #include <string>
 
-class WebViewController : public CustomViewController, public AppWebViewDelegate {
+class WebViewController : public CustomViewController, public kits::WebViewDelegate {
 public:
     void setRequestUrl(const std::string& url) { requestUrl_ = url; }
     const std::string& requestUrl() const { return requestUrl_; }
@@ -15,11 +15,11 @@ public:
     // Dismisses the whole modal stack.
     void onClickButtonBack() override;
 
-    void webViewDidStartLoad(AppWebView& webView) override;
-    void webViewDidFinishLoad(AppWebView& webView) override;
-    void didFailLoadWithError(AppWebView& webView, const std::string& error) override;
+    void webViewDidStartLoad(kits::WebView& webView) override;
+    void webViewDidFinishLoad(kits::WebView& webView) override;
+    void webViewDidFailLoad(kits::WebView& webView, const kits::WebError& error) override;
 
-    std::shared_ptr<AppWebView> webView() const { return webView_; }
+    std::shared_ptr<kits::WebView> webView() const { return webView_; }
     std::shared_ptr<ui::ActivityIndicatorView> indicator() const { return indicator_; }
 
     // The opener's steps: a web address only, wrapped in the modal navigation controller, portrait
@@ -28,6 +28,6 @@ public:
 
 private:
     std::string requestUrl_;
-    std::shared_ptr<AppWebView> webView_;
+    std::shared_ptr<kits::WebView> webView_;
     std::shared_ptr<ui::ActivityIndicatorView> indicator_;
 };

@@ -1,15 +1,17 @@
 #pragma once
 // A fresh process state for each application test: home folder, run loop, controllers, records.
-#include "app/AppAnalytics.h"
 #include "app/AppBundle.h"
-#include "app/AppSocialKit.h"
 #include "app/AppTabRoots.h"
 #include "app/CustomTabBarController.h"
 #include "discovery/QBHomeViewController.h"
 #include "me/MeViewController.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/testing/ScopedHome.h"
+#include "platform/kits/Analytics.h"
+#include "platform/kits/HintView.h"
 #include "platform/kits/Reachability.h"
+#include "platform/kits/SocialKit.h"
+#include "platform/kits/WebView.h"
 #include "platform/ui/testing/Controllers.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,11 @@ protected:
         base::RunLoop::main().reset();
         ui::testing::resetControllers();
         kits::Reachability::reset();
-        AppAnalytics::reset();
-        AppSocialKit::reset();
+        kits::Analytics::reset();
+        kits::PerformanceAgent::reset();
+        kits::SocialKit::reset();
+        kits::HintView::resetHistory();
+        kits::WebView::reset();
         AppTabRoots::reset();
         CustomTabBarController::resetShared();
         AppBundle::loadImageRecords();

@@ -65,14 +65,14 @@ TEST_F(FrameTest, LaunchBuildsTheFourTabFrame)
     EXPECT_TRUE(base::UserDefaults::standard().objectForKey("xiumian").is_null());
     EXPECT_EQ(freeBeanCountdown, 300);
     EXPECT_FALSE(allowAutorotate);
-    EXPECT_TRUE(AppAnalytics::started());
-    EXPECT_EQ(AppAnalytics::reportPolicy(), 1);
-    EXPECT_EQ(AppAnalytics::channel(), "App Store");
-    EXPECT_EQ(AppAnalytics::appVersion(), "1.4.0");
+    EXPECT_TRUE(kits::Analytics::isStarted());
+    EXPECT_EQ(kits::Analytics::reportPolicy(), 1);
+    EXPECT_EQ(kits::Analytics::channelId(), "App Store");
+    EXPECT_EQ(kits::Analytics::appVersion(), "1.4.0");
     ASSERT_TRUE(delegate->hostReach());
     EXPECT_TRUE(delegate->hostReach()->isNotifying());
     EXPECT_FALSE(delegate->isReachable());
-    EXPECT_EQ(AppSocialKit::channels().size(), 5u);
+    EXPECT_EQ(kits::SocialKit::channels().size(), 5u);
     // The home tab comes first; its page begin is reported under its class name.
     EXPECT_EQ(delegate->tabBarVC()->selectedIndex(), 0u);
 }
@@ -84,12 +84,15 @@ TEST_F(FrameTest, SocialKeysComeFromSettings)
     launch();
     unsetenv("QUIBRA_QQ_APP_ID");
     unsetenv("QUIBRA_WEIBO_APP_SECRET");
-    const auto& channels = AppSocialKit::channels();
+    const auto& channels = kits::SocialKit::channels();
     ASSERT_EQ(channels.size(), 5u);
-    EXPECT_EQ(channels[0].name, "weibo");
-    EXPECT_EQ(channels[0].secret, "s3cr3t");
+    EXPECT_EQ(channels[0].name, "sinaweibo");
+    EXPECT_EQ(channels[0].appSecret, "s3cr3t");
+    EXPECT_EQ(channels[1].name, "wechat_session");
+    EXPECT_EQ(channels[2].name, "wechat_timeline");
     EXPECT_EQ(channels[3].name, "qq");
-    EXPECT_EQ(channels[3].appId, "100200300");
+    EXPECT_EQ(channels[3].appKey, "100200300");
+    EXPECT_EQ(channels[4].name, "qzone");
     EXPECT_TRUE(ui::Application::shared().handOpenURL("tencent100200300://qzapp/mqzone/0"));
     EXPECT_FALSE(ui::Application::shared().handOpenURL("other://x"));
 }

@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 
-#include "app/AppHintView.h"
 #include "app/AppMain.h"
 #include "app/ContentManager.h"
 #include "app/CustomDialogView.h"
@@ -25,10 +24,10 @@ protected:
     }
 };
 
-std::vector<AppHintView*> hintsIn(ui::View* root)
+std::vector<kits::HintView*> hintsIn(ui::View* root)
 {
-    std::vector<AppHintView*> out;
-    for (auto* v : ui::testing::findAllOf<AppHintView>({root, true})) out.push_back(v);
+    std::vector<kits::HintView*> out;
+    for (auto* v : ui::testing::findAllOf<kits::HintView>({root, true})) out.push_back(v);
     return out;
 }
 
@@ -63,18 +62,18 @@ TEST_F(ScreensTest, PushAndPopReportOnePageBeginAndEnd)
     auto nav = std::make_shared<ui::NavigationController>(root);
     show(nav);
     ui::testing::settle();
-    AppAnalytics::reset();
+    kits::Analytics::reset();
     auto screen = std::make_shared<QBLiveViewController>();
     nav->pushViewController(screen, true);
     advance(1);
     ASSERT_TRUE(ui::testing::tap(screen->navLeftButton().get()));
     advance(1);
     std::vector<std::pair<std::string, std::string>> screenEvents;
-    for (const auto& e : AppAnalytics::events())
-        if (e.page == "QBLiveViewController") screenEvents.emplace_back(e.kind, e.page);
+    for (const auto& e : kits::Analytics::events())
+        if (e.name == "QBLiveViewController") screenEvents.emplace_back(e.kind, e.name);
     ASSERT_EQ(screenEvents.size(), 2u);
-    EXPECT_EQ(screenEvents[0].first, "begin");
-    EXPECT_EQ(screenEvents[1].first, "end");
+    EXPECT_EQ(screenEvents[0].first, "beginPage");
+    EXPECT_EQ(screenEvents[1].first, "endPage");
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
@@ -88,7 +87,7 @@ TEST_F(ScreensTest, ToastIgnoresEmptyTextAndGoesAfterOneSecond)
     ContentManager::showHint(std::string(" "), window);
     auto hints = hintsIn(window.get());
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0]->mode(), AppHintView::Mode::Text);
+    EXPECT_EQ(hints[0]->mode(), kits::HintMode::Text);
     EXPECT_EQ(hints[0]->margin(), 10);
     EXPECT_DOUBLE_EQ(hints[0]->opacity(), 0.9);
     advance(0.9);
@@ -111,7 +110,7 @@ TEST_F(ScreensTest, SecondProgressHintHidesTheFirst)
     auto hints = hintsIn(screen->view().get());
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0]->labelText(), "再次加载");
-    EXPECT_EQ(hints[0]->mode(), AppHintView::Mode::Indeterminate);
+    EXPECT_EQ(hints[0]->mode(), kits::HintMode::Indeterminate);
     UIViewControllerHUD::hideHud(*screen);
     advance(1);
     EXPECT_TRUE(hintsIn(screen->view().get()).empty());

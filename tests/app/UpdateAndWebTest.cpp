@@ -159,16 +159,18 @@ TEST(VersionUpdateViewTest, ScalesWithTheScreenHeight)
     ui::Screen::mainScreen().reset();
 }
 
-class WebScreenTest : public UpdateTest {};
+class WebScreenTest : public AppTest {};
 
 TEST_F(WebScreenTest, LoadsThePageUnderTheNoticeBar)
 {
+    useVirtualClock();
     auto presenter = std::make_shared<CustomViewController>();
-    window = ui::testing::showInKeyWindow(presenter);
+    auto window = ui::testing::showInKeyWindow(presenter);
     EXPECT_FALSE(WebViewController::presentFrom(*presenter, base::Value(12)));
     EXPECT_FALSE(WebViewController::presentFrom(*presenter, base::Value("file:///etc/passwd")));
-    ASSERT_TRUE(WebViewController::presentFrom(*presenter, base::Value(server.url("/page"))));
-    base::RunLoop::main().runUntil([&] { return presenter->presentedViewController() != nullptr; }, 2);
+    EXPECT_FALSE(WebViewController::presentFrom(*presenter, base::Value("javascript:alert(1)")));
+    ASSERT_TRUE(WebViewController::presentFrom(*presenter, base::Value("https://www.zeririro.com/notice/1")));
+    advance(1);
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(presenter->presentedViewController());
     ASSERT_TRUE(nav);
     auto web = std::dynamic_pointer_cast<WebViewController>(nav->topViewController());
@@ -176,18 +178,23 @@ TEST_F(WebScreenTest, LoadsThePageUnderTheNoticeBar)
     EXPECT_EQ(web->navTitle()->text(), "公告");
     auto& screen = ui::Screen::mainScreen();
     EXPECT_EQ(web->webView()->frame(), ui::Rect(0, 64, screen.width(), screen.height() - 64));
-    base::RunLoop::main().runUntil([&] { return !web->webView()->isLoading(); }, 5);
-    EXPECT_EQ(web->webView()->pageText(), "<html>公告</html>");
+    EXPECT_TRUE(web->webView()->scalesPageToFit());
+    advance(5);
+    EXPECT_EQ(web->webView()->requests(), std::vector<std::string>{"https://www.zeririro.com/notice/1"});
+    EXPECT_EQ(web->webView()->finishedLoads(), 1);
     EXPECT_FALSE(web->indicator()->isAnimating());
 
-    // A link inside the page turns the spinner on again; back leaves the whole modal stack.
-    web->webView()->loadRequest(server.url("/missing"));
+    // A link inside the page turns the spinner on again; a failed load only stops it.
+    kits::WebView::scriptLoad("https://www.zeririro.com/broken", -1009, "offline");
+    web->webView()->followLink("https://www.zeririro.com/broken");
     EXPECT_TRUE(web->indicator()->isAnimating());
-    base::RunLoop::main().runUntil([&] { return !web->webView()->isLoading(); }, 5);
-    EXPECT_FALSE(web->indicator()->isAnimating()) << "a failed load only stops the spinner";
+    advance(5);
+    EXPECT_EQ(web->webView()->failedLoads(), 1);
+    EXPECT_FALSE(web->indicator()->isAnimating());
     EXPECT_EQ(web->navTitle()->text(), "公告");
+    // Back leaves the whole modal stack, also after links were followed.
     ASSERT_TRUE(ui::testing::tap(web->navLeftButton().get()));
-    base::RunLoop::main().runUntil([&] { return presenter->presentedViewController() == nullptr; }, 2);
+    advance(1);
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
 }
 
