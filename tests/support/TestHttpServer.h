@@ -20,6 +20,8 @@ public:
     TestHttpServer() {
         server_.set_tcp_nodelay(true);
         server_.set_keep_alive_max_count(1000);
+        // Stopping waits for idle keep-alive connections to time out; keep that short.
+        server_.set_keep_alive_timeout(1);
     }
     ~TestHttpServer() { stop(); }
     TestHttpServer(const TestHttpServer&) = delete;
