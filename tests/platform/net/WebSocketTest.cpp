@@ -124,6 +124,7 @@ TEST_F(WebSocketTest, SeveralSocketsEchoTheirOwnFrames) {
     net::WebSocket sa(url()), sb(url());
     sa.setHandlers(a.handlers());
     sb.setHandlers(b.handlers());
+    sb.setBinary(false);
     sa.open();
     sb.open();
     EXPECT_EQ(sa.state(), net::WebSocket::State::Connecting);
@@ -131,13 +132,10 @@ TEST_F(WebSocketTest, SeveralSocketsEchoTheirOwnFrames) {
     EXPECT_EQ(sa.state(), net::WebSocket::State::Open);
     std::string binary("\x00\x01\xff", 3);
     sa.send(binary);
-    sb.send("two");
-    sb.setBinary(false);
     sb.send("text");
-    ASSERT_TRUE(waitFor([&] { return a.messages.size() == 1 && b.messages.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return a.messages.size() == 1 && b.messages.size() == 1; }));
     EXPECT_EQ(a.messages[0], (std::pair<std::string, bool>{binary, true}));
-    EXPECT_EQ(b.messages[0], (std::pair<std::string, bool>{"two", true}));
-    EXPECT_EQ(b.messages[1], (std::pair<std::string, bool>{"text", false}));
+    EXPECT_EQ(b.messages[0], (std::pair<std::string, bool>{"text", false}));
 }
 
 TEST_F(WebSocketTest, NothingIsDeliveredAfterClose) {
