@@ -427,6 +427,36 @@ HttpSession::TaskId HttpSession::stream(const std::string& url, StreamHandlers h
     return impl_->start(t);
 }
 
+HttpSession::TaskId HttpSession::stream(const std::string& url, const Request& request, StreamHandlers handlers) {
+    auto t = std::make_shared<Impl::Task>();
+    t->url = url;
+    t->streaming = true;
+    t->stream = std::move(handlers);
+    return impl_->start(t, [&](Impl::Task& task) {
+        if (request.method == "POST") {
+            curl_easy_setopt(task.easy, CURLOPT_POST, 1L);
+        } else if (request.method == "HEAD") {
+            curl_easy_setopt(task.easy, CURLOPT_NOBODY, 1L);
+        } else if (request.method != "GET") {
+            curl_easy_setopt(task.easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
+        if (request.method != "GET" && request.method != "HEAD") {
+            curl_easy_setopt(task.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(task.easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
+        }
+        // No "Expect: 100-continue" round trip before bodies; the caller's lines replace curl's own.
+        task.headers = curl_slist_append(nullptr, "Expect:");
+        for (const auto& [name, value] : request.headers) {
+            // A line break in a header would start a header of its own.
+            if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+                continue;
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            task.headers = curl_slist_append(task.headers, line.c_str());
+        }
+        curl_easy_setopt(task.easy, CURLOPT_HTTPHEADER, task.headers);
+    });
+}
+
 void HttpSession::cancel(TaskId id) { impl_->cancel(id); }
 
 void HttpSession::cancelAll() {

@@ -57,6 +57,13 @@ public:
         std::function<void(const std::optional<Error>& error)> finished;
     };
 
+    // A request beyond a plain GET: method, extra header lines (name, value) in order, and a body sent as is.
+    struct Request {
+        std::string method = "GET";
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+    };
+
     static HttpSession& shared();
     HttpSession();
     ~HttpSession(); // cancels what is in flight without calling completions
@@ -69,6 +76,8 @@ public:
                          const std::vector<MultipartFile>& files, Completion completion);
     // GET whose reply is handed over as it arrives (status errors are not errors here).
     TaskId stream(const std::string& url, StreamHandlers handlers);
+    // The same for any request.
+    TaskId stream(const std::string& url, const Request& request, StreamHandlers handlers);
 
     // A cancelled task completes with ErrorCode::Cancelled (stream tasks report nothing more).
     void cancel(TaskId id);

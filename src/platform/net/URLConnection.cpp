@@ -10,8 +10,20 @@ std::shared_ptr<URLConnection> URLConnection::connectionWithUrl(const std::strin
     return c;
 }
 
+std::shared_ptr<URLConnection> URLConnection::connectionWithRequest(const std::string& url, HttpSession::Request request,
+                                                                    std::weak_ptr<URLConnectionDelegate> delegate,
+                                                                    bool startImmediately, HttpSession& session) {
+    auto c = std::make_shared<URLConnection>(url, std::move(request), std::move(delegate), session);
+    if (startImmediately) c->start();
+    return c;
+}
+
 URLConnection::URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate, HttpSession& session)
     : url_(std::move(url)), delegate_(std::move(delegate)), session_(session) {}
+
+URLConnection::URLConnection(std::string url, HttpSession::Request request,
+                             std::weak_ptr<URLConnectionDelegate> delegate, HttpSession& session)
+    : url_(std::move(url)), request_(std::move(request)), delegate_(std::move(delegate)), session_(session) {}
 
 void URLConnection::start() {
     if (loading_ || cancelled_) return;
@@ -31,7 +43,7 @@ void URLConnection::start() {
         if (error) d->didFailWithError(*error);
         else d->didFinishLoading();
     };
-    task_ = session_.stream(url_, std::move(h));
+    task_ = request_ ? session_.stream(url_, *request_, std::move(h)) : session_.stream(url_, std::move(h));
 }
 
 void URLConnection::cancel() {

@@ -1,6 +1,7 @@
 #pragma once
-// A plain URL connection for one GET, reporting to a delegate on the main loop.
+// A plain URL connection for one request (a GET unless given another), reporting to a delegate on the main loop.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/net/HttpSession.h"
@@ -23,7 +24,14 @@ public:
                                                             std::weak_ptr<URLConnectionDelegate> delegate,
                                                             bool startImmediately = true,
                                                             HttpSession& session = HttpSession::shared());
+    // Same for a request with its own method, headers and body.
+    static std::shared_ptr<URLConnection> connectionWithRequest(const std::string& url, HttpSession::Request request,
+                                                                std::weak_ptr<URLConnectionDelegate> delegate,
+                                                                bool startImmediately = true,
+                                                                HttpSession& session = HttpSession::shared());
     URLConnection(std::string url, std::weak_ptr<URLConnectionDelegate> delegate,
+                  HttpSession& session = HttpSession::shared());
+    URLConnection(std::string url, HttpSession::Request request, std::weak_ptr<URLConnectionDelegate> delegate,
                   HttpSession& session = HttpSession::shared());
 
     void start();
@@ -34,6 +42,7 @@ public:
 
 private:
     std::string url_;
+    std::optional<HttpSession::Request> request_;
     std::weak_ptr<URLConnectionDelegate> delegate_;
     HttpSession& session_;
     HttpSession::TaskId task_ = 0;
