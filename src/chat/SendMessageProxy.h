@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+namespace net { class URLConnection; }
+class ReplyCollector;
+
 class SendMessageDelegate {
 public:
     virtual ~SendMessageDelegate() = default;
@@ -21,9 +24,17 @@ public:
     void sendMessage(const std::string& text, const std::string& channel, long long uid);
     void sendContent(const std::string& text, const std::string& channelid, long long uid);
 
+    // The older send path: a signed GET of the send URL with the line's type, level, text, room and uid.
+    void sendCommand(const std::string& type, const std::string& level, const std::string& content,
+                     const std::string& channelid, long long uid);
+    // The reply bytes of a finished sendCommand (also used by tests).
+    void handleCommandReply(const std::string& bytes);
+
     const std::string& sendURL() const { return url_; }
 
 private:
     std::weak_ptr<SendMessageDelegate> delegate_;
     std::string url_;
+    std::shared_ptr<ReplyCollector> receiver_;
+    std::shared_ptr<net::URLConnection> connection_;
 };

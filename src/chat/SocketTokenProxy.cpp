@@ -1,5 +1,7 @@
 #include "SocketTokenProxy.h"
 
+#include "ReplyCollector.h"
+
 #include "platform/base/Log.h"
 #include "platform/net/URLConnection.h"
 #include "service/HttpConstant.h"
@@ -35,34 +37,6 @@ const ModelFields& TokenBackVO::modelFields() const {
     return fields;
 }
 
-// Receives the URL connection's events for the proxy; the proxy may be gone by then.
-class SocketTokenProxy::Receiver : public net::URLConnectionDelegate {
-public:
-    explicit Receiver(std::weak_ptr<SocketTokenProxy> proxy) : proxy_(std::move(proxy)) {}
-    void didReceiveResponse(int, const std::string&) override { bytes_.clear(); }
-    void didReceiveData(const std::string& bytes) override { bytes_ += bytes; }
-    void didFinishLoading() override {
-        std::string bytes;
-        bytes.swap(bytes_);
-        if (auto p = proxy_.lock()) {
-            p->connection_.reset();
-            p->handleReply(bytes);
-        }
-    }
-    void didFailWithError(const net::Error& error) override {
-        auto p = proxy_.lock();
-        if (!p) return;
-        p->connection_.reset();
-        base::log("chat token request failed: " + error.message);
-        // No token means no chat: the owner hears it rather than waiting for ever.
-        if (auto d = p->delegate_.lock()) d->onTokenError(kTokenUnknownError);
-    }
-
-private:
-    std::weak_ptr<SocketTokenProxy> proxy_;
-    std::string bytes_;
-};
-
 std::shared_ptr<SocketTokenProxy> SocketTokenProxy::initWithDelegate(std::weak_ptr<tokenDelegate> delegate) {
     return std::make_shared<SocketTokenProxy>(std::move(delegate));
 }
@@ -82,7 +56,22 @@ void SocketTokenProxy::getTokenByUId(const std::string& uid, const std::string& 
     std::string user = uid.empty() ? "0" : uid;
     base::log("chat token: cid=" + cid + " uid=" + user);
     cancel();
-    receiver_ = std::make_shared<Receiver>(weak_from_this());
+    std::weak_ptr<SocketTokenProxy> self = weak_from_this();
+    receiver_ = std::make_shared<ReplyCollector>(
+        [self](const std::string& bytes) {
+            if (auto p = self.lock()) {
+                p->connection_.reset();
+                p->handleReply(bytes);
+            }
+        },
+        [self](const net::Error& error) {
+            auto p = self.lock();
+            if (!p) return;
+            p->connection_.reset();
+            base::log("chat token request failed: " + error.message);
+            // No token means no chat: the owner hears it rather than waiting for ever.
+            if (auto d = p->delegate_.lock()) d->onTokenError(kTokenUnknownError);
+        });
     base::Value params = {{"cid", cid}, {"uid", user}};
     HttpEncryptHelper signer;
     connection_ = signer.encryptedURLAndGetData(url_, params, receiver_);

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace net { class URLConnection; }
+class ReplyCollector;
 
 // `data` of the token reply: the gate server's address, the chat token and the chat server's uid.
 class DataVo : public BaseModel {
@@ -53,9 +54,8 @@ public:
     void handleReply(const std::string& bytes);
 
 private:
-    class Receiver;
     std::weak_ptr<tokenDelegate> delegate_;
     std::string url_;
-    std::shared_ptr<Receiver> receiver_;
+    std::shared_ptr<ReplyCollector> receiver_;
     std::shared_ptr<net::URLConnection> connection_;
 };
