@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include "support/ChildProcess.h"
+
 namespace testsupport {
 
 class NginxRtmp {
@@ -46,7 +48,7 @@ public:
 
     // Starts nginx (on the same port as before when restarting) and waits until it accepts connections.
     bool start(double timeoutSeconds = 5.0) {
-        if (pid_ > 0) return true;
+        if (proc_.pid() > 0) return true;
         if (dir_.empty()) return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (port_ == 0 || attempt > 0) {
@@ -58,59 +60,27 @@ public:
             for (const char* sub : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi", "logs"})
                 std::filesystem::create_directories(dir_ + "/" + sub);
             writeConfig();
-            pid_t pid = ::fork();
-            if (pid < 0) return false;
-            if (pid == 0) {
-                ::setpgid(0, 0);
-                int devnull = ::open("/dev/null", O_RDWR);
-                if (devnull >= 0) {
-                    ::dup2(devnull, 0);
-                    ::dup2(devnull, 1);
-                    ::dup2(devnull, 2);
-                }
-                std::string conf = dir_ + "/nginx.conf", prefix = dir_ + "/", elog = dir_ + "/error.log";
-                ::execlp("nginx", "nginx", "-p", prefix.c_str(), "-c", conf.c_str(), "-e", elog.c_str(),
-                         (char*)nullptr);
-                ::_exit(127);
-            }
-            pid_ = pid;
+            if (!proc_.start({"nginx", "-p", dir_ + "/", "-c", dir_ + "/nginx.conf", "-e", dir_ + "/error.log"}))
+                return false;
             auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
             while (std::chrono::steady_clock::now() < deadline) {
                 if (accepts()) {
                     fixedPort_ = true;
                     return true;
                 }
-                int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    break;  // port taken or bad config: try another port
-                }
+                if (!proc_.running()) break;  // port taken or bad config: try another port
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            if (pid_ > 0) stop();
+            stop();
         }
         return false;
     }
 
-    // Ends nginx by its pid (TERM, then KILL after 3 s) and reaps it.
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-    }
+    // Ends nginx by its pid (TERM, then KILL) and reaps it.
+    void stop() { proc_.stop(); }
 
-    bool running() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool running() const { return proc_.pid() > 0; }
+    pid_t pid() const { return proc_.pid(); }
     int port() const { return port_; }
     const std::string& folder() const { return dir_; }
     // Number of times the server was started (1 for the first run).
@@ -181,7 +151,7 @@ private:
     int port_ = 0;
     bool fixedPort_ = false;
     int run_ = 0;
-    pid_t pid_ = -1;
+    StreamProcess proc_;
 };
 
 } // namespace testsupport

@@ -1,8 +1,7 @@
 #pragma once
 // Media streams for player tests and benchmarks, all made at run time:
 //  - StreamFixtures::flv(...)  an FLV file (H.264 testsrc + AAC sine) made by the ffmpeg CLI, cached per process;
-//  - StreamProcess             a child process (ffmpeg publishing to RTMP, ffmpeg as a reference player),
-//                              ended by its pid;
+//  - rtmpPublishCommand        ffmpeg publishing a file to RTMP (run it with StreamProcess, ChildProcess.h);
 //  - SilentServer              a 127.0.0.1 port that accepts connections and never answers.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/ChildProcess.h"
 
 namespace testsupport {
 
@@ -64,80 +65,6 @@ private:
             if (path != "/tmp") std::filesystem::remove_all(path, ec);
         }
     };
-};
-
-// A child process with its output discarded; stop() ends it by its pid.
-class StreamProcess {
-public:
-    StreamProcess() = default;
-    explicit StreamProcess(std::vector<std::string> argv) { start(std::move(argv)); }
-    ~StreamProcess() { stop(); }
-    StreamProcess(const StreamProcess&) = delete;
-    StreamProcess& operator=(const StreamProcess&) = delete;
-
-    bool start(std::vector<std::string> argv) {
-        stop();
-        pid_t pid = ::fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            int devnull = ::open("/dev/null", O_RDWR);
-            if (devnull >= 0) {
-                ::dup2(devnull, 0);
-                ::dup2(devnull, 1);
-                ::dup2(devnull, 2);
-            }
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
-        }
-        pid_ = pid;
-        return true;
-    }
-    bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            exitStatus_ = status;
-            return false;
-        }
-        return true;
-    }
-    // Waits for the process to end by itself; false on timeout.
-    bool wait(double timeoutSeconds, rusage* usage = nullptr) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-        while (pid_ > 0) {
-            int status = 0;
-            rusage ru{};
-            if (::wait4(pid_, &status, WNOHANG, &ru) == pid_) {
-                pid_ = -1;
-                exitStatus_ = status;
-                if (usage) *usage = ru;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-    // TERM, then KILL after 2 s; reaps the child.
-    void stop(rusage* usage = nullptr) {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        if (!wait(2.0, usage)) {
-            ::kill(pid_, SIGKILL);
-            wait(5.0, usage);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    int exitStatus() const { return exitStatus_; }
-
-private:
-    pid_t pid_ = -1;
-    int exitStatus_ = -1;
 };
 
 // ffmpeg publishing a file to an RTMP URL in real time, looping it.
