@@ -1,6 +1,6 @@
 #include "app/CustomTabBarController.h"
 
-#include "app/AppTabRoots.h"
+#include "app/AppRegistry.h"
 #include "app/CustomNavigationController.h"
 #include "app/CustomViewController.h"
 #include "app/QuibraTools.h"
@@ -38,10 +38,10 @@ void CustomTabBarController::viewDidLoad()
 void CustomTabBarController::addChildVC()
 {
     // Created in this order; shown in tab order home, live, categories, me.
-    auto home = AppTabRoots::make(AppTabRoot::Home);
-    auto games = AppTabRoots::make(AppTabRoot::AllGames);
-    auto me = AppTabRoots::make(AppTabRoot::Me);
-    auto live = AppTabRoots::make(AppTabRoot::Live);
+    auto home = AppRegistry::makeTabRoot(AppTabRoot::Home);
+    auto games = AppRegistry::makeTabRoot(AppTabRoot::AllGames);
+    auto me = AppRegistry::makeTabRoot(AppTabRoot::Me);
+    auto live = AppRegistry::makeTabRoot(AppTabRoot::Live);
     auto homeNav = std::make_shared<CustomNavigationController>(home);
     auto gamesNav = std::make_shared<CustomNavigationController>(games);
     auto meNav = std::make_shared<CustomNavigationController>(me);

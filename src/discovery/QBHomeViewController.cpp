@@ -1,6 +1,6 @@
 #include "discovery/QBHomeViewController.h"
 
-#include "app/AppTabRoots.h"
+#include "app/AppRegistry.h"
 #include "app/VersionUpdateView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -24,7 +24,7 @@ void QBHomeViewController::viewWillAppear(bool animated)
 
 void registerDiscoveryTabRoots()
 {
-    AppTabRoots::setFactory(AppTabRoot::Home, [] { return std::make_shared<QBHomeViewController>(); });
-    AppTabRoots::setFactory(AppTabRoot::Live, [] { return std::make_shared<QBLiveViewController>(); });
-    AppTabRoots::setFactory(AppTabRoot::AllGames, [] { return std::make_shared<QBAllGamesController>(); });
+    AppRegistry::setTabRoot(AppTabRoot::Home, [] { return std::make_shared<QBHomeViewController>(); });
+    AppRegistry::setTabRoot(AppTabRoot::Live, [] { return std::make_shared<QBLiveViewController>(); });
+    AppRegistry::setTabRoot(AppTabRoot::AllGames, [] { return std::make_shared<QBAllGamesController>(); });
 }

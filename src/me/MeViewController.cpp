@@ -1,8 +1,8 @@
 #include "me/MeViewController.h"
 
-#include "app/AppTabRoots.h"
+#include "app/AppRegistry.h"
 
 void registerMeTabRoot()
 {
-    AppTabRoots::setFactory(AppTabRoot::Me, [] { return std::make_shared<MeViewController>(); });
+    AppRegistry::setTabRoot(AppTabRoot::Me, [] { return std::make_shared<MeViewController>(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh process state for each application test: home folder, run loop, controllers, records.
 #include "app/AppBundle.h"
-#include "app/AppTabRoots.h"
+#include "app/AppRegistry.h"
 #include "app/CustomTabBarController.h"
 #include "discovery/QBHomeViewController.h"
 #include "me/MeViewController.h"
@@ -28,14 +28,14 @@ protected:
         kits::SocialKit::reset();
         kits::HintView::resetHistory();
         kits::WebView::reset();
-        AppTabRoots::reset();
+        AppRegistry::reset();
         CustomTabBarController::resetShared();
         AppBundle::loadImageRecords();
     }
     ~AppTest() override
     {
         ui::testing::resetControllers();
-        AppTabRoots::reset();
+        AppRegistry::reset();
         CustomTabBarController::resetShared();
         base::RunLoop::main().reset();
     }
