@@ -46,6 +46,12 @@ struct SandboxState {
     base::Value orders = base::Value::object();         // order id -> {uid, number}
     long long nextOrder = 1;
 
+    // Media the rooms point at (set by quibra-sandbox's options; empty in tests that do not need them):
+    // an FLV file served as live-paced looping HTTP-FLV for every room line, and the RTMP ingest's base
+    // address (rtmp://host:port/app) for phone lives.
+    std::string streamFile;
+    std::string rtmpBase;
+
     bool recordRequests = true;
     std::vector<RecordedRequest> requests;
 

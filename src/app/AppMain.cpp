@@ -34,6 +34,11 @@ bool runCommand(const std::string& line, std::ostream& out)
 
     if (command.empty()) return true;
     if (command == "quit") return false;
+    if (command == "echo") {
+        // Lets a driver on the other end of a pipe know every command before it has been answered.
+        out << rest << "\n" << std::flush;
+        return true;
+    }
     if (command == "tree") {
         out << ui::testing::dump() << std::flush;
     } else if (command == "tap") {
