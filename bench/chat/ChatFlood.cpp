@@ -1,6 +1,6 @@
 // Decode and dispatch of a flood of pushed chat lines: lines per second reaching the delegate,
 // beside a Node client on pomelo-protocol decoding the same flood from the same peer (baseline).
-#include "chat/ChatPeer.h"
+#include "support/ChatPeer.h"
 #include "chat/SocketChatModel.h"
 #include "ChatRoutes.h"
 #include "SandboxApi.h"

@@ -1,6 +1,6 @@
 // The Pomelo client against the Node chat peer: bytes on the wire, handshake, heartbeats, requests,
 // pushes, kicks, closes and malformed input.
-#include "chat/ChatPeer.h"
+#include "support/ChatPeer.h"
 #include "chat/PomeloClient.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"

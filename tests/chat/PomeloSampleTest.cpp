@@ -1,5 +1,5 @@
 // The sample chat client against the Node chat peer: gate lookup, login, and the pushes it shows.
-#include "chat/ChatPeer.h"
+#include "support/ChatPeer.h"
 #include "chat/Pomelo.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"

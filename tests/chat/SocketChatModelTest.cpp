@@ -1,5 +1,5 @@
 // The chat connection against the sandbox API (token, send) and the Node chat peer (gate, connector).
-#include "chat/ChatPeer.h"
+#include "support/ChatPeer.h"
 #include "chat/SocketChatModel.h"
 #include "ChatRoutes.h"
 #include "SandboxApi.h"
