@@ -311,19 +311,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (param(req, "mobile").size() < 6) return fail(res, "手机号格式错误");
         ok(res, V(), "验证码已发送");
     });
-    on("GET", "/channels/channelDetail", [&](const Req& req, Res& res) {
-        std::string cid = param(req, "cid");
-        if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
-        V r = state.rooms[cid];
-        auto uid = verifiedUser(req, state.signingKey);
-        V subs = uid ? state.subscriptions.value(*uid, V::array()) : V::array();
-        r["is_desrc"] = std::find(subs.begin(), subs.end(), V(cid)) != subs.end() ? "1" : "0";
-        if (uid) {
-            r["next_key"] = 1;
-            r["next_times"] = 180;
-        }
-        ok(res, r);
-    });
     on("GET", "/channels/getGiftInfo", [&](const Req& req, Res& res) {
         V list = V::array();
         const char* names[] = {"鲜花", "跑车", "火箭"};
@@ -347,16 +334,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         std::snprintf(buf, sizeof buf, "%.2f", balance - price * count);
         u["money_one_get"] = buf;
         ok(res, V{{"money_one", buf}, {"money_two", u["money_two_get"]}}, "赠送成功");
-    });
-    on("POST", "/user/sendFreeBean", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V& u = state.users[*uid];
-        if (u["ye"].get<long long>() < 10) return fail(res, "仙豆不足");
-        u["ye"] = u["ye"].get<long long>() - 10;
-        u["poor"] = std::max<long long>(0, u["poor"].get<long long>() - 10);
-        ok(res, V{{"ye", std::to_string(u["ye"].get<long long>())}, {"poor", std::to_string(u["poor"].get<long long>())}},
-           "赠送成功");
     });
     on("POST", "/user/editRoomInfo", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
@@ -426,21 +403,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     on("GET", "/userlogin/findPwd", [&](const Req& req, Res& res) {
         if (param(req, "email").find('@') == std::string::npos) return fail(res, "邮箱格式错误");
         ok(res, V(), "邮件已发送");
-    });
-    on("GET", "/user/doSubscribe", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        std::string cid = param(req, "channel_id");
-        if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
-        V& subs = state.subscriptions[*uid];
-        if (!subs.is_array()) subs = V::array();
-        auto it = std::find(subs.begin(), subs.end(), V(cid));
-        bool subscribed = it == subs.end();
-        if (subscribed)
-            subs.push_back(cid);
-        else
-            subs.erase(it);
-        ok(res, V{{"is_desrc", subscribed ? "1" : "0"}}, subscribed ? "订阅成功" : "取消订阅成功");
     });
     on("GET", "/channels/getRec", [&](const Req& req, Res& res) {
         std::string cid = param(req, "cid"), gid = param(req, "gid");

@@ -1,7 +1,9 @@
 'use strict';
 // Chat server double: a Pomelo gate and connector over WebSocket on random loopback ports, plus an
 // HTTP control port through which tests script it. Prints one JSON line with the three ports.
-//   node server.js [--exit-on-stdin-close] [--host 127.0.0.1]
+//   node server.js [--exit-on-stdin-close] [--host 127.0.0.1] [--demo]
+// --demo: every logged-in room gets a chat line each second, and now and then a bean gift, a paid gift
+// with a combo count and a system notice.
 const http = require('http');
 const crypto = require('crypto');
 const WebSocket = require('ws');
@@ -251,11 +253,38 @@ function startControl() {
   });
 }
 
+function startDemo() {
+  const names = ['小明', '阿狸', '路人甲', '老司机'];
+  const lines = ['主播好厉害', '666666', '这波操作可以', '[f:1]前排围观', '今晚上分!'];
+  let tick = 0;
+  setInterval(() => {
+    tick++;
+    const rooms = new Set(pick({ role: 'connector', loggedIn: true }).map((c) => c.cid));
+    for (const cid of rooms) {
+      const targets = pick({ role: 'connector', cid, loggedIn: true });
+      const who = names[tick % names.length];
+      const uid = String(20100 + (tick % names.length));
+      pushTo(targets, { msg_type: 'msg', msg_content: { uid, username: who, content: lines[tick % lines.length], level: 3 } });
+      if (tick % 5 === 0) pushTo(targets, { msg_type: 'beans', msg_content: { uid, username: who, amount: '10', level: 3 } });
+      if (tick % 7 === 0) {
+        pushTo(targets, { msg_type: 'gift', msg_content: { uid, username: who, gift: '2', gift_name: '跑车',
+          gift_url: '/uploads/gift/2.png', head_img: '/uploads/avatar/' + uid + '.png',
+          send_gift_bef_num: String(tick % 3), send_gift_now_num: String((tick % 3) + 3), level: 3 } });
+      }
+      if (tick % 11 === 0) {
+        const notice = { msg_type: 'add', content: { level: String(4 + (tick % 5)) } };
+        pushTo(targets, { msg_type: 'push', msg_content: { nickname: who, content: JSON.stringify(notice) } });
+      }
+    }
+  }, 1000).unref();
+}
+
 (async () => {
   ports.gate = await startWs('gate');
   ports.connector = await startWs('connector');
   ports.control = await startControl();
   process.stdout.write(JSON.stringify(ports) + '\n');
+  if (args.includes('--demo')) startDemo();
   if (args.includes('--exit-on-stdin-close')) {
     process.stdin.on('end', () => process.exit(0));
     process.stdin.on('error', () => process.exit(0));

@@ -48,6 +48,13 @@ public:
     std::shared_ptr<ui::Window> window() const override { return window_; }
 
     void reachabilityChanged(const base::Notification& note);
+
+    // Button 1 of the cellular and the remote-notification alerts replays a room on screen.
+    void alertView(ui::AlertView& alertView, long buttonIndex) override;
+    void applicationDidEnterBackground(ui::Application& app) override;
+    void applicationWillEnterForeground(ui::Application& app) override;
+    // The screen on top: the top of a modal navigation controller over the selected tab, else the tab's top.
+    static std::shared_ptr<ui::ViewController> screenOnTop();
     // Registers the application key and the microblog, messenger and QQ channels with the social kit.
     void initializePlat();
 

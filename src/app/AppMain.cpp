@@ -2,9 +2,14 @@
 
 #include "app/AppBundle.h"
 #include "app/AppDelegate.h"
+#include "app/AppRegistry.h"
+#include "app/KWNavigationController.h"
 #include "app/AppSettings.h"
 #include "platform/kits/Analytics.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/testing/Controllers.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -21,6 +26,22 @@ constexpr double kSettleSeconds = 0.4;
 void runFor(double seconds)
 {
     base::RunLoop::main().runUntil([] { return false; }, seconds);
+}
+
+// Opens a room as a room-list entry does: through the opener when one is registered, else the stream room
+// as the root of a modal navigation controller, portrait, presented animated.
+bool openRoom(const std::string& cid)
+{
+    if (AppRegistry::hasHook(AppHook::OpenRoom))
+        return AppRegistry::runHook(AppHook::OpenRoom, base::Value{{"cid", cid}, {"screenType", 0}});
+    auto room = AppRegistry::makeScreen(AppScreen::StreamRoom, base::Value{{"cid", cid}});
+    auto window = ui::Application::shared().keyWindow();
+    if (!room || !window || !window->rootViewController()) return false;
+    auto presenter = window->rootViewController();
+    while (auto presented = presenter->presentedViewController()) presenter = presented;
+    ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
+    presenter->presentViewController(std::make_shared<KWNavigationController>(room), true);
+    return true;
 }
 
 bool runCommand(const std::string& line, std::ostream& out)
@@ -50,6 +71,18 @@ bool runCommand(const std::string& line, std::ostream& out)
         out << (ui::testing::pressReturn() ? "return\n" : "no text input\n");
     } else if (command == "back") {
         out << (ui::testing::back(true) ? "back\n" : "nowhere to go back to\n");
+    } else if (command == "room") {
+        out << (openRoom(rest) ? "room " : "no room screen for: ") << rest << "\n";
+    } else if (command == "tapat") {
+        // A touch at a window point, for areas without text or image (the video).
+        std::istringstream xy(rest);
+        double x = 0, y = 0;
+        if (xy >> x >> y) {
+            ui::View* hit = ui::testing::tapPoint({x, y});
+            out << "tapped at " << x << " " << y << (hit ? "" : " (nothing there)") << "\n";
+        } else {
+            out << "usage: tapat <x> <y>\n";
+        }
     } else if (command == "wait") {
         double seconds = std::atof(rest.c_str());
         if (seconds > 0) runFor(seconds);

@@ -66,6 +66,79 @@ struct FlvFile {
     }
 };
 
+// Serves one FLV file as a live source on a chunked response, each tag sent when its timestamp is due
+// (the query options are those of /live.flv below). Shared by the test server and the sandbox's rooms.
+inline void serveLiveFlv(const FlvFile& flv_, const httplib::Request& req, httplib::Response& res,
+                         const std::atomic<bool>& stopping_) {
+    int loops = req.has_param("loops") ? std::max(1, std::stoi(req.get_param_value("loops"))) : 1;
+    double stopAfter = req.has_param("stopAfter") ? std::stod(req.get_param_value("stopAfter")) : -1;
+    bool hang = req.has_param("end") && req.get_param_value("end") == "hang";
+    bool dropAtEnd = req.has_param("end") && req.get_param_value("end") == "close";
+    double pauseAt = req.has_param("pauseAt") ? std::stod(req.get_param_value("pauseAt")) : -1;
+    double pauseFor = req.has_param("pauseFor") ? std::stod(req.get_param_value("pauseFor")) : 0;
+    struct State {
+        size_t index = 0;
+        int loop = 0;
+        bool headerSent = false;
+        bool paused = false;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    };
+    auto st = std::make_shared<State>();
+    uint32_t loopLength = flv_.lastTimestamp + 33;
+    res.set_chunked_content_provider("video/x-flv", [&flv_, &stopping_, st, loops, stopAfter, hang, dropAtEnd, loopLength,
+                                                      pauseAt, pauseFor](size_t, httplib::DataSink& sink) {
+        if (stopping_) return false;
+        if (!st->headerSent) {
+            st->headerSent = true;
+            return sink.write(flv_.header.data(), flv_.header.size());
+        }
+        while (st->loop < loops && st->index < flv_.tags.size()) {
+            const FlvFile::Tag& tag = flv_.tags[st->index];
+            if (st->loop > 0 && (tag.type == 18 || tag.sequenceHeader)) {
+                ++st->index;
+                continue;
+            }
+            break;
+        }
+        if (st->index >= flv_.tags.size()) {
+            st->index = 0;
+            ++st->loop;
+            return true;
+        }
+        uint32_t ts = flv_.tags[st->index].timestamp + uint32_t(st->loop) * loopLength;
+        bool over = st->loop >= loops || (stopAfter >= 0 && ts / 1000.0 >= stopAfter);
+        if (over) {
+            if (hang) {
+                while (!stopping_ && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return false;
+            }
+            if (dropAtEnd) {
+                // A server dying in the middle of a write: half a tag, then the connection drops.
+                const std::string& tag = flv_.tags[st->index].bytes;
+                sink.write(tag.data(), tag.size() / 2);
+                return false;
+            }
+            sink.done();
+            return true;
+        }
+        if (pauseAt >= 0 && !st->paused && ts / 1000.0 >= pauseAt) {
+            // The upstream falls silent for a while, then carries on where it was.
+            st->paused = true;
+            st->start += std::chrono::milliseconds(static_cast<long>(pauseFor * 1000));
+        }
+        auto due = st->start + std::chrono::milliseconds(ts);
+        while (std::chrono::steady_clock::now() < due) {
+            if (stopping_) return false;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                due - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
+        }
+        std::string tag = flv_.tags[st->index].bytes;
+        FlvFile::setTimestamp(tag, ts);
+        ++st->index;
+        return sink.write(tag.data(), tag.size());
+    });
+}
+
 class FlvHttpServer {
 public:
     explicit FlvHttpServer(const std::string& flvPath) {
@@ -107,73 +180,7 @@ public:
 private:
     void live(const httplib::Request& req, httplib::Response& res) {
         ++liveRequests_;
-        int loops = req.has_param("loops") ? std::max(1, std::stoi(req.get_param_value("loops"))) : 1;
-        double stopAfter = req.has_param("stopAfter") ? std::stod(req.get_param_value("stopAfter")) : -1;
-        bool hang = req.has_param("end") && req.get_param_value("end") == "hang";
-        bool dropAtEnd = req.has_param("end") && req.get_param_value("end") == "close";
-        double pauseAt = req.has_param("pauseAt") ? std::stod(req.get_param_value("pauseAt")) : -1;
-        double pauseFor = req.has_param("pauseFor") ? std::stod(req.get_param_value("pauseFor")) : 0;
-        struct State {
-            size_t index = 0;
-            int loop = 0;
-            bool headerSent = false;
-            bool paused = false;
-            std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        };
-        auto st = std::make_shared<State>();
-        uint32_t loopLength = flv_.lastTimestamp + 33;
-        res.set_chunked_content_provider("video/x-flv", [this, st, loops, stopAfter, hang, dropAtEnd, loopLength,
-                                                          pauseAt, pauseFor](size_t, httplib::DataSink& sink) {
-            if (stopping_) return false;
-            if (!st->headerSent) {
-                st->headerSent = true;
-                return sink.write(flv_.header.data(), flv_.header.size());
-            }
-            while (st->loop < loops && st->index < flv_.tags.size()) {
-                const FlvFile::Tag& tag = flv_.tags[st->index];
-                if (st->loop > 0 && (tag.type == 18 || tag.sequenceHeader)) {
-                    ++st->index;
-                    continue;
-                }
-                break;
-            }
-            if (st->index >= flv_.tags.size()) {
-                st->index = 0;
-                ++st->loop;
-                return true;
-            }
-            uint32_t ts = flv_.tags[st->index].timestamp + uint32_t(st->loop) * loopLength;
-            bool over = st->loop >= loops || (stopAfter >= 0 && ts / 1000.0 >= stopAfter);
-            if (over) {
-                if (hang) {
-                    while (!stopping_ && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    return false;
-                }
-                if (dropAtEnd) {
-                    // A server dying in the middle of a write: half a tag, then the connection drops.
-                    const std::string& tag = flv_.tags[st->index].bytes;
-                    sink.write(tag.data(), tag.size() / 2);
-                    return false;
-                }
-                sink.done();
-                return true;
-            }
-            if (pauseAt >= 0 && !st->paused && ts / 1000.0 >= pauseAt) {
-                // The upstream falls silent for a while, then carries on where it was.
-                st->paused = true;
-                st->start += std::chrono::milliseconds(static_cast<long>(pauseFor * 1000));
-            }
-            auto due = st->start + std::chrono::milliseconds(ts);
-            while (std::chrono::steady_clock::now() < due) {
-                if (stopping_) return false;
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                    due - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
-            }
-            std::string tag = flv_.tags[st->index].bytes;
-            FlvFile::setTimestamp(tag, ts);
-            ++st->index;
-            return sink.write(tag.data(), tag.size());
-        });
+        serveLiveFlv(flv_, req, res, stopping_);
     }
 
     FlvFile flv_;
