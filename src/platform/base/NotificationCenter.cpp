@@ -5,8 +5,10 @@
 namespace base {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: objects that static storage releases while the process ends (the application's
+    // delegate, singletons) still remove their observers from a live centre.
+    static NotificationCenter* center = new NotificationCenter;
+    return *center;
 }
 
 void NotificationCenter::addObserver(const void* observer, std::string name, Handler handler) {

@@ -20,6 +20,7 @@ class NotificationCenter {
 public:
     using Handler = std::function<void(const Notification&)>;
 
+    // Lives until the process ends, past the destructors of static storage.
     static NotificationCenter& defaultCenter();
 
     // The observer pointer is only an identity for removal; it is never dereferenced.

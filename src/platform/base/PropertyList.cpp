@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +31,68 @@ struct PlistFree {
     }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+uint64_t readBigEndian(const unsigned char* p, unsigned size) {
+    uint64_t v = 0;
+    for (unsigned i = 0; i < size; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// libplist asserts, and so ends the process, when a text or key of a binary list holds a NUL
+// character (and on raw NUL bytes in XML text). Such bytes are refused before they reach it; a
+// binary list whose object table cannot be walked is refused as well.
+bool textsAreSafeToParse(std::string_view bytes) {
+    constexpr std::string_view kMagic = "bplist00";
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    if (bytes.substr(0, kMagic.size()) != kMagic) return bytes.find('\0') == std::string_view::npos;
+    constexpr size_t kTrailer = 32;
+    if (n < kMagic.size() + kTrailer) return false;
+    const unsigned char* trailer = p + n - kTrailer;
+    const unsigned offsetSize = trailer[6];
+    const uint64_t objects = readBigEndian(trailer + 8, 8);
+    const uint64_t table = readBigEndian(trailer + 24, 8);
+    const size_t end = n - kTrailer;
+    if (offsetSize == 0 || offsetSize > 8 || table < kMagic.size() || table > end) return false;
+    if (objects > (end - table) / offsetSize) return false;
+    for (uint64_t i = 0; i < objects; ++i) {
+        const uint64_t at = readBigEndian(p + table + i * offsetSize, offsetSize);
+        if (at < kMagic.size() || at >= end) return false;
+        const unsigned marker = p[at];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) continue; // ASCII and UTF-16 texts (keys are texts too)
+        uint64_t count = marker & 0xF;
+        uint64_t pos = at + 1;
+        if (count == 0xF) {
+            if (pos >= end || (p[pos] >> 4) != 0x1 || (p[pos] & 0xF) > 3) return false;
+            const unsigned size = 1u << (p[pos] & 0xF);
+            if (pos + 1 + size > end) return false;
+            count = readBigEndian(p + pos + 1, size);
+            pos += 1 + size;
+        }
+        const uint64_t unit = kind == 0x5 ? 1 : 2;
+        if (count > (end - pos) / unit) return false;
+        for (uint64_t c = 0; c < count; ++c) {
+            const unsigned char* u = p + pos + c * unit;
+            if (u[0] == 0 && (unit == 1 || u[1] == 0)) return false;
+        }
+    }
+    return true;
+}
+
+// A text node's characters, read without libplist's asserting accessors; false when it holds a NUL.
+bool readText(plist_t node, Value& out) {
+    uint64_t length = 0;
+    const char* s = plist_get_string_ptr(node, &length);
+    if (!s) {
+        out = std::string();
+        return true;
+    }
+    const size_t shown = ::strnlen(s, static_cast<size_t>(length));
+    if (shown != length) return false;
+    out = std::string(s, shown);
+    return true;
+}
 
 bool toValue(plist_t node, Value& out, int depth) {
     if (!node || depth > kMaxDepth) return false;
@@ -65,14 +130,9 @@ bool toValue(plist_t node, Value& out, int depth) {
         }
         return true;
     }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        out = s ? std::string(s) : std::string();
-        free(s);
-        return true;
-    }
+    case PLIST_STRING: return readText(node, out);
     case PLIST_KEY: {
+        // A lone key as the root (XML allows it); its bytes were checked before parsing.
         char* s = nullptr;
         plist_get_key_val(node, &s);
         out = s ? std::string(s) : std::string();
@@ -166,8 +226,12 @@ std::optional<std::string> readFileBytes(const std::string& path) {
     return ss.str();
 }
 
+namespace {
+constexpr std::string_view kTemporarySuffix = ".tmp-XXXXXX";
+}
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    std::string tmpl = path + ".tmp-XXXXXX";
+    std::string tmpl = path + std::string(kTemporarySuffix);
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     const char* p = bytes.data();
@@ -191,8 +255,25 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+size_t removeLeftoverTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    const size_t nameLength = prefix.size() + kTemporarySuffix.size() - std::string_view(".tmp-").size();
+    std::error_code ec;
+    size_t removed = 0;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != nameLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code rm;
+        if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
+
 std::optional<Value> PropertyList::parse(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (!textsAreSafeToParse(bytes)) return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
     PlistPtr root(raw);

@@ -1,9 +1,19 @@
 #include "platform/base/UserDefaults.h"
 
 #include "platform/base/AppFolders.h"
+#include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/RunLoop.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace base {
+
+namespace {
+const char* const kAutosave = "autosave";
+}
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults instance;
@@ -12,8 +22,10 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::resetStandard() {
     UserDefaults& d = standard();
+    if (RunLoop::main().isLoopThread()) RunLoop::main().cancelPerform(&d, kAutosave);
     std::lock_guard<std::mutex> lk(d.mu_);
     d.loaded_ = false;
+    d.dirty_ = false;
     d.values_ = Value::object();
 }
 
@@ -22,9 +34,37 @@ std::string UserDefaults::filePath() { return AppFolders::preferences() + "/com.
 void UserDefaults::loadLocked() {
     if (loaded_) return;
     loaded_ = true;
-    auto v = PropertyList::readFile(filePath());
-    // An unreadable or foreign file starts empty; it is replaced at the next synchronize.
-    values_ = (v && v->is_object()) ? std::move(*v) : Value::object();
+    values_ = Value::object();
+    const std::string path = filePath();
+    removeLeftoverTemporaries(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    auto v = PropertyList::readFile(path);
+    if (v && v->is_object()) {
+        values_ = std::move(*v);
+        return;
+    }
+    // Keep what cannot be read for whoever wants to look at it; never overwrite it silently.
+    std::string aside = path + ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) aside += "-" + std::to_string(n);
+    std::filesystem::rename(path, aside, ec);
+    if (ec)
+        log("settings file " + path + " cannot be read and cannot be moved aside (" + ec.message() +
+            "); starting with empty settings");
+    else
+        log("settings file " + path + " cannot be read; moved to " + aside + "; starting with empty settings");
+}
+
+void UserDefaults::scheduleAutosave() {
+    auto& loop = RunLoop::main();
+    auto schedule = [this] {
+        auto& l = RunLoop::main();
+        // The first change fixes the write time; later ones ride along with it.
+        if (l.pendingPerforms(this) == 0)
+            l.performAfterDelay(this, kAutosave, kAutosaveDelay, [this] { writePendingChanges(); });
+    };
+    if (loop.isLoopThread()) schedule();
+    else loop.post(schedule);
 }
 
 Value UserDefaults::objectForKey(const std::string& key) {
@@ -46,10 +86,14 @@ double UserDefaults::doubleForKey(const std::string& key) { return floatValue(ob
 bool UserDefaults::boolForKey(const std::string& key) { return boolValue(objectForKey(key)); }
 
 void UserDefaults::setObject(const Value& value, const std::string& key) {
-    std::lock_guard<std::mutex> lk(mu_);
-    loadLocked();
-    if (value.is_null()) values_.erase(key);
-    else values_[key] = value;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        loadLocked();
+        if (value.is_null()) values_.erase(key);
+        else values_[key] = value;
+        dirty_ = true;
+    }
+    scheduleAutosave();
 }
 
 void UserDefaults::setInteger(long long value, const std::string& key) { setObject(Value(value), key); }
@@ -57,15 +101,35 @@ void UserDefaults::setBool(bool value, const std::string& key) { setObject(Value
 void UserDefaults::setDouble(double value, const std::string& key) { setObject(Value(value), key); }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-    std::lock_guard<std::mutex> lk(mu_);
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        loadLocked();
+        if (values_.erase(key) == 0) return;
+        dirty_ = true;
+    }
+    scheduleAutosave();
+}
+
+bool UserDefaults::writeLocked() {
     loadLocked();
-    values_.erase(key);
+    if (!PropertyList::writeFile(values_, filePath(), PropertyList::Format::Xml)) return false;
+    dirty_ = false;
+    return true;
 }
 
 bool UserDefaults::synchronize() {
     std::lock_guard<std::mutex> lk(mu_);
-    loadLocked();
-    return PropertyList::writeFile(values_, filePath(), PropertyList::Format::Xml);
+    return writeLocked();
+}
+
+bool UserDefaults::writePendingChanges() {
+    std::lock_guard<std::mutex> lk(mu_);
+    return !dirty_ || writeLocked();
+}
+
+bool UserDefaults::hasUnsavedChanges() {
+    std::lock_guard<std::mutex> lk(mu_);
+    return dirty_;
 }
 
 Value UserDefaults::dictionaryRepresentation() {

@@ -1,6 +1,12 @@
 #pragma once
 // The user-defaults store: one property-list file, Library/Preferences/com.quibra.zeririro.plist,
-// loaded lazily, written atomically on synchronize(). No key has a registered default.
+// loaded lazily. No key has a registered default.
+//
+// Writing, as the platform's store does: a change schedules one atomic write of the whole file on the
+// main run loop shortly after (several changes before it, one write). synchronize() writes at once.
+// The application calls writePendingChanges() when it goes to the background and when it ends.
+// A settings file that cannot be read is moved aside (kept, logged) and the store starts empty;
+// temporaries of a write that was killed half-way are removed when the file is loaded.
 // Thread-safe (a mutex guards the dictionary), though the application uses it from the main thread.
 #include <mutex>
 #include <string>
@@ -11,8 +17,12 @@ namespace base {
 
 class UserDefaults {
 public:
+    // Seconds between the first unsaved change and its write.
+    static constexpr double kAutosaveDelay = 0.5;
+
     static UserDefaults& standard();
-    // Tests: drops what is in memory; the next access reloads from the current home.
+    // Tests: drops what is in memory, unsaved changes included; the next access reloads from the
+    // current home.
     static void resetStandard();
 
     // Null when absent.
@@ -31,16 +41,23 @@ public:
     void setDouble(double value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
-    // Writes the file; false when it cannot be written (memory keeps the values).
+    // Writes the file now; false when it cannot be written (memory keeps the values, still unsaved).
     bool synchronize();
+    // Writes only when something changed since the last write; true when nothing is left unsaved.
+    bool writePendingChanges();
+    bool hasUnsavedChanges();
 
     Value dictionaryRepresentation();
     static std::string filePath();
 
 private:
+    UserDefaults() = default;
     void loadLocked();
+    bool writeLocked();
+    void scheduleAutosave();
     std::mutex mu_;
     bool loaded_ = false;
+    bool dirty_ = false;
     Value values_ = Value::object();
 };
 

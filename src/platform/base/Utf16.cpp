@@ -2,6 +2,8 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -210,6 +212,38 @@ std::string prefixCharacters(std::string_view utf8, size_t count) {
     });
     if (n < count) return std::string(utf8);
     return std::string(utf8.substr(0, utf8OffsetOfUtf16(utf8, endUnits)));
+}
+
+bool isBlank(char32_t c) { return c <= 0x10FFFF && u_isblank(static_cast<UChar32>(c)); }
+
+bool isWhiteSpaceOrLineBreak(char32_t c) {
+    return c <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+std::string trimBlanks(std::string_view s, bool lineBreaksToo) {
+    auto trimmed = [lineBreaksToo](UChar32 c) {
+        if (c < 0) return false; // malformed bytes are text, not space
+        return lineBreaksToo ? isWhiteSpaceOrLineBreak(static_cast<char32_t>(c)) : isBlank(static_cast<char32_t>(c));
+    };
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const auto length = static_cast<int32_t>(s.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!trimmed(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (!trimmed(c)) break;
+        end = previous;
+    }
+    return std::string(s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
 } // namespace base

@@ -39,6 +39,14 @@ Range utf16Find(std::string_view utf8, std::string_view needle, size_t from = 0)
 int utf16Compare(std::string_view a, std::string_view b);
 inline bool utf16Less(std::string_view a, std::string_view b) { return utf16Compare(a, b) < 0; }
 
+// White space as the platform's character sets give it, through ICU: blanks are tab and every space
+// separator (U+3000, the full-width space of Chinese keyboards, included); line breaks are
+// U+000A-U+000D, U+0085, U+2028 and U+2029 (blanks and line breaks: ICU's White_Space property).
+bool isBlank(char32_t codePoint);
+bool isWhiteSpaceOrLineBreak(char32_t codePoint);
+// The text without blanks (and, when asked, line breaks) at both ends.
+std::string trimBlanks(std::string_view utf8, bool lineBreaksToo = false);
+
 // Unicode code points.
 size_t codePointCount(std::string_view utf8);
 // User-perceived characters (grapheme clusters): an emoji with modifiers counts once.

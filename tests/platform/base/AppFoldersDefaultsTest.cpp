@@ -1,4 +1,6 @@
 #include "platform/base/AppFolders.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/testing/ScopedHome.h"
@@ -6,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using base::AppFolders;
@@ -61,6 +67,16 @@ TEST(AppFoldersTest, BundleResourcesStayInsideTheBundle) {
     ::unsetenv("QUIBRA_RESOURCES");
     fs::remove_all(dir);
 }
+
+// {"k": "a\0"} and {"a\0": "k"} as binary lists: the text "a\0" is UTF-16 (marker 0x62), which libplist
+// reads with an assertion that ends the process.
+const std::string kBinaryTrailer = std::string(6, '\0') + std::string("\x01\x01", 2) +
+                                   std::string("\0\0\0\0\0\0\0\x03", 8) + std::string(8, '\0') +
+                                   std::string("\0\0\0\0\0\0\0\x12", 8);
+const std::string kNulInUtf16Text = std::string("bplist00\xd1\x01\x02\x51k\x62\x00\x61\x00\x00\x08\x0b\x0d", 21) +
+                                    kBinaryTrailer;
+const std::string kNulInUtf16Key = std::string("bplist00\xd1\x02\x01\x51k\x62\x00\x61\x00\x00\x08\x0b\x0d", 21) +
+                                   kBinaryTrailer;
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
@@ -124,4 +140,143 @@ TEST_F(UserDefaultsTest, FailedWriteReportsFalseAndKeepsTheValuesInMemory) {
     d.setObject("v", "k");
     EXPECT_FALSE(d.synchronize());
     EXPECT_EQ(d.stringForKey("k"), "v");
+}
+
+class UserDefaultsAutosaveTest : public UserDefaultsTest {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().reset();
+        base::RunLoop::main().useVirtualClock(true);
+    }
+    void TearDown() override { base::RunLoop::main().reset(); }
+    static Value onDisk() {
+        auto v = base::PropertyList::readFile(UserDefaults::filePath());
+        return v ? *v : Value();
+    }
+    static std::filesystem::file_time_type writtenAt() {
+        std::error_code ec;
+        return fs::last_write_time(UserDefaults::filePath(), ec);
+    }
+};
+
+TEST_F(UserDefaultsAutosaveTest, ChangesAreWrittenOnceShortlyAfterwards) {
+    d.setObject("1001", "kUserID");
+    d.setObject("name", "kUserName");
+    d.removeObjectForKey("kUserName");
+    EXPECT_TRUE(d.hasUnsavedChanges());
+    EXPECT_TRUE(onDisk().is_null()); // nothing yet: the write waits for the run loop
+    base::RunLoop::main().advance(UserDefaults::kAutosaveDelay / 2);
+    EXPECT_TRUE(onDisk().is_null());
+    base::RunLoop::main().advance(UserDefaults::kAutosaveDelay);
+    EXPECT_EQ(onDisk(), (Value{{"kUserID", "1001"}}));
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    EXPECT_EQ(base::RunLoop::main().activeTimerCount(), 0u);
+
+    // Several changes, one write.
+    auto first = writtenAt();
+    fs::last_write_time(UserDefaults::filePath(), first - std::chrono::hours(1));
+    auto before = writtenAt();
+    for (int i = 0; i < 5; ++i) d.setInteger(i, "count");
+    EXPECT_EQ(base::RunLoop::main().pendingPerforms(&d), 1u);
+    base::RunLoop::main().advance(UserDefaults::kAutosaveDelay * 2);
+    EXPECT_NE(writtenAt(), before);
+    EXPECT_EQ(base::member(onDisk(), "count"), 4);
+
+    // A removal of a key that is not there changes nothing and writes nothing.
+    d.removeObjectForKey("absent");
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    EXPECT_EQ(base::RunLoop::main().pendingPerforms(&d), 0u);
+}
+
+TEST_F(UserDefaultsAutosaveTest, SignOutThenRestartStaysSignedOut) {
+    d.setObject("1001", "kUserID");
+    ASSERT_TRUE(d.synchronize());
+    d.removeObjectForKey("kUserID"); // removals write no file of their own
+    EXPECT_TRUE(d.writePendingChanges());
+    UserDefaults::resetStandard(); // the next start
+    EXPECT_TRUE(d.objectForKey("kUserID").is_null());
+}
+
+TEST_F(UserDefaultsAutosaveTest, SynchronizeStillWritesAtOnce) {
+    d.setObject("v", "k");
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(base::member(onDisk(), "k"), "v");
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    base::RunLoop::main().advance(UserDefaults::kAutosaveDelay * 2); // the pending write finds nothing to do
+    EXPECT_EQ(base::member(onDisk(), "k"), "v");
+}
+
+TEST_F(UserDefaultsAutosaveTest, AChangeFromAnotherThreadIsWrittenByTheRunLoop) {
+    std::thread([&] { d.setObject("x", "fromWorker"); }).join();
+    base::RunLoop::main().advance(UserDefaults::kAutosaveDelay * 2);
+    EXPECT_EQ(base::member(onDisk(), "fromWorker"), "x");
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"binary list with a NUL in a UTF-16 text", kNulInUtf16Text},
+        {"binary list with a NUL in a UTF-16 key", kNulInUtf16Key},
+        {"truncated XML", base::PropertyList::serialize(Value{{"kUserID", "1001"}, {"kUserName", "a"}}).substr(0, 80)},
+        {"not a property list", "garbage"},
+        {"an empty file", ""},
+        {"a list that is not a dictionary", base::PropertyList::serialize(Value::array({"a"}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& e : fs::directory_iterator(base::AppFolders::preferences())) fs::remove(e.path());
+        std::ofstream(UserDefaults::filePath(), std::ios::binary) << c.bytes;
+        UserDefaults::resetStandard();
+        base::LogCapture log;
+        EXPECT_TRUE(d.dictionaryRepresentation().empty());
+        EXPECT_TRUE(log.contains("moved to")) << log.joined();
+        EXPECT_FALSE(fs::exists(UserDefaults::filePath()));
+        std::vector<fs::path> aside;
+        for (auto& e : fs::directory_iterator(base::AppFolders::preferences())) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(aside[0].filename().string().find("unreadable"), std::string::npos);
+        EXPECT_TRUE(log.contains(aside[0].string())) << log.joined();
+        std::ifstream kept(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.bytes); // kept as it was
+
+        d.setObject("y", "k"); // the application carries on with empty settings
+        EXPECT_TRUE(d.synchronize());
+        UserDefaults::resetStandard();
+        EXPECT_EQ(d.stringForKey("k"), "y");
+    }
+    // A missing file is simply no settings: nothing to move, nothing logged.
+    fs::remove(UserDefaults::filePath());
+    UserDefaults::resetStandard();
+    base::LogCapture quiet;
+    EXPECT_TRUE(d.dictionaryRepresentation().empty());
+    EXPECT_TRUE(quiet.lines().empty());
+}
+
+TEST_F(UserDefaultsTest, TemporariesOfAKilledWriteAreRemovedAtTheNextStart) {
+    d.setObject("v", "k");
+    ASSERT_TRUE(d.synchronize());
+    const std::string leftover = UserDefaults::filePath() + ".tmp-Ab12Cd";
+    const std::string foreign = base::AppFolders::preferences() + "/other.plist.tmp-Ab12Cd";
+    std::ofstream(leftover) << "<?xml half";
+    std::ofstream(foreign) << "not ours";
+    UserDefaults::resetStandard();
+    EXPECT_EQ(d.stringForKey("k"), "v");
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(foreign));
+}
+
+TEST(PropertyListNulTest, TextsAndKeysWithANulAreRefusedWithoutEndingTheProcess) {
+    const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>k</key><string>a";
+    const std::string xmlTail = "b</string></dict></plist>";
+    for (const std::string& bytes : {kNulInUtf16Text, kNulInUtf16Key, xmlHead + std::string(1, '\0') + xmlTail,
+                                     std::string("bplist00\xd1\x01\x02\x51k\x52\x61\x00", 13) + std::string("\x08\x0b\x0d", 3) +
+                                         kBinaryTrailer.substr(0, 24) + std::string("\0\0\0\0\0\0\0\x10", 8)})
+        EXPECT_FALSE(base::PropertyList::parse(bytes));
+    // The same lists without the NUL still read.
+    std::string fine = kNulInUtf16Text;
+    fine[fine.find(std::string("\x61\x00\x00", 3)) + 2] = 'b';
+    EXPECT_EQ(base::PropertyList::parse(fine), (Value{{"k", "ab"}})); // the units 0x0061 0x0062
+    EXPECT_EQ(base::PropertyList::parse(xmlHead + xmlTail), (Value{{"k", "ab"}}));
 }
