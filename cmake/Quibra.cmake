@@ -14,6 +14,16 @@ function(quibra_library name)
   target_link_libraries(${name} PUBLIC ${Q_DEPS})
 endfunction()
 
+# QUIBRA_SOURCE_DIR for tests and benchmarks: a call into one generated file, so that no other compile line
+# carries the checkout's path and the compiler cache serves every clone of the project alike.
+function(quibra_source_dir target)
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_source_dir.cpp)
+  file(CONFIGURE OUTPUT ${gen} CONTENT "extern \"C\" const char* quibra_source_dir() { return \"${PROJECT_SOURCE_DIR}\"; }\n")
+  target_sources(${target} PRIVATE ${gen})
+  target_compile_definitions(${target} PRIVATE "QUIBRA_SOURCE_DIR=quibra_source_dir()")
+  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/SourceDir.h)
+endfunction()
+
 # One GoogleTest executable per test folder.
 #   quibra_test(<name> [DEPS <targets...>] [LABELS <labels...>] [TIMEOUT <seconds>])
 function(quibra_test name)
@@ -28,8 +38,7 @@ function(quibra_test name)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(test_${name} PRIVATE
-    QUIBRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUIBRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  quibra_source_dir(test_${name})
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
@@ -46,6 +55,6 @@ function(quibra_benchmarks)
     add_executable(bench_${stem} ${src})
     target_include_directories(bench_${stem} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(bench_${stem} PRIVATE ${Q_DEPS} benchmark::benchmark)
-    target_compile_definitions(bench_${stem} PRIVATE QUIBRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    quibra_source_dir(bench_${stem})
   endforeach()
 endfunction()
