@@ -5,8 +5,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace ui {
+
+// --- frames moving under an animation take no touches until it ends (the animation did not ask to)
+
+namespace {
+// While an animation block runs: the run-loop time its changes settle; negative outside one.
+double gFrameAnimationEnd = -1;
+std::unordered_map<const View*, double> gFrameAnimationEnds;
+
+void noteFrameAnimation(const View* v) {
+    if (gFrameAnimationEnd < 0) return;
+    double& end = gFrameAnimationEnds[v];
+    end = std::max(end, gFrameAnimationEnd);
+}
+
+bool frameIsAnimating(const View* v) {
+    auto it = gFrameAnimationEnds.find(v);
+    if (it == gFrameAnimationEnds.end()) return false;
+    if (base::RunLoop::main().now() < it->second) return true;
+    gFrameAnimationEnds.erase(it);
+    return false;
+}
+} // namespace
 
 // --- Layer
 
@@ -51,6 +74,7 @@ View::View(const Rect& frame) {
 }
 
 View::~View() {
+    gFrameAnimationEnds.erase(this);
     for (auto& s : subviews_) s->superview_ = nullptr;
     for (auto& g : gestures_) g->attachTo(nullptr);
 }
@@ -62,6 +86,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& f) {
+    if (!(f.standardized() == frame())) noteFrameAnimation(this);
     Size old = bounds_.size;
     Rect s = f.standardized();
     center_ = {s.midX(), s.midY()};
@@ -87,7 +112,10 @@ void View::setBounds(const Rect& b) {
     }
 }
 
-void View::setCenter(Point c) { center_ = c; }
+void View::setCenter(Point c) {
+    if (!(c == center_)) noteFrameAnimation(this);
+    center_ = c;
+}
 
 void View::setTransform(const AffineTransform& t) { transform_ = t; }
 
@@ -321,7 +349,7 @@ bool View::pointInside(Point p) const { return bounds_.contains(p); }
 
 View* View::hitTest(Point p) {
     if (hidden_ || !userInteractionEnabled_ || alpha_ <= 0.01) return nullptr;
-    if (!pointInside(p)) return nullptr;
+    if (!pointInside(p) || frameIsAnimating(this)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         View* s = it->get();
         Point q = s->convertPointFrom(p, this);
@@ -439,7 +467,11 @@ void View::animate(double duration, const std::function<void()>& changes, std::f
 
 void View::animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
                    std::function<void(bool)> completion) {
+    double outer = gFrameAnimationEnd;
+    bool blocksTouches = gAnimationsEnabled && delay + duration > 0 && !(options & AnimationOptionAllowUserInteraction);
+    gFrameAnimationEnd = blocksTouches ? base::RunLoop::main().now() + delay + duration : -1;
     if (changes) changes();
+    gFrameAnimationEnd = outer;
     // A repeating animation never finishes on its own.
     if (options & AnimationOptionRepeat) return;
     scheduleCompletion(gAnimationsEnabled ? delay + duration : 0, std::move(completion));
@@ -458,7 +490,10 @@ void View::transition(View*, double duration, unsigned options, const std::funct
 void View::performWithoutAnimation(const std::function<void()>& changes) {
     bool was = gAnimationsEnabled;
     gAnimationsEnabled = false;
+    double outer = gFrameAnimationEnd;
+    gFrameAnimationEnd = -1;
     if (changes) changes();
+    gFrameAnimationEnd = outer;
     gAnimationsEnabled = was;
 }
 
