@@ -404,20 +404,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (param(req, "email").find('@') == std::string::npos) return fail(res, "邮箱格式错误");
         ok(res, V(), "邮件已发送");
     });
-    on("GET", "/channels/getRec", [&](const Req& req, Res& res) {
-        std::string cid = param(req, "cid"), gid = param(req, "gid");
-        ok(res, roomList(state, [&](const V& r) { return r["cid"] != cid && (gid.empty() || r["gid"] == gid); }));
-    });
-    auto ranking = [&](const Req& req, Res& res) {
-        V list = V::array();
-        int i = 0;
-        for (auto& [uid, u] : state.users.items())
-            list.push_back(V{{"uid", uid}, {"username", u["username"]}, {"avatar", u.value("avatar", "")},
-                             {"score", std::to_string(1000 - 100 * i++)}});
-        ok(res, list);
-    };
-    on("GET", "/channels/getRankListAll", ranking);
-    on("GET", "/channels/getRankListWeek", ranking);
     on("GET", "/task/getAllTaskStat", [&](const Req& req, Res& res) {
         if (!requireUser(req, res, state)) return;
         V list = V::array();
@@ -515,18 +501,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (!requireUser(req, res, state)) return;
         if (param(req, "content").empty()) return fail(res, "内容不能为空");
         ok(res, V(), "感谢您的反馈");
-    });
-    on("GET", "/user/liveRemind", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V list = V::array();
-        for (const auto& cid : state.subscriptions.value(*uid, V::array())) {
-            V r = state.rooms[cid.get<std::string>()];
-            if (r["is_live"] != "1") continue;
-            list.push_back(V{{"roomID", cid}, {"gid", r["gid"]}, {"anchorName", r["username"]},
-                             {"subscribeCount", r["desrc_count"]}, {"icon", r["headimg"]}});
-        }
-        ok(res, list);
     });
     on("GET", "/user/setFanMedal", [&](const Req& req, Res& res) {
         if (requireUser(req, res, state)) ok(res, V(), "佩戴成功");
