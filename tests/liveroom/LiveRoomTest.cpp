@@ -1,0 +1,245 @@
+// The stream room against the in-process sandbox and the Node chat peer: opening, the not-live and
+// unusual detail replies, switching and leaving, gates, subscribe codes and the sleep timer.
+// Disabled until they have been run once on a machine that can build the whole room.
+#include "support/ChatPeer.h"
+#include "ChatRoutes.h"
+#include "SandboxApi.h"
+#include "app/AppRegistry.h"
+#include "app/KWNavigationController.h"
+#include "chat/QBPlayerLiveBottomChatTableView.h"
+#include "liveroom/QBPlayerViewController.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/testing/ScopedHome.h"
+#include "platform/kits/HintView.h"
+#include "platform/net/WebSocket.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/testing/Controllers.h"
+#include "platform/ui/testing/Driver.h"
+#include "room/PlayManager.h"
+#include "room/QBPlayerLiveSettingTimer.h"
+#include "roompanels/QBPlayerLiveBottomDetailView.h"
+#include "roompanels/QBPlayerLiveBoxTimeModel.h"
+#include "roompanels/QBPlayerLiveViewRecommendModel.h"
+#include "service/UserManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+using quibra::testing::ChatPeer;
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+class LiveRoomTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        peer_ = new ChatPeer();
+        sandbox_ = new sandbox::SandboxServer();
+        sandbox_->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sandbox_;
+        delete peer_;
+    }
+    void SetUp() override
+    {
+        base::RunLoop::main().reset();
+        ui::testing::resetControllers();
+        kits::HintView::resetHistory();
+        home = std::make_unique<base::testing::ScopedHome>();
+        api = std::make_unique<ScopedEnv>("QUIBRA_API_BASE", sandbox_->baseUrl());
+        peer_->call("/reset");
+        sandbox::setChatPeer("127.0.0.1", peer_->controlPort());
+        {
+            std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+            sandbox_->state().seed();
+        }
+        sandbox_->clearRequests();
+        AppRegistry::reset();
+        registerLiveRoomScreens();
+        root = std::make_shared<ui::ViewController>();
+        window = ui::testing::showInKeyWindow(root);
+    }
+    void TearDown() override
+    {
+        closeRoom();
+        QBPlayerLiveSettingTimer::sharedInstance().setupTimeDestroy();
+        QBPlayerLiveBoxTimeModel::sharedInstance().reset();
+        base::RunLoop::main().runUntil([] { return net::WebSocket::liveConnections() == 0; }, 5);
+        EXPECT_EQ(net::WebSocket::liveConnections(), 0u) << "a chat socket was left open";
+        ui::testing::resetControllers();
+        AppRegistry::reset();
+        window.reset();
+        base::RunLoop::main().reset();
+        api.reset();
+        home.reset();
+    }
+    bool waitFor(const std::function<bool()>& pred, double seconds = 8)
+    {
+        return base::RunLoop::main().runUntil(pred, seconds);
+    }
+    void settle(double seconds = 0.3) { base::RunLoop::main().runUntil([] { return false; }, seconds); }
+
+    std::shared_ptr<QBPlayerViewController> openRoom(const std::string& cid)
+    {
+        auto vc = std::dynamic_pointer_cast<QBPlayerViewController>(
+            AppRegistry::makeScreen(AppScreen::StreamRoom, base::Value{{"cid", cid}}));
+        root->presentViewController(std::make_shared<KWNavigationController>(vc), false);
+        ui::Presentation::finishPending();
+        room = vc;
+        return vc;
+    }
+    void closeRoom()
+    {
+        if (!room) return;
+        if (room->isVisible()) room->dismissViewControllerAnimated(false);
+        ui::Presentation::finishPending();
+        room.reset();
+    }
+    size_t detailRequests()
+    {
+        size_t n = 0;
+        for (auto& r : sandbox_->requests()) n += r.path == "/channels/channelDetail";
+        return n;
+    }
+    std::string stateLine() { return room->liveBottomView()->chatView->chatTableView()->socketStateLabel()->text(); }
+    void setRoom(const std::string& cid, const std::string& key, const base::Value& v)
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().rooms[cid][key] = v;
+    }
+
+    std::unique_ptr<base::testing::ScopedHome> home;
+    std::unique_ptr<ScopedEnv> api;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<QBPlayerViewController> room;
+    static ChatPeer* peer_;
+    static sandbox::SandboxServer* sandbox_;
+};
+ChatPeer* LiveRoomTest::peer_ = nullptr;
+sandbox::SandboxServer* LiveRoomTest::sandbox_ = nullptr;
+
+TEST_F(LiveRoomTest, DISABLED_OpeningLoadsTheRoomAndJoinsItsChat)
+{
+    UserManager::setUid("10002");
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    EXPECT_EQ(vc->liveModel->channel, "今晚上分");
+    EXPECT_NE(vc->currentStreamURL.find("/stream/"), std::string::npos);
+    EXPECT_EQ(vc->liveView->halfScreenView()->titleLabel->text(), "今晚上分");
+    EXPECT_EQ(vc->liveView->halfScreenView()->peopleLabel->text(), "1280");
+    ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+    EXPECT_NE(stateLine().find("欢迎来到 zeririro 的直播间"), std::string::npos);
+}
+
+TEST_F(LiveRoomTest, DISABLED_NotLiveShowsTheNoticeAndLiveTwoTouchesNothing)
+{
+    auto vc = openRoom("3003");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    EXPECT_FALSE(vc->liveStateLabel()->isHidden());
+    EXPECT_FALSE(vc->playerView()->player);
+    closeRoom();
+
+    setRoom("3002", "is_live", "2");
+    vc = openRoom("3002");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    EXPECT_TRUE(vc->liveStateLabel()->isHidden());
+    EXPECT_FALSE(vc->playerView()->player);
+    EXPECT_EQ(vc->liveView->halfScreenView()->titleLabel->text(), "房间2");
+}
+
+TEST_F(LiveRoomTest, DISABLED_SwitchingThenClosingRecordsOnlyTheLastRoom)
+{
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    vc->playerLiveViewDidSendMessage(vc->liveView.get(), 1, std::string("3002"));
+    EXPECT_EQ(stateLine(), "正在连接聊天服务器....");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel && vc->liveModel->cid == "3002"; }));
+    closeRoom();
+    base::Value history = PlayManager::getWatchingLivingRoomCids();
+    ASSERT_TRUE(history.is_array());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0], "3002");
+    EXPECT_EQ(QBPlayerLiveViewRecommendModel::sharedManager().lastCid(), "3002");
+}
+
+TEST_F(LiveRoomTest, DISABLED_GatesBeforeTheChatHasJoined)
+{
+    auto vc = openRoom("3001");
+    vc->playerLiveViewDidSelectControls(*vc->liveView, 2, nullptr);
+    vc->playerLiveViewDidSelectControls(*vc->liveView, 1, nullptr);
+    EXPECT_FALSE(ui::testing::topAlert());
+    auto hints = kits::HintView::history();
+    ASSERT_GE(hints.size(), 2u);
+    EXPECT_EQ(hints.back().text, "弹幕正在连接中");
+}
+
+TEST_F(LiveRoomTest, DISABLED_SubscribeCodesTurnBothButtons)
+{
+    UserManager::setUid("10002");
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr);
+    auto full = vc->liveView->fullScreenView()->subscribeButton;
+    ASSERT_TRUE(waitFor([&] { return full->currentTitle() == "已订阅"; }));
+    EXPECT_EQ(vc->liveBottomView()->detailView->subscriptionButton->currentTitle(), "已订阅");
+    vc->playerLiveBottomView(*vc->liveBottomView(), 0, nullptr);
+    ASSERT_TRUE(waitFor([&] { return full->currentTitle() == "未订阅"; }));
+    EXPECT_EQ(vc->liveBottomView()->detailView->subscriptionButton->currentTitle(), "未订阅");
+}
+
+TEST_F(LiveRoomTest, DISABLED_OwnRoomAndSignedOutSubscribe)
+{
+    UserManager::setUid("10001");
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    sandbox_->clearRequests();
+    vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr);
+    ASSERT_FALSE(kits::HintView::history().empty());
+    EXPECT_EQ(kits::HintView::history().back().text, "不能订阅自己");
+    UserManager::setUid("");
+    vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr);
+    auto alert = ui::testing::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "登录后才能订阅");
+    ui::testing::pressAlertButton(0L);
+    for (auto& r : sandbox_->requests()) EXPECT_NE(r.path, "/user/doSubscribe");
+}
+
+TEST_F(LiveRoomTest, DISABLED_SleepTimerInFullScreenLeavesFullScreenAndClosesTheRoom)
+{
+    auto vc = openRoom("3003");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    auto overlay = vc->liveView;
+    overlay->halfScreenViewDidSelectFullScreenButton(*overlay->halfScreenView(), *overlay->halfScreenView()->fullScreenButton);
+    ASSERT_TRUE(overlay->isFullScreen);
+    QBPlayerLiveSettingTimer::sharedInstance().countdownFinish();
+    ui::Presentation::finishPending();
+    EXPECT_FALSE(overlay->isFullScreen);
+    EXPECT_FALSE(vc->isVisible());
+    EXPECT_FALSE(vc->socketModel);
+}
+
+} // namespace
