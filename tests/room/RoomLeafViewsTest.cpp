@@ -149,7 +149,8 @@ TEST_F(LeafViewTest, ChooserTapStoresTheLineAlsoWithoutAHighlight)
     auto view = std::make_shared<QBPlayerLiveStreamChooseView>(ui::Rect{0, 0, 270, 375});
     auto chooser = std::make_shared<Chooser>();
     view->streamDelegate = chooser;
-    base::Value lines = base::Value::array({base::Value{{"BD", "http://a/bd"}}, base::Value{{"SD", "http://b/sd"}, {"HD", ""}}});
+    base::Value lines = base::Value::array({base::Value{{"BD", "http://a/bd"}, {"SD", "http://a/sd"}},
+                                            base::Value{{"SD", "http://b/sd"}, {"HD", ""}}});
     view->loadingStreamData(roomWithLines("2", lines, 0));
     view->tableView->reloadData();
     view->tableView->layoutIfNeeded();
@@ -157,7 +158,7 @@ TEST_F(LeafViewTest, ChooserTapStoresTheLineAlsoWithoutAHighlight)
     ASSERT_TRUE(row1);
     auto b = buttonsOf(*row1);
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_FALSE(view->selectedButton.lock());  // the room's line is 0; nothing stored for line 1
+    EXPECT_FALSE(view->selectedButton.lock());  // no quality stored: nothing is highlighted
     b[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_EQ(chooser->chosen.size(), 1u);
     EXPECT_EQ(chooser->chosen[0], std::make_pair(std::string("http://b/sd"), std::string("高清")));
