@@ -2,6 +2,9 @@
 #include "app/QuibraTools.h"
 
 #include "app/AppDelegate.h"
+#include "service/ServiceSettings.h"
+#include "platform/base/Url.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
 #include "platform/kits/Reachability.h"
 #include "platform/ui/Label.h"
@@ -121,4 +124,14 @@ ui::Color OMLCustomTools::getColor(const std::string& hex)
         }
     };
     return ui::Color::rgb(pair(1), pair(3), pair(5));
+}
+
+std::string QuibraTools::imageURLWithPath(const std::string& path)
+{
+    if (path.empty()) return {};
+    std::string base = base::UserDefaults::standard().stringForKey("API");
+    if (base.empty()) base = service::apiBase();
+    std::string url = base::joinUrl(base, path);
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return {};
+    return url;
 }

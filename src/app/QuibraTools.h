@@ -41,6 +41,10 @@ public:
     static bool isOnNetWork();
     static std::optional<std::string> cutStringWithSource(const std::optional<std::string>& source);
     static std::optional<std::string> cutXmlStringWithSource(const std::optional<std::string>& source);
+    // The one address of a picture given by a path relative to the service: the user-defaults text "API"
+    // when set, else the service base, joined with exactly one "/". Empty for an empty path or when the
+    // result is not an http or https address (nothing else is fetched).
+    static std::string imageURLWithPath(const std::string& path);
 };
 
 class OMLCustomTools {

@@ -1,0 +1,156 @@
+#include "chat/QBPlayerLiveBottomChatTableView.h"
+
+#include "app/QuibraTools.h"
+#include "chat/QBPlayerLiveBottomChatCellView.h"
+#include "chat/QBPlayerLiveBottomChatTableViewCell.h"
+#include "chat/QBPlayerLiveViewChatModel.h"
+#include "chat/SocketMessageVO.h"
+#include "platform/base/Format.h"
+#include "platform/base/Regex.h"
+#include "platform/base/Utf16.h"
+#include "platform/kits/ImageCache.h"
+#include "platform/ui/ImageView.h"
+#include "service/UserManager.h"
+
+#include <cfloat>
+
+namespace {
+
+constexpr const char* kSystemName = " 系统广播: ";
+const ui::Color kRed = ui::Color::rgb(255, 53, 28);
+const ui::Size kEmojiSize{17, 17};
+
+bool isSuperAdministrator(const SocketMessageVO& m) {
+    return base::intValue(base::Value(m.uid)) == 37333;
+}
+
+// A text field of the message, absent when the push had none.
+long long textInt(const std::string& text) { return base::intValue(base::Value(text)); }
+
+} // namespace
+
+QBPlayerLiveBottomChatTableView::QBPlayerLiveBottomChatTableView(const ui::Rect& frame, ui::TableViewStyle style)
+    : ui::TableView(frame, style) {
+    setDataSource(static_cast<ui::TableViewDataSource*>(this));
+    setDelegate(static_cast<ui::TableViewDelegate*>(this));
+    setAllowsSelection(false);
+    setBackgroundColor(ui::Color::clear());
+    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    registerCellClass<QBPlayerLiveBottomChatTableViewCell>(QBPlayerLiveBottomChatTableViewCell::kReuseIdentifier);
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, frame.width(), 40});
+    header->addSubview(socketStateLabel());
+    setTableHeaderView(header);
+    imageDic_ = QBPlayerLiveViewChatModel::setChatEmojDicitonary();
+}
+
+std::shared_ptr<ui::Label> QBPlayerLiveBottomChatTableView::socketStateLabel() {
+    if (!socketStateLabel_) {
+        socketStateLabel_ = std::make_shared<ui::Label>(ui::Rect{10, 0, width() - 20, 40});
+        socketStateLabel_->setText("正在连接聊天服务器....");
+        socketStateLabel_->setTextAlignment(ui::TextAlignment::Left);
+        socketStateLabel_->setTextColor(OMLCustomTools::getColor("#ff351c"));
+        socketStateLabel_->setNumberOfLines(2);
+        socketStateLabel_->setFont(ui::Font::system(14));
+    }
+    return socketStateLabel_;
+}
+
+void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::shared_ptr<SocketMessageVO>& message,
+                                                                   int type) {
+    if (!message) return;
+    messageArray_.push_back(creatTextContainerWithModel(*message, type));
+    if (messageArray_.size() > kMaxRows)
+        messageArray_.erase(messageArray_.begin(), messageArray_.begin() + kCutRows);
+    reloadData();
+    if (!messageArray_.empty())
+        scrollToRowAtIndexPath({0, int(messageArray_.size()) - 1}, ui::TableViewScrollPosition::Bottom, false);
+}
+
+std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTextContainerWithModel(
+    const SocketMessageVO& m, int type) {
+    auto row = std::make_shared<ui::RichTextContainer>();
+    using Badge = QBPlayerLiveBottomChatCellView;
+
+    // Badges: administrator or host, then fan or VIP; the super administrator shows only its own badge.
+    std::vector<std::shared_ptr<Badge>> badges;
+    if (m.is_fg == 1 || m.is_zb == 1) badges.push_back(m.is_fg == 1 ? Badge::initWithRoomGMView() : Badge::initWithHostView());
+    if ((textInt(m.medal_lv) > 0 || textInt(m.fan_lv) > 0) && m.is_zb != 1) {
+        if (m.medal == 1) {
+            if (!m.note.empty()) badges.push_back(Badge::initWithVipViewLabel(m.note, m.medal_lv.empty() ? m.lv : m.medal_lv));
+        } else if (!m.fan_lv.empty() || !m.fan_name.empty()) {
+            badges.push_back(Badge::initWithFanViewLabel(m.fan_name, m.fan_lv));
+        }
+    }
+    bool superAdmin = isSuperAdministrator(m);
+    if (superAdmin) badges = {Badge::initWithGMView()};
+    if (m.messageType != 1 && m.is_fg != 1 && m.level >= 1) badges.insert(badges.begin(), Badge::initWithLevelViewLabel(m.level));
+    for (const auto& b : badges) row->appendView(b);
+
+    // Name: red for system lines, the viewer's own and the super administrator; otherwise an inert link.
+    std::string name = base::format(" %@: ", m.username);
+    std::string me = UserManager::getUid();
+    bool systemLine = name == kSystemName;
+    if (systemLine || (!me.empty() && m.uid == me) || superAdmin)
+        row->appendText(name, ui::Font::system(13), OMLCustomTools::getColor("#ff351c"));
+    else
+        row->appendLink(name, m.username, ui::Font::system(13), OMLCustomTools::getColor("#007aff"), 0);
+
+    ui::Font font = type == 1 ? ui::Font::boldSystem(13) : ui::Font::system(13);
+    std::optional<ui::Color> color;
+    if (type == 1) color = ui::Color::white();
+    switch (m.messageType) {
+    case 1: {
+        if (m.is_vip == 1) color = ui::Color::rgb(207, 89, 221);
+        if (m.is_vip == 2) color = ui::Color::rgb(255, 192, 41);
+        if (superAdmin || systemLine) color = kRed;
+        size_t start = row->length();
+        row->appendText(m.content, font, color);
+        static const base::Regex code("\\[f:\\d+?\\]");
+        code.enumerateMatches(m.content, [&](const base::RegexMatch& match, bool&) {
+            auto image = imageDic_.find(match.text());
+            if (image == imageDic_.end()) return;  // no picture for the code: it stays text
+            row->addImage(image->second, kEmojiSize, {start + match.range().location, match.range().length});
+        });
+        break;
+    }
+    case 2:
+        row->appendText("送给主播仙豆 ", font, color);
+        row->appendImage("a104", kEmojiSize);
+        row->appendText(base::format(" x%@", m.amount), font, color);
+        break;
+    case 3: {
+        row->appendText("送出 ", font, color);
+        auto picture = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kEmojiSize.width, kEmojiSize.height});
+        kits::ImageCache::setImageWithURL(*picture, QuibraTools::imageURLWithPath(m.gift_url),
+                                          ui::Image::named("quibra_default"));
+        row->appendView(picture);
+        row->appendText(base::format(" x%@", m.amount), font, color);
+        break;
+    }
+    default:
+        break;
+    }
+    row->characterSpacing = 0;
+    row->layoutForWidth(width());
+    return row;
+}
+
+int QBPlayerLiveBottomChatTableView::numberOfRowsInSection(ui::TableView&, int) { return int(messageArray_.size()); }
+
+std::shared_ptr<ui::TableViewCell> QBPlayerLiveBottomChatTableView::cellForRowAtIndexPath(ui::TableView& t,
+                                                                                          const ui::IndexPath& ip) {
+    auto cell = std::static_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(
+        t.dequeueReusableCell(QBPlayerLiveBottomChatTableViewCell::kReuseIdentifier, ip));
+    cell->attributedLabel->setTextContainer(messageArray_[size_t(ip.row)]);
+    cell->attributedLabel->setDelegate(static_cast<ui::RichLabelDelegate*>(this));
+    cell->setNeedsLayout();
+    return cell;
+}
+
+std::optional<double> QBPlayerLiveBottomChatTableView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+    if (messageArray_.empty() || size_t(ip.row) >= messageArray_.size()) return 0.0;
+    return messageArray_[size_t(ip.row)]->textHeight() + 3;
+}
+
+std::optional<double> QBPlayerLiveBottomChatTableView::heightForHeaderInSection(ui::TableView&, int) { return DBL_MIN; }
+std::optional<double> QBPlayerLiveBottomChatTableView::heightForFooterInSection(ui::TableView&, int) { return DBL_MIN; }

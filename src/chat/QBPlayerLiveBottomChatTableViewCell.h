@@ -1,0 +1,20 @@
+#pragma once
+// A chat row's cell: one rich-text label showing a prepared row.
+#include "platform/ui/RichText.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <memory>
+#include <string>
+
+class QBPlayerLiveBottomChatTableViewCell : public ui::TableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "BottomChatTableViewCell";
+
+    explicit QBPlayerLiveBottomChatTableViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                                                 const std::string& reuseIdentifier = kReuseIdentifier);
+
+    std::shared_ptr<ui::RichLabel> attributedLabel;
+
+    // The label at (2, 0), the cell's width less 4, as high as its text.
+    void layoutSubviews() override;
+};
