@@ -1,8 +1,12 @@
 #include "platform/base/RunLoop.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <deque>
 #include <limits>
 #include <map>
@@ -25,9 +29,27 @@ double wallSeconds() {
 
 struct RunLoop::Impl {
     mutable std::mutex mu;
-    std::condition_variable cv;
     std::deque<std::function<void()>> posted;
     bool stopFlag = false;
+    // The loop sleeps in poll(); post() and stop() wake it through this eventfd, only when it sleeps.
+    int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    bool sleeping = false;  // guarded by mu
+    bool wakeSent = false;  // guarded by mu
+
+    struct FdSource {
+        int fd;
+        unsigned events;
+        std::function<void(unsigned)> fn;
+    };
+    struct IoDeadline {
+        double at = std::numeric_limits<double>::infinity(); // real monotonic seconds
+        std::function<void()> fn;
+    };
+    SourceId nextSource = 1;
+    std::map<SourceId, std::shared_ptr<FdSource>> fdSources;
+    std::map<SourceId, std::shared_ptr<IoDeadline>> ioDeadlines;
+    std::vector<pollfd> pollSet;     // reused between waits
+    std::vector<SourceId> pollIds;
     std::thread::id loopThread = std::this_thread::get_id();
 
     bool virtualClock = false;
@@ -102,6 +124,96 @@ struct RunLoop::Impl {
         return !batch.empty();
     }
 
+    void wakeLocked() {
+        if (sleeping && !wakeSent && wakeFd >= 0) {
+            wakeSent = true;
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+        }
+    }
+
+    double earliestIoDeadline() const {
+        double e = std::numeric_limits<double>::infinity();
+        for (auto& [id, d] : ioDeadlines) e = std::min(e, d->at);
+        return e;
+    }
+
+    // Waits up to `seconds` (real time) for posted work, a ready descriptor or an I/O deadline, then runs
+    // the ready descriptor sources and the due deadlines. Returns true when any ran.
+    bool pollIo(double seconds) {
+        double io = earliestIoDeadline();
+        if (io < std::numeric_limits<double>::infinity()) seconds = std::min(seconds, io - monotonicSeconds());
+        seconds = std::max(0.0, seconds);
+        pollSet.clear();
+        pollIds.clear();
+        pollSet.push_back({wakeFd, POLLIN, 0});
+        pollIds.push_back(0);
+        for (auto& [id, src] : fdSources) {
+            short ev = 0;
+            if (src->events & Readable) ev |= POLLIN;
+            if (src->events & Writable) ev |= POLLOUT;
+            if (!ev) continue;
+            pollSet.push_back({src->fd, ev, 0});
+            pollIds.push_back(id);
+        }
+        if (seconds > 0) {
+            std::lock_guard<std::mutex> lk(mu);
+            if (!posted.empty() || stopFlag) seconds = 0;
+            else sleeping = true;
+        }
+        // Round up so a deadline a few microseconds away does not spin.
+        int ms = seconds > 0 ? static_cast<int>(std::ceil(seconds * 1000)) : 0;
+        int n = ::poll(pollSet.data(), pollSet.size(), ms);
+        if (ms > 0) {
+            std::lock_guard<std::mutex> lk(mu);
+            sleeping = false;
+            if (wakeSent) {
+                std::uint64_t v;
+                [[maybe_unused]] auto r = ::read(wakeFd, &v, sizeof v);
+                wakeSent = false;
+            }
+        }
+        bool any = false;
+        if (n > 0) {
+            // Copy: callbacks may add or remove sources.
+            std::vector<std::pair<SourceId, unsigned>> ready;
+            for (size_t i = 1; i < pollSet.size(); ++i) {
+                short re = pollSet[i].revents;
+                if (!re) continue;
+                unsigned bits = 0;
+                if (re & (POLLIN | POLLHUP)) bits |= Readable;
+                if (re & POLLOUT) bits |= Writable;
+                if (re & (POLLERR | POLLNVAL)) bits |= Failed;
+                ready.emplace_back(pollIds[i], bits);
+            }
+            for (auto [id, bits] : ready) {
+                auto it = fdSources.find(id);
+                if (it == fdSources.end()) continue; // removed by an earlier callback
+                auto src = it->second;
+                bits &= src->events | Failed;
+                if (!bits) continue;
+                auto fn = src->fn;
+                fn(bits);
+                any = true;
+            }
+        }
+        double now = monotonicSeconds();
+        std::vector<SourceId> due;
+        for (auto& [id, d] : ioDeadlines)
+            if (d->at <= now) due.push_back(id);
+        for (SourceId id : due) {
+            auto it = ioDeadlines.find(id);
+            if (it == ioDeadlines.end()) continue; // removed by an earlier callback
+            auto d = it->second;
+            if (d->at > now) continue;             // re-armed by an earlier callback
+            d->at = std::numeric_limits<double>::infinity();
+            auto fn = d->fn;
+            if (fn) fn();
+            any = true;
+        }
+        return any;
+    }
+
     // Fires timers due at the current clock; returns true when any fired.
     bool runDueTimers() {
         bool any = false;
@@ -127,11 +239,9 @@ RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {}
 RunLoop::~RunLoop() = default;
 
 void RunLoop::post(std::function<void()> fn) {
-    {
-        std::lock_guard<std::mutex> lk(impl_->mu);
-        impl_->posted.push_back(std::move(fn));
-    }
-    impl_->cv.notify_all();
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->posted.push_back(std::move(fn));
+    impl_->wakeLocked();
 }
 
 double RunLoop::now() const { return impl_->now(); }
@@ -161,6 +271,7 @@ void RunLoop::advance(double seconds) {
     auto& I = *impl_;
     if (!I.virtualClock) useVirtualClock(true);
     double target = I.virtualNow + std::max(0.0, seconds);
+    I.pollIo(0);
     I.runPosted();
     for (;;) {
         auto t = I.nextDue(target);
@@ -178,23 +289,38 @@ void RunLoop::drain() {
     for (int i = 0; i < 1000; ++i) {
         bool a = impl_->runPosted();
         bool b = impl_->runDueTimers();
+        bool c = impl_->pollIo(0);
+        if (!a && !b && !c) break;
+    }
+}
+
+namespace {
+// Posted work and due timers only: the waits below poll the I/O themselves.
+void drainQueued(RunLoop::Impl& I) {
+    for (int i = 0; i < 1000; ++i) {
+        bool a = I.runPosted();
+        bool b = I.runDueTimers();
         if (!a && !b) break;
     }
 }
+} // namespace
 
 bool RunLoop::runUntil(const std::function<bool()>& pred, double timeoutSeconds) {
     auto& I = *impl_;
     double deadline = monotonicSeconds() + timeoutSeconds;
     for (;;) {
-        drain();
+        drainQueued(I);
         if (pred()) return true;
         double realNow = monotonicSeconds();
-        if (realNow >= deadline) return pred();
+        if (realNow >= deadline) {
+            I.pollIo(0);
+            drainQueued(I);
+            return pred();
+        }
         double wait = deadline - realNow;
         if (!I.virtualClock) wait = std::min(wait, std::max(0.0, I.earliestFireDate() - realNow));
         wait = std::min(wait, 0.05);
-        std::unique_lock<std::mutex> lk(I.mu);
-        I.cv.wait_for(lk, std::chrono::duration<double>(wait), [&] { return !I.posted.empty(); });
+        I.pollIo(wait);
     }
 }
 
@@ -205,22 +331,21 @@ void RunLoop::run() {
         I.stopFlag = false;
     }
     for (;;) {
-        drain();
-        std::unique_lock<std::mutex> lk(I.mu);
-        if (I.stopFlag) break;
+        drainQueued(I);
+        {
+            std::lock_guard<std::mutex> lk(I.mu);
+            if (I.stopFlag) break;
+        }
         double wait = 0.5;
         if (!I.virtualClock) wait = std::min(wait, std::max(0.0, I.earliestFireDate() - monotonicSeconds()));
-        I.cv.wait_for(lk, std::chrono::duration<double>(wait), [&] { return !I.posted.empty() || I.stopFlag; });
-        if (I.stopFlag) break;
+        I.pollIo(wait);
     }
 }
 
 void RunLoop::stop() {
-    {
-        std::lock_guard<std::mutex> lk(impl_->mu);
-        impl_->stopFlag = true;
-    }
-    impl_->cv.notify_all();
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->stopFlag = true;
+    impl_->wakeLocked();
 }
 
 bool RunLoop::isLoopThread() const { return std::this_thread::get_id() == impl_->loopThread; }
@@ -265,6 +390,36 @@ void RunLoop::cancelAllPerforms(const void* target) {
 size_t RunLoop::pendingPerforms(const void* target) const {
     return std::count_if(impl_->performs.begin(), impl_->performs.end(),
                          [&](auto& p) { return p.target == target && p.timer->isValid(); });
+}
+
+RunLoop::SourceId RunLoop::addFdSource(int fd, unsigned events, std::function<void(unsigned)> fn) {
+    SourceId id = impl_->nextSource++;
+    impl_->fdSources[id] = std::make_shared<Impl::FdSource>(Impl::FdSource{fd, events, std::move(fn)});
+    return id;
+}
+
+void RunLoop::setFdEvents(SourceId id, unsigned events) {
+    auto it = impl_->fdSources.find(id);
+    if (it != impl_->fdSources.end()) it->second->events = events;
+}
+
+RunLoop::SourceId RunLoop::addIoDeadline(std::function<void()> fn) {
+    SourceId id = impl_->nextSource++;
+    auto d = std::make_shared<Impl::IoDeadline>();
+    d->fn = std::move(fn);
+    impl_->ioDeadlines[id] = std::move(d);
+    return id;
+}
+
+void RunLoop::armIoDeadline(SourceId id, double seconds) {
+    auto it = impl_->ioDeadlines.find(id);
+    if (it == impl_->ioDeadlines.end()) return;
+    it->second->at = seconds < 0 ? std::numeric_limits<double>::infinity() : monotonicSeconds() + seconds;
+}
+
+void RunLoop::removeSource(SourceId id) {
+    impl_->fdSources.erase(id);
+    impl_->ioDeadlines.erase(id);
 }
 
 size_t RunLoop::activeTimerCount() const {

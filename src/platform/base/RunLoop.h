@@ -2,7 +2,9 @@
 // The main run loop: everything of the application runs on it, as on the phone.
 // Other threads hand work back with post(). Timers and delayed calls fire on it.
 // Tests install a virtual clock and drive time with advance(); tests with real I/O
-// wait with runUntil().
+// wait with runUntil(). Descriptor sources let event-driven I/O (libcurl's sockets) run on the loop's
+// own poll, with no thread in between.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +52,21 @@ public:
 
     // Number of scheduled, valid timers (leak checks in tests).
     size_t activeTimerCount() const;
+
+    // Descriptor sources, loop thread only. The callback runs on the loop when the descriptor is ready for
+    // what was asked (Readable, Writable; Failed is reported whatever was asked). reset() keeps them: they
+    // belong to long-lived owners, which remove them.
+    using SourceId = std::uint64_t;
+    enum IoEvent : unsigned { Readable = 1, Writable = 2, Failed = 4 };
+    SourceId addFdSource(int fd, unsigned events, std::function<void(unsigned ready)> fn);
+    void setFdEvents(SourceId id, unsigned events);
+    // An I/O deadline: one-shot, on the real monotonic clock whatever clock the timers use, because the
+    // I/O it serves keeps real time. Created disarmed.
+    SourceId addIoDeadline(std::function<void()> fn);
+    // Arms the deadline `seconds` from now (0: on the next turn); a negative value disarms it.
+    void armIoDeadline(SourceId id, double seconds);
+    // Removes a descriptor source or an I/O deadline; safe from inside its own callback.
+    void removeSource(SourceId id);
 
     struct Impl;
     Impl& impl() const { return *impl_; }

@@ -1,7 +1,10 @@
 #pragma once
-// The shared HTTP session: libcurl easy handles driven by one multi handle on one thread, HTTP/1.1
-// keep-alive, 10 s connect timeout. Completions run on the main run loop, in the order transfers end.
-// The session logs nothing (URLs carry credentials).
+// The shared HTTP session: libcurl easy handles on one multi handle whose sockets and timer are sources
+// of the main run loop, so transfers advance in the loop's own poll with no thread in between. HTTP/1.1
+// keep-alive, 10 s connect timeout. Completions run on the main run loop, on a later turn than the call
+// that started them, in the order transfers end. Redirects are followed within the request's origin only,
+// and a reply larger than the limit fails. The session logs nothing (URLs carry credentials).
+// Call it from the main loop's thread; a call from another thread is handed to the loop.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,8 +25,11 @@ constexpr int UnsupportedURL = -1002;
 constexpr int CannotFindHost = -1003;
 constexpr int CannotConnectToHost = -1004;
 constexpr int NetworkConnectionLost = -1005;
-constexpr int BadServerResponse = -1011; // also: a status outside 200..299
+constexpr int BadServerResponse = -1011; // also: a status outside 200..299, a redirect to another origin
+constexpr int DataLengthExceedsMaximum = -1103;
 } // namespace ErrorCode
+
+class URLCache;
 
 struct Error {
     int code = ErrorCode::Unknown;
@@ -88,6 +94,16 @@ public:
     double requestTimeout() const;
     void setConnectTimeout(double seconds); // default 10
     double connectTimeout() const;
+    // Largest reply body accepted, in bytes (decoded); a larger one fails with DataLengthExceedsMaximum.
+    // Default: the setting QUIBRA_HTTP_MAX_REPLY_BYTES, else 32 MiB. Applies to requests started afterwards.
+    void setMaxReplyBytes(std::uint64_t bytes);
+    std::uint64_t maxReplyBytes() const;
+    static std::uint64_t defaultMaxReplyBytes();
+
+    // The cache for get() replies (none by default; the shared session has one of 10 MiB in memory and
+    // 200 MiB on disk under Library/Caches).
+    void setURLCache(std::shared_ptr<URLCache> cache);
+    std::shared_ptr<URLCache> urlCache() const;
 
     // Tasks started and not yet completed on the main loop.
     size_t pendingCount() const;
