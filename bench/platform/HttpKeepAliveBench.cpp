@@ -1,7 +1,11 @@
 // Keep-alive request loops against an in-process server on 127.0.0.1: a raw libcurl easy handle
-// (the baseline) and the HTTP session with its completion hop to the main run loop.
+// (the baseline) and the HTTP session driven by the main run loop's poll. Both ask for compression as the
+// session does, and the reply's type is one the server does not compress, so neither side pays for zlib
+// (a compressed 80-byte reply cost most of the loop's CPU). Run on a quiet machine; note `uptime`.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+
+#include <cctype>
 
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpSession.h"
@@ -15,12 +19,21 @@ quibra::testing::TestHttpServer& server() {
     static quibra::testing::TestHttpServer* s = [] {
         auto* srv = new quibra::testing::TestHttpServer();
         srv->server().Get("/user/getUserinfo", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kReply, "application/json");
+            // The server compresses bare "application/json" for any client that accepts it.
+            r.set_content(kReply, "application/json; charset=utf-8");
         });
         srv->start();
         return srv;
     }();
     return *s;
+}
+
+// A reply that arrives compressed means the two sides no longer compare like with like.
+size_t refuseEncoded(char* data, size_t size, size_t n, void* user) {
+    std::string line(data, size * n);
+    for (auto& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (line.rfind("content-encoding:", 0) == 0) *static_cast<bool*>(user) = true;
+    return size * n;
 }
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
@@ -38,9 +51,12 @@ void BM_RawCurlKeepAlive(benchmark::State& state) {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    bool encoded = false;
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &refuseEncoded);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &encoded);
     for (auto _ : state) {
         body.clear();
-        if (curl_easy_perform(easy) != CURLE_OK || body != kReply) {
+        if (curl_easy_perform(easy) != CURLE_OK || body != kReply || encoded) {
             state.SkipWithError("request failed");
             break;
         }

@@ -149,6 +149,8 @@ SandboxServer::SandboxServer(std::string signingKey) {
     if (!signingKey.empty()) state_.signingKey = std::move(signingKey);
     // Headers and body go out in separate writes: without this, Nagle and delayed ACKs stall each reply.
     server_.set_tcp_nodelay(true);
+    // The HTTP library closes a connection after five requests by default; a real service keeps it far longer.
+    server_.set_keep_alive_max_count(1000);
     registerAllRoutes(server_, state_);
 }
 
