@@ -79,7 +79,7 @@ public:
     virtual ~BaseModel() = default;
 
     // Fills the declared fields from a JSON object by key; anything but an object changes nothing.
-    void setValuesForKeysWithDictionary(const base::Value& object);
+    virtual void setValuesForKeysWithDictionary(const base::Value& object);
     // One key: its declared field, or setValueForUndefinedKey.
     virtual void setValueForKey(const std::string& key, const base::Value& value);
     // Keys without a field are ignored.

@@ -4,6 +4,7 @@
 #include "service/QBModelUser.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -29,11 +30,16 @@ base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
 
 std::string text(const char* key) { return defaults().stringForKey(key); }
 
-void setText(const char* key, const std::string& value) {
+// Changes in memory only; callers write the store once for a whole batch.
+void putText(const char* key, const std::string& value) {
     if (value.empty())
         defaults().removeObjectForKey(key);
     else
         defaults().setObject(value, key);
+}
+
+void setText(const char* key, const std::string& value) {
+    putText(key, value);
     defaults().synchronize();
 }
 
@@ -162,24 +168,53 @@ void UserManager::setUsernextLVExp(const std::string& v) { setText(kNextLVExp, v
 std::string UserManager::getUserLeftFreeBean() { return text(kUserLeftFreeBean); }
 void UserManager::setUserLeftFreeBean(const std::string& v) { setText(kUserLeftFreeBean, v); }
 
-void UserManager::setUserModel(const QBModelUser& user) {
-    setUid(user.uid);
-    setUserCid(user.cid);
-    setMobile(user.mobile);
-    setAvatarUrl(user.avatar);
-    setUserName(user.username);
-    setMoney_one(user.money_one_get.empty() ? base::Value("0") : base::Value(user.money_one_get));
-    setMoney_two(user.money_two_get.empty() ? base::Value("0") : base::Value(user.money_two_get));
-    setUserLiveRemind("1");
-    setUserLeftFreeBean(std::to_string(user.ye));
-    setUsernextLVExp(std::to_string(user.poor));
+std::optional<std::string> UserManager::usableUid(const base::Value& uid) {
+    if (uid.is_string()) {
+        const std::string& text = uid.get_ref<const std::string&>();
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    if (uid.is_number_integer()) return base::describe(uid);
+    if (uid.is_number_float()) {
+        double d = uid.get<double>();
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15) return std::to_string(static_cast<long long>(d));
+    }
+    return std::nullopt;
+}
+
+bool UserManager::setUserModel(const QBModelUser& user) {
+    if (user.uid.empty()) return false;
+    // One batch, one write: a process killed now leaves either the old record or the new one.
+    putText(kUserID, user.uid);
+    putText(kUserCid, user.cid);
+    putText(kMobileNumber, user.mobile);
+    putText(kAvatarUrl, user.avatar);
+    putText(kUserName, user.username);
+    defaults().setObject(user.money_one_get.empty() ? base::Value("0") : base::Value(user.money_one_get), kMoneyOne);
+    defaults().setObject(user.money_two_get.empty() ? base::Value("0") : base::Value(user.money_two_get), kMoneyTwo);
+    putText(kUserLiveRemind, "1");
+    putText(kUserLeftFreeBean, std::to_string(user.ye));
+    putText(kNextLVExp, std::to_string(user.poor));
     defaults().removeObjectForKey(kLivingRoomBoxTime);
+    defaults().synchronize();
+    return true;
 }
 
 bool UserManager::storeUserInfoReply(const base::Value& reply) {
     if (!reply.is_object() || base::intValue(base::member(reply, "status")) != 1) return false;
-    if (!base::member(reply, "data").is_object()) return false;
-    setUserModel(*QBModelUser::parseJsonWithDictionary(reply));
+    const base::Value& data = base::member(reply, "data");
+    if (!data.is_object()) return false;
+    auto uid = usableUid(base::member(data, "uid"));
+    if (!uid) return false;
+    auto user = QBModelUser::parseJsonWithDictionary(reply);
+    user->uid = *uid;
+    return setUserModel(*user);
+}
+
+bool UserManager::storeLoginReply(const base::Value& reply) {
+    auto uid = usableUid(base::member(reply, "uid"));
+    if (!uid) return false;
+    setUid(*uid);
     return true;
 }
 

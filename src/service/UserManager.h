@@ -1,11 +1,12 @@
 #pragma once
 // The signed-in user's session, balances and go-live settings in the user-defaults store.
-// Class operations only; every getter reads the store afresh; every setter flushes it.
+// Class operations only; every getter reads the store afresh; every setter writes the store out at once.
 // A user is signed in exactly when a user id is stored. Text getters give "" for an absent key;
 // setting an empty text removes the key.
 #include "platform/base/Value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QBModelUser;
@@ -47,15 +48,22 @@ public:
     static std::string getUserLeftFreeBean();
     static void setUserLeftFreeBean(const std::string& beans);
 
-    // Stores a fetched user record (an empty record signs the user out).
-    static void setUserModel(const QBModelUser& user);
-    // A user-info reply: stores its record only when `status` is 1 and `data` is an object;
-    // any other reply leaves the session as it was. True when stored.
+    // Stores a fetched user record in one write of the store. A record without a user id is refused
+    // (false) and changes nothing: storing it would sign the user out.
+    static bool setUserModel(const QBModelUser& user);
+    // A user-info reply: stores its record only when `status` is 1, `data` is an object and its `uid`
+    // is usable; any other reply leaves the session as it was. True when stored.
     static bool storeUserInfoReply(const base::Value& reply);
+    // A login reply that the caller has accepted: stores its top-level `uid` when usable. False (and
+    // nothing stored) otherwise.
+    static bool storeLoginReply(const base::Value& reply);
+    // A user id as the service sends it: a non-empty text, or a whole number as its decimal text.
+    // Anything else (missing, empty, fractional, flag, object, array) is no user id.
+    static std::optional<std::string> usableUid(const base::Value& uid);
 
     static bool isAnhor();
     static bool isBindMobile();
-    // Sign-out.
+    // Sign-out: one batch of removals, written by the store's next autosave.
     static void removeUserInfoMation();
 
     // The stored decimal rounded half up to `decimals` places ("12.345", 2 -> "12.35").

@@ -114,6 +114,7 @@ TEST(ServiceSettings, SigningKeyMustBeSixteenPrintableCharacters) {
 }
 
 TEST(ServiceSettings, SigningKeyFromTheEnvironment) {
+    servicetest::ScopedEnv pinned("QUIBRA_SIGNING_KEY", nullptr);
     ::setenv("QUIBRA_SIGNING_KEY", "ABCDEFGHIJKLMNOP", 1);
     EXPECT_EQ(service::signingKey(), "ABCDEFGHIJKLMNOP");
     ::setenv("QUIBRA_SIGNING_KEY", "bad", 1);

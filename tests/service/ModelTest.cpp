@@ -1,6 +1,7 @@
 #include "service/BaseModel.h"
 #include "service/NewUserInfoModel.h"
 #include "service/NewUserLoginModel.h"
+#include "service/NewVersionInfoModel.h"
 #include "service/QBModelUser.h"
 
 #include "platform/base/Log.h"
@@ -154,6 +155,49 @@ TEST(NewUserModels, FillFromDataOrReturnTheReply) {
     EXPECT_EQ(NewUserInfoModel::parsingJSonWithData(Value::parse("{}"))->uid, "");
     Value reply = Value::parse(R"({"status":1})");
     EXPECT_EQ(NewUserLoginModel::parseJsonWithData(reply), reply);
+}
+
+TEST(ModelTest, VersionInfoFillsFromDataWithA64BitSize) {
+    struct Case {
+        const char* reply;
+        long long compuls;
+        const char* version;
+    } cases[] = {
+        {R"({"data":{"version":"1.5.0","url":"http://u","desc":"notes","Compuls":5000000000}})", 5000000000LL, "1.5.0"},
+        {R"({"data":{"version":1.5,"Compuls":"6000000000","other":1}})", 6000000000LL, "1.5"},
+        {R"({"data":{"version":"2","Complus":"25.4"}})", 0, "2"},  // the reply's size key is another field
+        {R"({"data":"text"})", 0, ""},
+        {R"({"status":1})", 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto m = NewVersionInfoModel::parseJsonWithDictionary(Value::parse(c.reply));
+        ASSERT_TRUE(m) << c.reply;
+        EXPECT_EQ(m->Compuls, c.compuls) << c.reply;
+        EXPECT_EQ(m->version, c.version) << c.reply;
+    }
+    auto full = NewVersionInfoModel::parseJsonWithDictionary(Value::parse(cases[0].reply));
+    EXPECT_EQ(full->url, "http://u");
+    EXPECT_EQ(full->desc, "notes");
+}
+
+// A model whose own fill adds a rule of its kind, filled through the base type as the chat connection does.
+class KindedItem : public Item {
+public:
+    int kind = 0;
+    void setValuesForKeysWithDictionary(const Value& object) override {
+        Item::setValuesForKeysWithDictionary(object);
+        if (object.is_object()) kind = 1;
+        if (name.empty()) name = "default";
+    }
+};
+
+TEST(ModelTest, AFillOverriddenByASubclassRunsThroughTheBaseType) {
+    KindedItem item;
+    BaseModel& base = item;
+    base.setValuesForKeysWithDictionary(Value{{"count", 3}});
+    EXPECT_EQ(item.kind, 1);
+    EXPECT_EQ(item.name, "default");
+    EXPECT_EQ(item.count, 3);
 }
 
 } // namespace

@@ -339,15 +339,17 @@ TEST_F(QBHttpManagerTest, GidIsAlwaysSentAsText) {
 }
 
 TEST_F(QBHttpManagerTest, TheSandboxRefusesBadSignaturesAndStaleCredentials) {
-    // A token made with another key.
-    ::setenv("QUIBRA_SIGNING_KEY", "ZZZZZZZZZZZZZZZZ", 1);
+    // A token made with another key than the service double's.
     bool done = false;
     std::optional<QBNetError> error;
-    QBHttpManager::getUpdate([&](const Value&, const std::optional<QBNetError>& e) {
-        done = true;
-        error = e;
-    });
-    ::unsetenv("QUIBRA_SIGNING_KEY");
+    {
+        const char* other = sandbox_.state().signingKey == "ZZZZZZZZZZZZZZZZ" ? "YYYYYYYYYYYYYYYY" : "ZZZZZZZZZZZZZZZZ";
+        servicetest::ScopedEnv key("QUIBRA_SIGNING_KEY", other);
+        QBHttpManager::getUpdate([&](const Value&, const std::optional<QBNetError>& e) {
+            done = true;
+            error = e;
+        });
+    }
     ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return done; }, 10));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, QBReplyError::BadStatus);

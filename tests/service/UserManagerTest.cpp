@@ -1,8 +1,18 @@
 #include "service/UserManager.h"
 
+#include "platform/base/AppFolders.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "service/QBModelUser.h"
 #include "ServiceTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -106,29 +116,67 @@ TEST_F(UserManagerTest, StoringARecord) {
     EXPECT_EQ(UserManager::getUsernextLVExp(), "50");
 }
 
-TEST_F(UserManagerTest, AnEmptyRecordSignsOut) {
+TEST_F(UserManagerTest, ARecordWithoutAUserIdIsRefusedAndChangesNothing) {
     UserManager::setUid("1");
     UserManager::setUserCid("2");
-    UserManager::setUserModel(QBModelUser());
-    EXPECT_EQ(UserManager::getUid(), "");
-    EXPECT_EQ(UserManager::getUserCid(), "");
-    EXPECT_EQ(UserManager::getMoney_two(), "0");
-    EXPECT_EQ(UserManager::getUserLeftFreeBean(), "0");
-    EXPECT_EQ(UserManager::getUsernextLVExp(), "0");
+    UserManager::setMoney_two(Value("7"));
+    EXPECT_FALSE(UserManager::setUserModel(QBModelUser()));
+    EXPECT_EQ(UserManager::getUid(), "1");
+    EXPECT_EQ(UserManager::getUserCid(), "2");
+    EXPECT_EQ(UserManager::getMoney_two(), "7");
 }
 
-TEST_F(UserManagerTest, UserInfoRepliesWithoutARecordKeepTheSession) {
+TEST_F(UserManagerTest, UserInfoRepliesWithoutAUsableRecordKeepTheSession) {
     UserManager::setUid("10001");
+    UserManager::setUserName("old");
     UserManager::setMoney_one(Value("5"));
     const char* replies[] = {R"({"status":1})", R"({"status":1,"data":[]})", R"({"status":1,"data":"x"})",
-                             R"({"status":0,"data":{"uid":"9"}})", R"([1])", "null"};
+                             R"({"status":0,"data":{"uid":"9"}})", R"([1])", "null",
+                             R"({"status":1,"data":{"username":"x"}})", R"({"status":1,"data":{"uid":"","username":"x"}})",
+                             R"({"status":1,"data":{"uid":{"a":1},"username":"x"}})",
+                             R"({"status":1,"data":{"uid":[7],"username":"x"}})",
+                             R"({"status":1,"data":{"uid":null,"username":"x"}})",
+                             R"({"status":1,"data":{"uid":2.5,"username":"x"}})",
+                             R"({"status":1,"data":{"uid":false,"username":"x"}})"};
     for (const char* r : replies) {
         EXPECT_FALSE(UserManager::storeUserInfoReply(Value::parse(r))) << r;
         EXPECT_EQ(UserManager::getUid(), "10001") << r;
+        EXPECT_EQ(UserManager::getUserName(), "old") << r;
         EXPECT_EQ(UserManager::getMoney_one(), "5.00") << r;
     }
     EXPECT_TRUE(UserManager::storeUserInfoReply(Value::parse(R"({"status":"1","data":{"uid":"10002"}})")));
     EXPECT_EQ(UserManager::getUid(), "10002");
+    EXPECT_TRUE(UserManager::storeUserInfoReply(Value::parse(R"({"status":1,"data":{"uid":10003}})")));
+    EXPECT_EQ(UserManager::getUid(), "10003");
+}
+
+TEST_F(UserManagerTest, LoginRepliesStoreOnlyAUsableUid) {
+    struct Case {
+        const char* reply;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {R"({"status":1,"uid":"20002"})", "20002"}, {R"({"status":1,"uid":20003})", "20003"},
+        {R"({"status":1,"uid":20004.0})", "20004"}, {R"({"status":1,"uid":{"a":1}})", nullptr},
+        {R"({"status":1,"uid":[1]})", nullptr},     {R"({"status":1,"uid":""})", nullptr},
+        {R"({"status":1})", nullptr},               {R"({"status":1,"uid":true})", nullptr},
+        {R"({"status":1,"uid":1.5})", nullptr},     {"[]", nullptr},
+    };
+    for (const auto& c : cases) {
+        UserManager::setUid("10001");
+        EXPECT_EQ(UserManager::storeLoginReply(Value::parse(c.reply)), c.stored != nullptr) << c.reply;
+        EXPECT_EQ(UserManager::getUid(), c.stored ? c.stored : "10001") << c.reply;
+    }
+}
+
+TEST_F(UserManagerTest, SignOutSurvivesARestart) {
+    base::RunLoop::main().useVirtualClock(true);
+    UserManager::setUid("10001");
+    UserManager::setUserName("n");
+    UserManager::removeUserInfoMation();
+    base::RunLoop::main().advance(base::UserDefaults::kAutosaveDelay * 2);  // the store's own write
+    base::UserDefaults::resetStandard();                                     // the next start
+    EXPECT_EQ(UserManager::getUid(), "");
+    EXPECT_EQ(UserManager::getUserName(), "");
 }
 
 TEST_F(UserManagerTest, SignOutKeepsTheGoLiveLineAndBeanCounts) {
@@ -155,6 +203,68 @@ TEST_F(UserManagerTest, SignOutKeepsTheGoLiveLineAndBeanCounts) {
     EXPECT_EQ(UserManager::getOutLiveStreamUrlType(), "国内");
     EXPECT_EQ(UserManager::getUsernextLVExp(), "9");
     EXPECT_EQ(UserManager::getUserLeftFreeBean(), "8");
+}
+
+// Storing a record and signing out are one write each: a process killed at any moment leaves one whole
+// record (or none), never the id of one user with the name and room of another.
+constexpr const char* kTornWriteHome = "QUIBRA_TEST_TORN_WRITE_HOME";
+constexpr int kProgressFd = 3;
+
+std::shared_ptr<QBModelUser> tornWriteUser(const char* uid, const char* name, const char* cid) {
+    return QBModelUser::parseJsonWithDictionary(Value{{"data", {{"uid", uid}, {"username", name}, {"id", cid}}}});
+}
+
+TEST(UserManagerTornWrite, ChildWritesUntilKilled) {
+    const char* home = std::getenv(kTornWriteHome);
+    if (!home) GTEST_SKIP() << "runs as the child of AKilledWriteLeavesOneWholeRecord";
+    base::AppFolders::setHome(home);
+    base::UserDefaults::resetStandard();
+    auto a = tornWriteUser("1001", "userA", "3001");
+    auto b = tornWriteUser("2002", "userB", "");
+    for (unsigned i = 0;; ++i) {
+        switch (i % 3) {
+        case 0: UserManager::setUserModel(*a); break;
+        case 1: UserManager::setUserModel(*b); break;
+        default:
+            UserManager::removeUserInfoMation();
+            base::UserDefaults::standard().writePendingChanges();
+        }
+        if (i % 7 == 0 && ::write(kProgressFd, "x", 1) != 1) ::_exit(0);
+    }
+}
+
+TEST_F(UserManagerTest, AKilledWriteLeavesOneWholeRecord) {
+    const std::string prefs = base::AppFolders::preferences();
+    for (int round = 0; round < 25; ++round) {
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(progress[1], kProgressFd);
+            ::setenv(kTornWriteHome, home_->path().c_str(), 1);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::execl("/proc/self/exe", "test_service", "--gtest_filter=UserManagerTornWrite.ChildWritesUntilKilled",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(progress[1]);
+        // Let the child get a varying number of writes done, then kill it wherever it is.
+        char c;
+        for (int seen = 0; seen <= round % 5 && ::read(progress[0], &c, 1) == 1; ++seen) {}
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(progress[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+
+        base::UserDefaults::resetStandard();  // the next start
+        const std::string seen = UserManager::getUid() + "/" + UserManager::getUserName() + "/" + UserManager::getUserCid();
+        EXPECT_TRUE(seen == "1001/userA/3001" || seen == "2002/userB/" || seen == "//") << "round " << round << ": " << seen;
+        for (auto& entry : std::filesystem::directory_iterator(prefs))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace
