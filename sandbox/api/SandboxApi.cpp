@@ -129,6 +129,8 @@ bool accepted(const httplib::Request& req, const SandboxState& state) {
 
 void registerAllRoutes(httplib::Server& server, SandboxState& state) {
     server.set_pre_routing_handler([&state](const httplib::Request& req, httplib::Response& res) {
+        // The rooms' media is fetched by the player, not through the signed API.
+        if (req.path.rfind("/stream/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         if (accepted(req, state)) return httplib::Server::HandlerResponse::Unhandled;
         res.status = 403;
         fail(res, "签名验证失败");

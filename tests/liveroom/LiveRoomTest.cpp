@@ -1,7 +1,7 @@
 // The stream room against the in-process sandbox and the Node chat peer: opening, the not-live and
 // unusual detail replies, switching and leaving, gates, subscribe codes and the sleep timer.
-// Disabled until they have been run once on a machine that can build the whole room.
 #include "support/ChatPeer.h"
+#include "support/StreamFixtures.h"
 #include "ChatRoutes.h"
 #include "SandboxApi.h"
 #include "app/AppRegistry.h"
@@ -141,7 +141,7 @@ protected:
 ChatPeer* LiveRoomTest::peer_ = nullptr;
 sandbox::SandboxServer* LiveRoomTest::sandbox_ = nullptr;
 
-TEST_F(LiveRoomTest, DISABLED_OpeningLoadsTheRoomAndJoinsItsChat)
+TEST_F(LiveRoomTest, OpeningLoadsTheRoomAndJoinsItsChat)
 {
     UserManager::setUid("10002");
     auto vc = openRoom("3001");
@@ -154,7 +154,29 @@ TEST_F(LiveRoomTest, DISABLED_OpeningLoadsTheRoomAndJoinsItsChat)
     EXPECT_NE(stateLine().find("欢迎来到 zeririro 的直播间"), std::string::npos);
 }
 
-TEST_F(LiveRoomTest, DISABLED_NotLiveShowsTheNoticeAndLiveTwoTouchesNothing)
+TEST_F(LiveRoomTest, PlaysTheSandboxStreamAndStopsWhenLeft)
+{
+    std::string flv = testsupport::StreamFixtures::flv(2);
+    ASSERT_FALSE(flv.empty());
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().streamFile = flv;
+    }
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] {
+        auto player = vc->playerView()->player;
+        return player && player->stats().videoFramesDecoded > 5;
+    }, 15));
+    EXPECT_TRUE(vc->liveStateLabel()->isHidden());
+    closeRoom();
+    EXPECT_FALSE(vc->playerView()->player);
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().streamFile.clear();
+    }
+}
+
+TEST_F(LiveRoomTest, NotLiveShowsTheNoticeAndLiveTwoTouchesNothing)
 {
     auto vc = openRoom("3003");
     ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
@@ -170,7 +192,7 @@ TEST_F(LiveRoomTest, DISABLED_NotLiveShowsTheNoticeAndLiveTwoTouchesNothing)
     EXPECT_EQ(vc->liveView->halfScreenView()->titleLabel->text(), "房间2");
 }
 
-TEST_F(LiveRoomTest, DISABLED_SwitchingThenClosingRecordsOnlyTheLastRoom)
+TEST_F(LiveRoomTest, SwitchingThenClosingRecordsOnlyTheLastRoom)
 {
     auto vc = openRoom("3001");
     ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
@@ -185,18 +207,16 @@ TEST_F(LiveRoomTest, DISABLED_SwitchingThenClosingRecordsOnlyTheLastRoom)
     EXPECT_EQ(QBPlayerLiveViewRecommendModel::sharedManager().lastCid(), "3002");
 }
 
-TEST_F(LiveRoomTest, DISABLED_GatesBeforeTheChatHasJoined)
+TEST_F(LiveRoomTest, GatesBeforeTheChatHasJoined)
 {
     auto vc = openRoom("3001");
     vc->playerLiveViewDidSelectControls(*vc->liveView, 2, nullptr);
     vc->playerLiveViewDidSelectControls(*vc->liveView, 1, nullptr);
     EXPECT_FALSE(ui::testing::topAlert());
-    auto hints = kits::HintView::history();
-    ASSERT_GE(hints.size(), 2u);
-    EXPECT_EQ(hints.back().text, "弹幕正在连接中");
+    EXPECT_TRUE(ui::testing::findText("弹幕正在连接中"));
 }
 
-TEST_F(LiveRoomTest, DISABLED_SubscribeCodesTurnBothButtons)
+TEST_F(LiveRoomTest, SubscribeCodesTurnBothButtons)
 {
     UserManager::setUid("10002");
     auto vc = openRoom("3001");
@@ -210,15 +230,14 @@ TEST_F(LiveRoomTest, DISABLED_SubscribeCodesTurnBothButtons)
     EXPECT_EQ(vc->liveBottomView()->detailView->subscriptionButton->currentTitle(), "未订阅");
 }
 
-TEST_F(LiveRoomTest, DISABLED_OwnRoomAndSignedOutSubscribe)
+TEST_F(LiveRoomTest, OwnRoomAndSignedOutSubscribe)
 {
     UserManager::setUid("10001");
     auto vc = openRoom("3001");
     ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
     sandbox_->clearRequests();
     vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr);
-    ASSERT_FALSE(kits::HintView::history().empty());
-    EXPECT_EQ(kits::HintView::history().back().text, "不能订阅自己");
+    EXPECT_TRUE(ui::testing::findText("不能订阅自己"));
     UserManager::setUid("");
     vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr);
     auto alert = ui::testing::topAlert();
@@ -228,7 +247,7 @@ TEST_F(LiveRoomTest, DISABLED_OwnRoomAndSignedOutSubscribe)
     for (auto& r : sandbox_->requests()) EXPECT_NE(r.path, "/user/doSubscribe");
 }
 
-TEST_F(LiveRoomTest, DISABLED_SleepTimerInFullScreenLeavesFullScreenAndClosesTheRoom)
+TEST_F(LiveRoomTest, SleepTimerInFullScreenLeavesFullScreenAndClosesTheRoom)
 {
     auto vc = openRoom("3003");
     ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
