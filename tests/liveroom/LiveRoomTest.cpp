@@ -261,4 +261,36 @@ TEST_F(LiveRoomTest, SleepTimerInFullScreenLeavesFullScreenAndClosesTheRoom)
     EXPECT_FALSE(vc->socketModel);
 }
 
+TEST_F(LiveRoomTest, RepeatedVisitsLeaveNothingBehind)
+{
+    UserManager::setUid("10002");
+    size_t timersBefore = base::RunLoop::main().activeTimerCount();
+    size_t windowViews = window->subviews().size();
+    for (int i = 0; i < 5; ++i) {
+        auto vc = openRoom(i % 2 ? "3002" : "3001");
+        ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+        auto overlay = vc->liveView;
+        overlay->halfScreenViewDidSelectFullScreenButton(*overlay->halfScreenView(),
+                                                         *overlay->halfScreenView()->fullScreenButton);
+        auto layer = overlay->fullScreenView();
+        layer->onClickReportButton();
+        layer->onClickStreamChooseButton();
+        layer->onClickRecommandButton();
+        layer->onClickSettingButton();
+        layer->onClickHotWordButton();
+        layer->onClickBackButton();
+        vc->playerLiveViewDidSendMessage(overlay.get(), 1, std::string(i % 2 ? "3001" : "3002"));
+        ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+        closeRoom();
+    }
+    ASSERT_TRUE(waitFor([] { return net::WebSocket::liveConnections() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return peer_->openConnections("connector") == 0; }));
+    // The shared sleep and box timers may run; nothing else of the room's does.
+    size_t shared = (QBPlayerLiveSettingTimer::sharedInstance().isRunning() ? 1 : 0) +
+                    (QBPlayerLiveBoxTimeModel::sharedInstance().timer() ? 1 : 0);
+    settle(0.5);
+    EXPECT_LE(base::RunLoop::main().activeTimerCount(), timersBefore + shared);
+    EXPECT_EQ(window->subviews().size(), windowViews);
+}
+
 } // namespace
