@@ -138,10 +138,12 @@ TEST_F(LeafViewTest, ChooserRowsAndButtons)
     EXPECT_EQ(b0[0]->currentTitle(), "高清");
     EXPECT_EQ(b0[1]->currentTitle(), "超清");
     EXPECT_EQ(view->selectedButton.lock().get(), b0[0]);
-    auto b1 = buttonsOf(*view->cellForRowAtIndexPath(*view->tableView, {0, 1}));
+    auto row1 = view->cellForRowAtIndexPath(*view->tableView, {0, 1});
+    auto b1 = buttonsOf(*row1);
     ASSERT_EQ(b1.size(), 1u);
     EXPECT_DOUBLE_EQ(b1[0]->frame().x(), (270 - 70) / 2.0);
-    EXPECT_TRUE(buttonsOf(*view->cellForRowAtIndexPath(*view->tableView, {0, 2})).empty());
+    auto row2 = view->cellForRowAtIndexPath(*view->tableView, {0, 2});
+    EXPECT_TRUE(buttonsOf(*row2).empty());
 }
 
 TEST_F(LeafViewTest, ChooserTapStoresTheLineAlsoWithoutAHighlight)
