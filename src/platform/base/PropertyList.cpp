@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/base/Crypto.h"
+#include "platform/base/Utf16.h"
 
 namespace base {
 
@@ -80,6 +81,17 @@ bool textsAreSafeToParse(std::string_view bytes) {
     return true;
 }
 
+// Texts are UTF-8 everywhere else: a byte that is not (an "ASCII" text of a binary list may hold
+// any byte) becomes U+FFFD instead of travelling on into JSON and logs.
+std::string validUtf8(std::string text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) {
+            std::string clean = fromUtf16(toUtf16(text));
+            return clean == text ? text : clean;
+        }
+    return text;
+}
+
 // A text node's characters, read without libplist's asserting accessors; false when it holds a NUL.
 bool readText(plist_t node, Value& out) {
     uint64_t length = 0;
@@ -90,7 +102,7 @@ bool readText(plist_t node, Value& out) {
     }
     const size_t shown = ::strnlen(s, static_cast<size_t>(length));
     if (shown != length) return false;
-    out = std::string(s, shown);
+    out = validUtf8(std::string(s, shown));
     return true;
 }
 
@@ -112,7 +124,7 @@ bool toValue(plist_t node, Value& out, int depth) {
                 break;
             }
             Value v;
-            if (key && toValue(child, v, depth + 1)) out[std::string(key)] = std::move(v);
+            if (key && toValue(child, v, depth + 1)) out[validUtf8(key)] = std::move(v);
             else ok = false;
             free(key);
             if (!ok) break;
@@ -135,7 +147,7 @@ bool toValue(plist_t node, Value& out, int depth) {
         // A lone key as the root (XML allows it); its bytes were checked before parsing.
         char* s = nullptr;
         plist_get_key_val(node, &s);
-        out = s ? std::string(s) : std::string();
+        out = validUtf8(s ? std::string(s) : std::string());
         free(s);
         return true;
     }
