@@ -1,15 +1,18 @@
 // quibra: the client. With no arguments it launches the application and takes commands on standard
-// input (see app/AppMain.h); `quibra fetch ...` only checks the service path and prints two models.
+// input (see app/AppMain.h); `quibra fetch ...` only checks the service path and prints two models;
+// `quibra publish <url>` publishes the virtual camera and microphone for a few seconds.
 #include "app/AppMain.h"
 #include "discovery/QBHomeViewController.h"
 #include "liveroom/QBPlayerViewController.h"
 #include "main/FetchJob.h"
+#include "main/PublishJob.h"
 #include "me/MeViewController.h"
 
 #include <cstring>
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return runFetchJob(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "publish") == 0) return runPublishJob(argc - 1, argv + 1);
     registerDiscoveryTabRoots();
     registerMeTabRoot();
     registerLiveRoomScreens();

@@ -132,8 +132,9 @@ int AacConverter::setProperty(Property key, uint32_t value) {
     if (key != Property::EncodeBitRate) return kPropertyNotSupported;
     if (value == 0) return kBadPropertySize;
     impl_->bitRate = value;
-    // The encoder takes its rate when it opens; reopen on the next fill.
-    impl_->close();
+    // libavcodec's AAC encoder reads the context's rate for every frame's bit budget, so an open encoder keeps
+    // going at the new rate: no new priming, no silent window.
+    if (impl_->ctx) impl_->ctx->bit_rate = value;
     return kOK;
 }
 

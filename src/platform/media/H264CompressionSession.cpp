@@ -68,6 +68,11 @@ struct H264CompressionSession::Impl {
             int kbps = int(int64_t(limitBytes) * 8 / limitSeconds / 1000);
             p.rc.i_vbv_max_bitrate = kbps;
             p.rc.i_vbv_buffer_size = kbps * limitSeconds;
+        } else if (averageBitRate > 0) {
+            // x264 can change the rate of a running encoder only when a VBV cap was on from the start: cap at the
+            // average over one second.
+            p.rc.i_vbv_max_bitrate = averageBitRate / 1000;
+            p.rc.i_vbv_buffer_size = averageBitRate / 1000;
         }
     }
 
@@ -91,6 +96,12 @@ struct H264CompressionSession::Impl {
         // Reordering bounded to one unreferenced B-frame: decoding never runs more than a frame behind.
         p.i_bframe = allowReordering ? kMaxBFrames : 0;
         p.i_bframe_pyramid = X264_B_PYRAMID_NONE;
+        // Nothing but the B-frame may hold a frame back: no lookahead, and threads that split a frame into slices
+        // instead of working on several frames at once.
+        p.rc.i_lookahead = 0;
+        p.i_sync_lookahead = 0;
+        p.rc.b_mb_tree = 0;
+        p.b_sliced_threads = 1;
         if (!entropy.empty()) p.b_cabac = entropy == kEntropyModeCABAC;
         fillRateControl(p);
         const char* profile = profileLevel == kProfileLevelBaselineAuto ? "baseline"

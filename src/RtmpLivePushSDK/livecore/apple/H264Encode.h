@@ -10,7 +10,8 @@ namespace livecore::Apple {
 
 class H264Encode : public IEncoder {
 public:
-    H264Encode(int frame_w, int frame_h, int fps, int bitrate, bool useBaseline = true, int ctsOffset = 0);
+    // useBaseline has no default: the session asks for main profile with reordering, and says so.
+    H264Encode(int frame_w, int frame_h, int fps, int bitrate, bool useBaseline, int ctsOffset = 0);
     ~H264Encode() override;
 
     // data is the platform pixel buffer handle (media::PixelBuffer*); size is not used.

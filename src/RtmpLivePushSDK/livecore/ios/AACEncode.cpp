@@ -124,7 +124,8 @@ void AACEncode::pushBuffer(const uint8_t* data, size_t size, IMetadata& metadata
 void AACEncode::setTargetBitrate(int bitrate) {
     if (bitrate == bitrate_.load()) return;
     std::lock_guard<std::mutex> lk(lock_);
-    if (!createConverter()) return;
+    // One encoder across rate changes: a new one would start with a silent priming window again.
+    if (!converter_ && !createConverter()) return;
     if (converter_->setProperty(media::AacConverter::Property::EncodeBitRate, uint32_t(bitrate)) == 0) {
         uint32_t accepted = 0;
         if (converter_->getProperty(media::AacConverter::Property::EncodeBitRate, accepted) == 0)

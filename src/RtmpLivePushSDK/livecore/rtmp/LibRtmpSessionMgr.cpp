@@ -8,7 +8,7 @@ namespace livecore {
 
 // ---- PacketQueue ----
 
-bool PacketQueue::append(const uint8_t* data, uint64_t size, int type, int timestamp) {
+bool PacketQueue::append(const uint8_t* data, uint64_t size, int type, int timestamp, int* lengthAfter) {
     auto e = std::make_unique<Entry>();
     e->size = size;
     e->type = type;
@@ -23,6 +23,7 @@ bool PacketQueue::append(const uint8_t* data, uint64_t size, int type, int times
             dropped = true;
         }
         entries_.push_back(std::move(e));
+        if (lengthAfter) *lengthAfter = int(entries_.size());
     }
     cv_.notify_one();
     return dropped;
@@ -141,9 +142,10 @@ void LibRtmpSessionMgr::pushBuffer(const uint8_t* data, size_t size, IMetadata& 
         } done{pendingJobs_};
         if (endFlag_.load()) return;
         if (type != kTypeAudio && type != kTypeVideo) return;
-        if (packets_.append(copy.get(), size, type, timestamp)) {
+        int length = 0;
+        if (packets_.append(copy.get(), size, type, timestamp, &length)) {
             char line[96];
-            std::snprintf(line, sizeof line, "##RTMP send queue length[%d] is over %d", packets_.length(),
+            std::snprintf(line, sizeof line, "##RTMP send queue length[%d] is over %d\r\n", length,
                           kPacketQueueCapacity);
             base::log(line);
         }

@@ -35,8 +35,8 @@ public:
         std::unique_ptr<uint8_t[]> data;
     };
     explicit PacketQueue(int capacity) : capacity_(capacity) {}
-    // True when the backlog was dropped to make room.
-    bool append(const uint8_t* data, uint64_t size, int type, int timestamp);
+    // True when the backlog was dropped to make room; lengthAfter gets the length the append left.
+    bool append(const uint8_t* data, uint64_t size, int type, int timestamp, int* lengthAfter = nullptr);
     std::unique_ptr<Entry> take();
     // Waits up to timeout for an entry or a wake(). The entry counts as outstanding until markDone().
     std::unique_ptr<Entry> waitTake(std::chrono::microseconds timeout);

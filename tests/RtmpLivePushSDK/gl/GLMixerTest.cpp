@@ -1,0 +1,216 @@
+// The GL mixer and its filters on llvmpipe: expected pixels come from the filters' formulas, computed here.
+#include "RtmpLivePushSDK/livecore/apple/PixelBufferSource.h"
+#include "RtmpLivePushSDK/livecore/ios/GLESVideoMixer.h"
+#include "platform/base/Log.h"
+#include "platform/media/GLContext.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+using namespace livecore;
+
+constexpr int kW = 8, kH = 2;  // one column per test colour
+
+// Keeps a copy of the newest frame the mixer hands on.
+class FrameSink : public IOutput {
+public:
+    void pushBuffer(const uint8_t* data, size_t, IMetadata& md) override {
+        auto* pb = reinterpret_cast<media::PixelBuffer*>(const_cast<uint8_t*>(data));
+        std::lock_guard<std::mutex> lk(mu_);
+        pixels_.resize(size_t(pb->width()) * pb->height() * 4);
+        for (int y = 0; y < pb->height(); ++y)
+            std::memcpy(&pixels_[size_t(y) * pb->width() * 4],
+                        static_cast<uint8_t*>(pb->baseAddress()) + y * pb->bytesPerRow(), size_t(pb->width()) * 4);
+        pts_.push_back(md.pts);
+        ++count_;
+        cv_.notify_all();
+    }
+    bool waitCount(long target) {
+        std::unique_lock<std::mutex> lk(mu_);
+        return cv_.wait_for(lk, std::chrono::seconds(10), [&] { return count_ >= target; });
+    }
+    long count() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return count_;
+    }
+    // (r, g, b, a) in 0..1 at x, y.
+    glm::vec4 at(int x, int y) {
+        std::lock_guard<std::mutex> lk(mu_);
+        const uint8_t* p = &pixels_[(size_t(y) * kW + x) * 4];
+        return {p[2] / 255.f, p[1] / 255.f, p[0] / 255.f, p[3] / 255.f};
+    }
+    std::vector<double> pts() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return pts_;
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<uint8_t> pixels_;
+    std::vector<double> pts_;
+    long count_ = 0;
+};
+
+const glm::vec3 kColours[kW] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1},
+                                {0.5f, 0.5f, 0.5f}, {0.2f, 0.4f, 0.6f}, {0, 0, 0}, {0.9f, 0.1f, 0.3f}};
+
+glm::vec3 expected(const std::string& filter, glm::vec3 c) {
+    if (filter == "com.livecore.filters.grayscale") {
+        float v = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+        return {v, v, v};
+    }
+    if (filter == "com.livecore.filters.invertColors") return glm::vec3(1) - c;
+    if (filter == "com.livecore.filters.sepia") {
+        float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        return glm::clamp(0.25f * c + 0.75f * glm::vec3(1.2f * grey, grey, 0.8f * grey), 0.f, 1.f);
+    }
+    if (filter == "com.livecore.filters.bgra2yuva") {
+        // The colour as a row vector times the matrix of the four given columns.
+        glm::vec4 v(c, 1);
+        return glm::clamp(glm::vec3(glm::dot(v, {0.257f, 0.439f, -0.148f, 0.f}),
+                                    glm::dot(v, {0.504f, -0.368f, -0.291f, 0.f}),
+                                    glm::dot(v, {0.098f, -0.071f, 0.439f, 0.f})),
+                          0.f, 1.f);
+    }
+    if (filter == "com.livecore.filters.antique") {
+        // Identity curve: desaturate by 0.65, then the warm overlay.
+        float m = (c.r + c.g + c.b) / 3;
+        glm::vec3 base = glm::clamp(0.35f * m + 0.65f * c, 0.f, 1.f);
+        glm::vec3 overlay(250 / 255.f, 227 / 255.f, 193 / 255.f);
+        return (overlay * base - base) * 0.850980f + base;
+    }
+    return c;  // pass-through
+}
+
+class GLMixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mixer_ = std::make_shared<iOS::GLESVideoMixer>(kW, kH, 1.0 / 30);
+        ASSERT_TRUE(mixer_->hasContext());
+        sink_ = std::make_shared<FrameSink>();
+        mixer_->setOutput(sink_);
+        source_ = std::make_shared<Apple::PixelBufferSource>(kW, kH, media::kPixelFormat32BGRA);
+        source_->setOutput(mixer_);
+        std::vector<uint8_t> bgra(kW * kH * 4);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint8_t* p = &bgra[(y * kW + x) * 4];
+                p[0] = uint8_t(std::lround(kColours[x].b * 255));
+                p[1] = uint8_t(std::lround(kColours[x].g * 255));
+                p[2] = uint8_t(std::lround(kColours[x].r * 255));
+                p[3] = 255;
+            }
+        pixels_ = bgra;
+    }
+    void TearDown() override {
+        source_.reset();
+        mixer_.reset();
+        EXPECT_EQ(media::GLContext::liveCount(), 0);
+        EXPECT_EQ(media::glObjectCount(), 0);
+    }
+    // Waits until `frames` more frames were handed on.
+    bool waitFrames(long frames) {
+        return sink_->waitCount(sink_->count() + frames);
+    }
+
+    std::shared_ptr<iOS::GLESVideoMixer> mixer_;
+    std::shared_ptr<FrameSink> sink_;
+    std::shared_ptr<Apple::PixelBufferSource> source_;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST_F(GLMixer, EachFilterDrawsItsFormula) {
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    const char* filters[] = {"com.livecore.filters.bgra", "com.livecore.filters.grayscale",
+                             "com.livecore.filters.invertColors", "com.livecore.filters.sepia",
+                             "com.livecore.filters.bgra2yuva", "com.livecore.filters.antique"};
+    for (const char* name : filters) {
+        SCOPED_TRACE(name);
+        auto* f = dynamic_cast<IVideoFilter*>(mixer_->getFilterFactory().getFilter(name));
+        ASSERT_NE(f, nullptr);
+        mixer_->setFilterForSource(std::weak_ptr<ISource>(source_), f);
+        source_->pushPixels(pixels_.data(), pixels_.size());
+        // The buffer handed on is the one drawn a slot earlier: wait two more.
+        ASSERT_TRUE(waitFrames(3));
+        for (int x = 0; x < kW; ++x) {
+            const glm::vec3 want = expected(name, kColours[x]);
+            const glm::vec4 got = sink_->at(x, 1);
+            EXPECT_NEAR(got.r, want.r, 2.5 / 255) << "column " << x;
+            EXPECT_NEAR(got.g, want.g, 2.5 / 255) << "column " << x;
+            EXPECT_NEAR(got.b, want.b, 2.5 / 255) << "column " << x;
+        }
+    }
+}
+
+TEST_F(GLMixer, BeautyKeepsFlatAreasAndBlackAndWritesOpaque) {
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    auto* f = dynamic_cast<IVideoFilter*>(mixer_->getFilterFactory().getFilter("com.livecore.filters.beauty"));
+    mixer_->setFilterForSource(std::weak_ptr<ISource>(source_), f);
+    std::vector<uint8_t> flat(pixels_.size());
+    for (size_t i = 0; i < flat.size(); i += 4) flat[i] = flat[i + 1] = flat[i + 2] = 0, flat[i + 3] = 128;
+    source_->pushPixels(flat.data(), flat.size());
+    ASSERT_TRUE(waitFrames(3));
+    const glm::vec4 black = sink_->at(3, 1);
+    EXPECT_NEAR(black.r, 0, 2.5 / 255);
+    EXPECT_NEAR(black.g, 0, 2.5 / 255);
+    EXPECT_NEAR(black.a, 1, 1 / 255.);
+}
+
+TEST_F(GLMixer, EmptyMixerClearsToItsColourOnTheFrameGrid) {
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    ASSERT_TRUE(waitFrames(4));
+    const glm::vec4 c = sink_->at(0, 0);
+    EXPECT_NEAR(c.r, 0.05, 2.5 / 255);
+    EXPECT_NEAR(c.g, 0.05, 2.5 / 255);
+    EXPECT_NEAR(c.b, 0.07, 2.5 / 255);
+    // Timestamps sit on the 1/30 s grid, truncated to whole milliseconds.
+    for (double t : sink_->pts()) {
+        const long slot = std::lround(t / (1000.0 / 30));
+        EXPECT_EQ(long(t), long(slot * 33333 / 1000)) << t;
+    }
+}
+
+TEST_F(GLMixer, SourceWithoutFilterIsNotDrawnAndWrongMetadataIsDropped) {
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    mixer_->setFilterForSource(std::weak_ptr<ISource>(source_), nullptr);
+    source_->pushPixels(pixels_.data(), pixels_.size());
+    ASSERT_TRUE(waitFrames(3));
+    EXPECT_NEAR(sink_->at(0, 0).r, 0.05, 2.5 / 255);  // clear colour, not red
+
+    base::LogCapture log;
+    auto pb = std::make_shared<Apple::PixelBuffer>(source_->pixelBuffer(), false);
+    AudioFormatMetadata wrong(0);
+    mixer_->pushBuffer(reinterpret_cast<const uint8_t*>(&pb), sizeof pb, wrong);
+    EXPECT_TRUE(log.contains("not a video layer"));
+}
+
+TEST(GLMixerNoContext, ReportsOnStandardErrorAndHandsNothingOn) {
+    media::GLContext::refuseContextsForTesting(true);
+    testing::internal::CaptureStderr();
+    auto mixer = std::make_shared<iOS::GLESVideoMixer>(16, 16, 1.0 / 30);
+    const std::string err = testing::internal::GetCapturedStderr();
+    media::GLContext::refuseContextsForTesting(false);
+    EXPECT_NE(err.find("Error! Unable to create an OpenGL ES 2.0 or 3.0 Context!\n"), std::string::npos);
+    auto sink = std::make_shared<FrameSink>();
+    mixer->setOutput(sink);
+    mixer->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer->start();
+    mixer.reset();
+    EXPECT_EQ(sink->count(), 0);
+}
+
+} // namespace
