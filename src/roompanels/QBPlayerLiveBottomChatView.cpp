@@ -8,12 +8,14 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "room/QBModelLive.h"
+#include "roompanels/QBPlayerLiveBoxClaim.h"
 #include "service/UserManager.h"
 
 const char* const kNotiGologin = "Noti_Gologin";
 
 QBPlayerLiveBottomChatView::QBPlayerLiveBottomChatView(const ui::Rect& frame) : ui::View(frame) {
     addSubview(chatTableView());
+    addSubview(boxView());
     addSubview(keyboardView());
     tap_ = std::make_shared<ui::TapGestureRecognizer>();
     tap_->addTarget(this, &QBPlayerLiveBottomChatView::onTapGestureHandle);
@@ -47,11 +49,23 @@ std::shared_ptr<QBPlayerLiveKeyboardView> QBPlayerLiveBottomChatView::keyboardVi
     return keyboardView_;
 }
 
-std::shared_ptr<QBPlayerLiveBoxView> QBPlayerLiveBottomChatView::boxView() { return boxView_; }
+std::shared_ptr<QBPlayerLiveBoxView> QBPlayerLiveBottomChatView::boxView() {
+    if (!boxView_ && !boxRemoved_) {
+        boxView_ = QBPlayerLiveBoxView::init();
+        boxView_->setHidden(true);
+        boxView_->setDelegate(static_cast<QBPlayerLiveBoxViewDelegate*>(this));
+        boxView_->setupFrame(width() - 60, height() - 130);
+    }
+    return boxView_;
+}
 
 void QBPlayerLiveBottomChatView::removeBoxView() {
+    if (!boxView_) return;
+    auto box = boxView_;
     boxView_.reset();
     boxRemoved_ = true;
+    box->setTimerDestroy();
+    box->removeFromSuperview();
 }
 
 double QBPlayerLiveBottomChatView::listBottom() const { return height() - QBPlayerLiveKeyboardView::kBarHeight; }
@@ -59,6 +73,11 @@ double QBPlayerLiveBottomChatView::listBottom() const { return height() - QBPlay
 void QBPlayerLiveBottomChatView::loadChatViewDataWithModel(const std::shared_ptr<QBModelLive>& model) {
     if (!model) return;
     liveModel = model;
+    if (UserManager::getUid().empty() || !boxView_) return;
+    boxView_->setHidden(false);
+    boxView_->setTimeKeyDictionary();
+    boxView_->setBoxTimeView();
+    boxView_->setTimerRunning();
 }
 
 void QBPlayerLiveBottomChatView::moveBar(double y, double duration, std::function<void()> after) {
@@ -180,8 +199,9 @@ bool QBPlayerLiveBottomChatView::shouldReceiveTouch(ui::GestureRecognizer&, cons
     return !keyboardView()->frame().contains(p);
 }
 
-void QBPlayerLiveBottomChatView::boxView(QBPlayerLiveBoxView&, const base::Value&) {
+void QBPlayerLiveBottomChatView::boxView(QBPlayerLiveBoxView& box, const base::Value& key) {
     if (!liveModel) return;
+    QBPlayerLiveBoxClaim::claim(std::static_pointer_cast<QBPlayerLiveBoxView>(box.self()), key, liveModel->cid);
 }
 
 void QBPlayerLiveBottomChatView::alertView(ui::AlertView&, long buttonIndex) {

@@ -8,6 +8,7 @@
 #include "platform/base/Value.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
+#include "roompanels/QBPlayerLiveBoxView.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +20,6 @@ class TapGestureRecognizer;
 class QBModelLive;
 class QBPlayerLiveBottomChatTableView;
 class QBPlayerLiveBottomChatView;
-class QBPlayerLiveBoxView;
 
 extern const char* const kNotiGologin;
 
@@ -38,7 +38,8 @@ public:
 
 class QBPlayerLiveBottomChatView : public ui::View,
                                    public QBPlayerLiveKeyboardViewDelegate,
-                                   public ui::GestureRecognizerDelegate {
+                                   public ui::GestureRecognizerDelegate,
+                                   public QBPlayerLiveBoxViewDelegate {
 public:
     static constexpr double kBarMove = 0.25;
 
@@ -54,7 +55,7 @@ public:
     // The box; null once removed.
     std::shared_ptr<QBPlayerLiveBoxView> boxView();
     // Stops the box's countdown, takes it off the page and drops it for the page's life.
-    void removeBoxView();
+    void removeBoxView() override;
     // Closes whichever keyboard is up.
     void onTapGestureHandle();
 
@@ -72,7 +73,7 @@ public:
     bool shouldReceiveTouch(ui::GestureRecognizer& g, const ui::Touch& touch) override;
 
     // The box asks for a claim with its stored number (null when none).
-    void boxView(QBPlayerLiveBoxView& box, const base::Value& key);
+    void boxView(QBPlayerLiveBoxView& box, const base::Value& key) override;
     // Button 1 posts "Noti_Gologin".
     void alertView(ui::AlertView& alertView, long buttonIndex);
 

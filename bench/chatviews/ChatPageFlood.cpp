@@ -1,0 +1,93 @@
+// A flood of 20,000 chat pushes from the chat peer into a chat page: lines per second shown in the page's
+// chat list, beside the chat connection's own delivery rate (a delegate that only counts) in the same run
+// against the same peer.
+#include "support/ChatPeer.h"
+#include "ChatRoutes.h"
+#include "SandboxApi.h"
+#include "chat/QBPlayerLiveBottomChatTableView.h"
+#include "chat/SocketChatModel.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/testing/ScopedHome.h"
+#include "roompanels/QBPlayerLiveBottomChatView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kLines = 20000;
+
+const nlohmann::json& floodLine() {
+    static const nlohmann::json line = {
+        {"msg_type", "msg"},
+        {"msg_content", {{"content", "flood line [f:3]"}, {"uid", "42"}, {"username", "amy"}, {"level", 7},
+                         {"fan_lv", "3"}, {"fan_name", "铁粉"}, {"is_vip", 1}, {"is_zb", 0}, {"is_fg", 0},
+                         {"medal", 0}, {"head_img", "http://127.0.0.1/a.png"}}}};
+    return line;
+}
+
+struct Harness {
+    quibra::testing::ChatPeer peer;
+    sandbox::SandboxServer api;
+    base::testing::ScopedHome home;
+    Harness() {
+        api.start();
+        api.state().recordRequests = false;
+        setenv("QUIBRA_API_BASE", api.baseUrl().c_str(), 1);
+        sandbox::setChatPeer("127.0.0.1", peer.controlPort());
+    }
+};
+
+Harness& harness() {
+    static Harness* h = new Harness();
+    return *h;
+}
+
+// Counts lines; with a page, also shows each one in its chat list as the room's chat glue does.
+struct Room : SocketChatDelegate {
+    long long lines = 0;
+    bool connected = false;
+    std::shared_ptr<QBPlayerLiveBottomChatView> page;
+    void socketOnChatMessage(std::shared_ptr<ChatMsgVO> m) override {
+        if (page) page->chatTableView()->loadingChatRoomDataWithModel(m, 0);
+        ++lines;
+    }
+    void socketOnConnected() override { connected = true; }
+};
+
+void flood(benchmark::State& state, bool withPage, const char* cid) {
+    auto& h = harness();
+    auto previous = base::setLogSink([](const std::string&) {});
+    auto room = std::make_shared<Room>();
+    if (withPage) room->page = std::make_shared<QBPlayerLiveBottomChatView>(ui::Rect{0, 0, 375, 300});
+    auto model = SocketChatModel::initWithDelegate(room);
+    model->connect(cid);
+    if (!base::RunLoop::main().runUntil([&] { return room->connected; }, 10)) {
+        state.SkipWithError("no chat login");
+        base::setLogSink(previous);
+        return;
+    }
+    for (auto _ : state) {
+        room->lines = 0;
+        h.peer.call("/flood", {{"cid", cid}, {"count", kLines}, {"body", floodLine()}});
+        if (!base::RunLoop::main().runUntil([&] { return room->lines == kLines; }, 120)) {
+            state.SkipWithError("flood not delivered");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    model->dispose();
+    base::RunLoop::main().runUntil([] { return false; }, 0.2);
+    base::setLogSink(previous);
+}
+
+void BM_ConnectionDelivery(benchmark::State& state) { flood(state, false, "3001"); }
+void BM_ChatPageShows(benchmark::State& state) { flood(state, true, "3002"); }
+BENCHMARK(BM_ConnectionDelivery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ChatPageShows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
