@@ -58,42 +58,30 @@ bool LiveStreamSDK::splitRtmpUrl(const std::string& url, size_t firstNamePart, s
 void LiveStreamSDK::LiveInit(const std::string& rtmpUrl, const ui::View::Ptr& preview, VideoSize videoSize,
                              unsigned long bitRate, unsigned long frameRate) {
     auto session = LiveSimpleSession::initWithVideoSize(videoSize, int(frameRate), int(bitRate), true);
-    session->setDelegate(this);
-    std::shared_ptr<LiveSimpleSession> previous;
-    std::string dest, name;
-    const bool ok = splitRtmpUrl(rtmpUrl, 4, dest, name);
-    {
-        std::lock_guard<std::mutex> lk(mu_);
-        previous = std::move(livesession_);
-        livesession_ = session;
-        rtmpUrl_ = rtmpUrl;
-        if (ok) {
-            dest_ = dest;
-            liveName_ = name;
-            showPreview_ = preview;
-        }
-    }
-    previous.reset();
-    if (!ok) {
-        base::log("LiveInit: error rtmp url=" + redactedUrl(rtmpUrl));
-        return;
-    }
-    if (preview) {
-        preview->addSubview(session->previewView());
-        session->previewView()->setFrame(preview->bounds());
-    }
     char tail[160];
     std::snprintf(tail, sizeof tail, "\nwidth=%.2f, height=%.2f, bitRate=%lu, frameRate=%lu", videoSize.width,
                   videoSize.height, bitRate, frameRate);
-    base::log("完整的流地址:\nrtmpUrl=" + redactedUrl(rtmpUrl) + ", destination=" + dest + ", livename=***" + tail);
+    const std::string detail = tail;
+    adopt(session, rtmpUrl, preview, 4, [&](const std::string& dest) {
+        return "完整的流地址:\nrtmpUrl=" + redactedUrl(rtmpUrl) + ", destination=" + dest + ", livename=***" + detail;
+    });
 }
 
 void LiveStreamSDK::LiveInit(const std::string& rtmpUrl, const ui::View::Ptr& preview) {
     auto session = LiveSimpleSession::initWithVideoSize({360, 640}, 25, 500000, true);
+    // This form keeps everything after "rtmp:" as the name; the session joins the two back into the URL.
+    adopt(session, rtmpUrl, preview, 1, [&](const std::string&) {
+        return "完整的流地址:rtmpUrl=" + redactedUrl(rtmpUrl) + " \ndestination=rtmp: \nlivename=***";
+    });
+}
+
+void LiveStreamSDK::adopt(const std::shared_ptr<LiveSimpleSession>& session, const std::string& rtmpUrl,
+                          const ui::View::Ptr& preview, size_t firstNamePart,
+                          const std::function<std::string(const std::string& dest)>& line) {
     session->setDelegate(this);
     std::shared_ptr<LiveSimpleSession> previous;
     std::string dest, name;
-    const bool ok = splitRtmpUrl(rtmpUrl, 1, dest, name);
+    const bool ok = splitRtmpUrl(rtmpUrl, firstNamePart, dest, name);
     {
         std::lock_guard<std::mutex> lk(mu_);
         previous = std::move(livesession_);
@@ -114,8 +102,7 @@ void LiveStreamSDK::LiveInit(const std::string& rtmpUrl, const ui::View::Ptr& pr
         preview->addSubview(session->previewView());
         session->previewView()->setFrame(preview->bounds());
     }
-    base::log("完整的流地址:rtmpUrl=" + redactedUrl(rtmpUrl) + " \ndestination=" + redactedUrl(dest) +
-              " \nlivename=***");
+    base::log(line(dest));
 }
 
 void LiveStreamSDK::connect() {

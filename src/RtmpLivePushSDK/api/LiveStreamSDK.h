@@ -4,6 +4,7 @@
 #include "RtmpLivePushSDK/api/LiveSimpleSession.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,10 @@ public:
 private:
     LiveStreamSDK() = default;
     bool splitRtmpUrl(const std::string& url, size_t firstNamePart, std::string& dest, std::string& name);
+    // Makes the session current, splits the URL and shows the preview; logs line(destination) when it splits.
+    void adopt(const std::shared_ptr<LiveSimpleSession>& session, const std::string& rtmpUrl,
+               const ui::View::Ptr& preview, size_t firstNamePart,
+               const std::function<std::string(const std::string& dest)>& line);
 
     std::mutex mu_;
     std::shared_ptr<LiveSimpleSession> livesession_;
