@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/base/RunLoop.h"
@@ -131,7 +132,6 @@ struct HttpSession::Impl {
         curl_mime* mime = nullptr;
         curl_slist* headers = nullptr;
         std::string url;
-        std::string origin;
         std::string body;
         std::uint64_t received = 0;
         std::uint64_t maxReply = kDefaultMaxReply;
@@ -166,6 +166,7 @@ struct HttpSession::Impl {
     std::atomic<std::uint64_t> maxReply{HttpSession::defaultMaxReplyBytes()};
     std::atomic<long> connections{0};
     std::shared_ptr<URLCache> cache;
+    std::vector<CURL*> spare; // reset easy handles, ready for the next request
 
     Impl() {
         static std::once_flag once;
@@ -187,6 +188,7 @@ struct HttpSession::Impl {
         }
         tasks.clear();
         events.clear();
+        for (CURL* e : spare) curl_easy_cleanup(e);
         curl_multi_cleanup(multi);
         for (auto& [fd, source] : sockets) loop.removeSource(source);
         loop.removeSource(timerSource);
@@ -276,24 +278,27 @@ struct HttpSession::Impl {
     static size_t onHeader(char* data, size_t size, size_t n, void* user) {
         auto* t = static_cast<Task*>(user);
         size_t len = size * n;
-        std::string line(data, len);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.rfind("HTTP/", 0) == 0) {
+        std::string_view line(data, len);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.substr(0, 5) == "HTTP/") {
             size_t sp = line.find(' ');
-            t->replyStatus = sp == std::string::npos ? 0 : std::atoi(line.c_str() + sp + 1);
+            t->replyStatus = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
             t->replyHeaders.clear();
             return len;
         }
         size_t colon = line.find(':');
-        if (colon == std::string::npos) return len;
-        std::string name = lower(line.substr(0, colon));
+        if (colon == std::string_view::npos) return len;
+        // Most lines matter to nobody here: look at the name before copying anything.
+        std::string name = lower(std::string(line.substr(0, colon)));
+        bool location = name == "location";
+        if (!location && !isCachingHeader(name)) return len;
         size_t v = line.find_first_not_of(" \t", colon + 1);
-        std::string value = v == std::string::npos ? std::string() : line.substr(v);
+        std::string value = v == std::string_view::npos ? std::string() : std::string(line.substr(v));
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-        if (name == "location" && t->replyStatus >= 300 && t->replyStatus < 400 && t->replyStatus != 304) {
+        if (location && t->replyStatus >= 300 && t->replyStatus < 400 && t->replyStatus != 304) {
             // Credentials travel in the query and the body: they never follow a redirect to another origin.
             std::string target = originOf(value, t->url);
-            if (target != t->origin) {
+            if (target.empty() || target != originOf(t->url)) {
                 t->abortError = Error{ErrorCode::BadServerResponse,
                                       "Redirect to another origin refused (" + std::to_string(t->replyStatus) +
                                           " to " + (target.empty() ? std::string("an unreadable address") : target) +
@@ -302,7 +307,7 @@ struct HttpSession::Impl {
                 return 0;
             }
         }
-        if (isCachingHeader(name)) t->replyHeaders.emplace_back(name, value);
+        if (!location) t->replyHeaders.emplace_back(std::move(name), std::move(value));
         return len;
     }
 
@@ -323,7 +328,13 @@ struct HttpSession::Impl {
     // --- tasks ---
 
     CURL* makeEasy(Task& t) {
-        CURL* e = curl_easy_init();
+        CURL* e = nullptr;
+        if (!spare.empty()) {
+            e = spare.back();
+            spare.pop_back();
+        } else {
+            e = curl_easy_init();
+        }
         if (!e) return nullptr;
         curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
@@ -350,7 +361,13 @@ struct HttpSession::Impl {
     void finishHandle(Task& t) {
         if (t.easy) {
             curl_multi_remove_handle(multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            // Handles are reused: making one costs more than the rest of a keep-alive request.
+            if (spare.size() < 8) {
+                curl_easy_reset(t.easy);
+                spare.push_back(t.easy);
+            } else {
+                curl_easy_cleanup(t.easy);
+            }
             t.easy = nullptr;
         }
         if (t.mime) {
@@ -471,7 +488,6 @@ struct HttpSession::Impl {
     void startOnLoop(const std::shared_ptr<Task>& t, const std::function<void(Task&)>& prepare) {
         t->owner = this;
         t->maxReply = maxReply.load();
-        t->origin = originOf(t->url);
         t->requestTime = loop.unixTime();
         tasks[t->id] = t;
         pending = tasks.size();
