@@ -222,3 +222,36 @@ TEST(Encoders, PacketizedOutputDecodes) {
                                    "stream=nb_read_frames -of csv=p=0 '" + path + "'");
     EXPECT_GE(std::atoi(frames.c_str()), fps * seconds - 1) << frames;
 }
+
+TEST(H264Encode, MeasuredRateFollowsABitrateChangeAfterStart) {
+    // Noise does not compress: the encoder spends what its rate control allows, so bytes follow the target.
+    Apple::H264Encode enc(320, 240, 20, 1000000, false, 0);
+    auto cap = std::make_shared<Capture>();
+    enc.setOutput(cap);
+    media::PixelBufferPtr pb(media::PixelBuffer::create(320, 240));
+    uint32_t seed = 12345;
+    auto bytesFor = [&](int first, int count) {
+        cap->clear();
+        for (int i = first; i < first + count; ++i) {
+            auto* base = static_cast<uint8_t*>(pb->baseAddress());
+            for (size_t b = 0; b < pb->dataSize(); ++b) {
+                seed = seed * 1664525u + 1013904223u;
+                base[b] = uint8_t(seed >> 24);
+            }
+            VideoFrameMetadata md(i * 50.0, i * 50.0);
+            enc.pushBuffer(reinterpret_cast<const uint8_t*>(pb.get()), sizeof(void*), md);
+        }
+        size_t total = 0;
+        for (auto& it : cap->items()) total += it.data.size();
+        return double(total);
+    };
+    bytesFor(0, 20);  // settle
+    const double high = bytesFor(20, 40);
+    enc.setTargetBitrate(200000);
+    bytesFor(60, 20);  // the buffer drains
+    const double low = bytesFor(80, 40);
+    EXPECT_EQ(enc.targetBitrate(), 200000);
+    // 40 frames at 20 fps are 2 s: about 250 kB at 1 Mbit/s and 50 kB at 200 kbit/s.
+    EXPECT_LT(low, high * 0.45) << "high " << high << " low " << low;
+    EXPECT_LT(low, 2 * 200000 / 8 * 1.5);
+}
