@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Pomelo decoder fuzz target with clang's libFuzzer and runs it for a fixed number of
+# Builds the Pomelo frame fuzz target (decoders and body parse) with clang's libFuzzer and runs it for a fixed number of
 # inputs from the seed corpus. New inputs go to a scratch folder, never into the source tree.
 #   run-fuzz.sh <clang++> <work folder> [runs]
 set -euo pipefail
@@ -9,6 +9,7 @@ RUNS=${3:-20000}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$WORK"
 "$CXX" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I "$SRC/src" "$SRC/fuzz/PomeloFuzz.cpp" "$SRC/src/chat/PomeloProtocol.cpp" -o "$WORK/fuzz_pomelo"
+  -I "$SRC/src" "$SRC/fuzz/PomeloFuzz.cpp" "$SRC/src/chat/PomeloProtocol.cpp" "$SRC/src/platform/base/Value.cpp" \
+  -o "$WORK/fuzz_pomelo"
 rm -rf "$WORK/new" && mkdir -p "$WORK/new"
-"$WORK/fuzz_pomelo" -runs="$RUNS" -seed=1 -max_len=4096 "$WORK/new" "$SRC/fuzz/corpus/pomelo"
+"$WORK/fuzz_pomelo" -runs="$RUNS" -seed=1 -max_len=65536 "$WORK/new" "$SRC/fuzz/corpus/pomelo"

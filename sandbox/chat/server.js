@@ -94,7 +94,9 @@ function onPackage(conn, data) {
     case Package.TYPE_HANDSHAKE: {
       try { conn.handshake = JSON.parse(Protocol.strdecode(p.body)); } catch (e) { conn.handshake = { notJson: true }; }
       const hs = role.handshake;
-      const reply = hs.raw !== undefined ? hs.raw : { code: hs.code, sys: { heartbeat: hs.heartbeat, dict: hs.dict } };
+      // rawText: the reply body byte for byte (hostile or malformed replies).
+      const reply = hs.rawText !== undefined ? hs.rawText
+        : hs.raw !== undefined ? hs.raw : { code: hs.code, sys: { heartbeat: hs.heartbeat, dict: hs.dict } };
       if (hs.raw === undefined && hs.heartbeat === null) delete reply.sys.heartbeat;
       if (!role.mute) sendPackage(conn, Package.TYPE_HANDSHAKE, reply);
       break;
@@ -191,7 +193,13 @@ const control = {
       const compress = Object.prototype.hasOwnProperty.call(dict, route);
       const pkg = Package.encode(Package.TYPE_DATA,
         Message.encode(0, Message.TYPE_PUSH, compress ? 1 : 0, compress ? dict[route] : route, encoded));
-      for (let i = 0; i < (b.count || 0); i++) { c.ws.send(pkg, { binary: true }); n++; }
+      // Written in corked batches: one socket write per batch, so the peer is not what limits a flood.
+      const batch = 256;
+      for (let i = 0; i < (b.count || 0); i += batch) {
+        c.ws._socket.cork();
+        for (let k = i; k < Math.min(i + batch, b.count); k++) { c.ws.send(pkg, { binary: true }); n++; }
+        c.ws._socket.uncork();
+      }
     }
     return { sent: n };
   },

@@ -11,10 +11,12 @@ std::string compactJson(const base::Value& v) {
     return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::optional<base::Value> parseBody(std::string_view body) {
-    auto parsed = base::Value::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+// Bodies come from the server: the nesting limit of base::parseJson applies.
+std::optional<base::Value> parseBody(std::string_view body) { return base::parseJson(body); }
+
+const base::Value& nullValue() {
+    static const base::Value null;
+    return null;
 }
 
 } // namespace
@@ -26,6 +28,7 @@ std::shared_ptr<PomeloClient> PomeloClient::create(std::weak_ptr<PomeloDelegate>
 PomeloClient::PomeloClient(std::weak_ptr<PomeloDelegate> delegate) : delegate_(std::move(delegate)) {}
 
 PomeloClient::~PomeloClient() {
+    cancelOpenDeadline();
     cancelHeartbeatTimers();
     if (socket_) socket_->cancel();
 }
@@ -66,6 +69,7 @@ void PomeloClient::openSocket(const std::string& url) {
     h.onOpen = [weak, generation] {
         auto self = weak.lock();
         if (!self || self->generation_ != generation) return;
+        self->cancelOpenDeadline();
         self->state_ = State::Handshaking;
         base::Value request = {{"sys", {{"type", kPomeloErrorDomain}, {"version", "0.7.x"}}},
                                {"user", self->handshakeUser_}};
@@ -81,19 +85,42 @@ void PomeloClient::openSocket(const std::string& url) {
         if (self) self->socketClosed(generation, code);
     };
     h.onFail = [weak, generation](std::string error) {
-        // A socket that cannot be opened is not reported to the hook.
         auto self = weak.lock();
         if (!self || self->generation_ != generation) return;
-        base::log("pomelo: " + error);
-        self->cancelHeartbeatTimers();
-        self->state_ = State::Closed;
-        self->socket_.reset();
+        self->openFailed(error);
     };
     socket_->setHandlers(std::move(h));
     socket_->open();
+    // Whatever stalls the open (a peer that takes the connection but never upgrades it, or answers
+    // something else), the owner hears of it within the connect time-out.
+    openDeadline_ = base::Timer::scheduled(connectTimeout_, false, [weak, generation](base::Timer&) {
+        auto self = weak.lock();
+        if (!self || self->generation_ != generation || self->state_ != State::Opening) return;
+        self->openFailed("open timed out");
+    });
+}
+
+void PomeloClient::openFailed(const std::string& error) {
+    // Without this report the owner would wait for a connection that never comes.
+    base::log("pomelo: cannot open " + (socket_ ? socket_->url() : std::string()) + ": " + error);
+    cancelOpenDeadline();
+    cancelHeartbeatTimers();
+    ++generation_;  // nothing more of this socket is heard
+    if (socket_) socket_->cancel();
+    socket_.reset();
+    state_ = State::Closed;
+    routes_.clear();
+    callbacks_.clear();
+    reportDisconnect(net::WebSocket::kCloseAbnormal);
+}
+
+void PomeloClient::cancelOpenDeadline() {
+    if (openDeadline_) openDeadline_->invalidate();
+    openDeadline_.reset();
 }
 
 void PomeloClient::closeSocket() {
+    cancelOpenDeadline();
     cancelHeartbeatTimers();
     ++generation_;
     if (socket_) {
@@ -118,6 +145,7 @@ void PomeloClient::disconnect() {
 
 void PomeloClient::socketClosed(uint64_t generation, int code) {
     if (generation != generation_) return;
+    cancelOpenDeadline();
     cancelHeartbeatTimers();
     state_ = State::Closed;
     socket_.reset();
@@ -211,7 +239,7 @@ void PomeloClient::handleFrame(const std::string& frame) {
 
 void PomeloClient::handleHandshake(std::string_view body) {
     auto reply = parseBody(body);
-    const base::Value& r = reply ? *reply : base::Value();
+    const base::Value& r = reply ? *reply : nullValue();
     const base::Value& code = base::member(r, "code");
     if (!(code.is_number_integer() && code.get<long long>() == 200)) {
         bool is501 = code.is_number_integer() && code.get<long long>() == 501;
@@ -310,7 +338,7 @@ void PomeloClient::handleData(std::string_view bytes) {
         callbacks_.erase(cb);
         auto body = parseBody(msg->body);
         if (!body) {
-            base::log("pomelo: reply body is not JSON");
+            base::log("pomelo: reply body of " + std::to_string(msg->body.size()) + " bytes is not usable JSON");
             return;
         }
         callback(*body);
@@ -336,5 +364,6 @@ void PomeloClient::handleData(std::string_view bytes) {
 
 void PomeloClient::handleKick(std::string_view body) {
     auto parsed = parseBody(body);
-    callListeners("onKick", parsed ? *parsed : base::Value());
+    if (!parsed) base::log("pomelo: kick body of " + std::to_string(body.size()) + " bytes is not usable JSON");
+    callListeners("onKick", parsed ? *parsed : nullValue());
 }

@@ -82,7 +82,9 @@ public:
     bool heartbeatTimeoutPending() const;
     size_t pendingRequests() const { return callbacks_.size(); }
     const std::map<std::string, uint16_t>& routeDictionary() const { return dict_; }
-    // Seconds allowed for the TCP connect and for the WebSocket handshake.
+    // Seconds allowed for the whole open (TCP connect and WebSocket handshake), and for the
+    // WebSocket handshake alone. An open that fails or outlasts them reaches the disconnected hook
+    // with WebSocket::kCloseAbnormal.
     void setOpenTimeouts(double connectSeconds, double handshakeSeconds);
 
     // Handles one received WebSocket frame (tests and fuzzing feed bytes here directly).
@@ -97,6 +99,8 @@ private:
     void handleKick(std::string_view body);
     void socketClosed(uint64_t generation, int code);
     void closeSocket();
+    void openFailed(const std::string& error);
+    void cancelOpenDeadline();
     void cancelHeartbeatTimers();
     void reportDisconnect(uint32_t code);
     void callListeners(const std::string& route, const base::Value& body);
@@ -119,6 +123,7 @@ private:
     double heartbeatTimeout_ = 0;
     std::shared_ptr<base::Timer> heartbeatSend_;
     std::shared_ptr<base::Timer> heartbeatTimeoutTimer_;
+    std::shared_ptr<base::Timer> openDeadline_;
     double connectTimeout_ = 10;
     double handshakeTimeout_ = 10;
 };

@@ -74,12 +74,10 @@ void SocketChatModel::errorHandle(long long code) {
 }
 
 std::optional<base::Value> SocketChatModel::dictionaryWithJsonString(const std::string& text) {
-    try {
-        return base::Value::parse(text);
-    } catch (const std::exception& e) {
-        base::log(base::format("json解析失败：%@", e.what()));
-        return std::nullopt;
-    }
+    std::string error;
+    auto parsed = base::parseJson(text, &error);
+    if (!parsed) base::log(base::format("json解析失败：%@", error));
+    return parsed;
 }
 
 void SocketChatModel::removeKeyDMIsConnected() {
@@ -188,6 +186,9 @@ void SocketChatModel::pomeloDidDisconnect(PomeloClient&, const PomeloError& erro
 void SocketChatModel::pomeloDidReceivePush(PomeloClient&, const PomeloMessage& message) {
     auto d = delegate_.lock();
     if (!d) return;
+    // The route and size only: a pushed body can be large or hostile, and a flood of pushes would
+    // otherwise be serialised again for every line.
+    base::log("chat push: route " + message.route + ", " + std::to_string(message.body.size()) + " bytes");
     auto push = base::parseJson(message.body);
     if (!push || !push->is_object()) return;
     const std::string type = base::stringValue(base::member(*push, "msg_type"));
@@ -207,7 +208,6 @@ void SocketChatModel::pomeloDidReceivePush(PomeloClient&, const PomeloMessage& m
         vo->setValuesForKeysWithDictionary(content);
         d->socketOnNewGiftMessage(vo);
     }
-    base::log("chat push: " + push->dump(-1, ' ', false, base::Value::error_handler_t::replace));
     if (type == "push") dispatchSystemNotice(content);
 }
 

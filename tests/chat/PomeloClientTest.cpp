@@ -1,6 +1,7 @@
 // The Pomelo client against the Node chat peer: bytes on the wire, handshake, heartbeats, requests,
 // pushes, kicks, closes and malformed input.
 #include "support/ChatPeer.h"
+#include "support/RawPeer.h"
 #include "chat/PomeloClient.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -10,8 +11,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 using quibra::testing::ChatPeer;
+using quibra::testing::RawPeer;
 using Json = nlohmann::json;
 
 namespace {
@@ -317,26 +323,78 @@ TEST_F(PomeloClientTest, MalformedFramesAreDroppedWithoutHarm) {
     EXPECT_TRUE(log.contains("dropped"));
 }
 
-TEST_F(PomeloClientTest, SocketsThatCannotOpenReportNothing) {
-    // Nothing listens: refused.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    client->connect("127.0.0.1", port);
-    ASSERT_TRUE(waitFor([&] { return client->state() == PomeloClient::State::Closed; }));
+TEST_F(PomeloClientTest, GatesThatCannotBeOpenedReachTheHookOnce) {
+    // Each peer takes (or refuses) the connection and never completes the WebSocket handshake.
+    struct Case {
+        const char* name;
+        RawPeer::Mode mode;
+    } cases[] = {
+        {"refused", RawPeer::Mode::Refuse},
+        {"accepts TCP, never answers", RawPeer::Mode::Silent},
+        {"answers plain HTTP and stays open", RawPeer::Mode::PlainHttp},
+        {"answers plain HTTP and closes", RawPeer::Mode::PlainHttpClose},
+        {"answers garbage", RawPeer::Mode::Garbage},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->disconnects.clear();
+        RawPeer raw(c.mode);
+        // The whole open is bounded by the connect time-out, even with a longer handshake time-out.
+        client->setOpenTimeouts(1.0, 30);
+        auto t0 = std::chrono::steady_clock::now();
+        client->connect("127.0.0.1", raw.port());
+        ASSERT_TRUE(waitFor([&] { return !recorder->disconnects.empty(); }, 4));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.5);
+        base::RunLoop::main().runUntil([] { return false; }, 0.3);
+        EXPECT_EQ(recorder->disconnects, std::vector<uint32_t>{net::WebSocket::kCloseAbnormal});
+        EXPECT_EQ(client->state(), PomeloClient::State::Closed);
+        EXPECT_EQ(recorder->connects, 0);
+    }
+}
 
-    // Listening but never answering the upgrade: the handshake times out.
-    ASSERT_EQ(listen(probe, 4), 0);
-    client->setOpenTimeouts(2, 0.3);
-    client->connect("127.0.0.1", port);
-    EXPECT_EQ(client->state(), PomeloClient::State::Opening);
-    ASSERT_TRUE(waitFor([&] { return client->state() == PomeloClient::State::Closed; }));
-    close(probe);
+TEST_F(PomeloClientTest, HostileBodiesAreRefusedLikeMalformedJson) {
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    const std::string deepHex = hexOf(deep);
+    auto head = [](uint8_t type, size_t length) {
+        return hexOf(std::string{static_cast<char>(type), static_cast<char>(length >> 16),
+                                 static_cast<char>((length >> 8) & 0xff), static_cast<char>(length & 0xff)});
+    };
+    connectGate();
+    std::vector<base::Value> kicks, pushes;
+    client->on("onKick", [&](const base::Value& b) { kicks.push_back(b); });
+    client->on("deep", [&](const base::Value& b) { pushes.push_back(b); });
+    bool replied = false;
+    peer().config({{"mute", true}});
+    client->request("gate.gateHandler.lookupConnector", {}, [&](const base::Value&) { replied = true; });
+    const std::string route = "deep";
+    const std::string pushMessage = "06" + hexOf(std::string(1, char(route.size())) + route) + deepHex;
+    const std::string replyMessage = "0401" + deepHex;  // response to id 1
+    struct Case {
+        const char* name;
+        std::string hex;
+    } cases[] = {
+        {"kick with a deep body", head(5, deep.size()) + deepHex},
+        {"push with a deep body", head(4, pushMessage.size() / 2) + pushMessage},
+        {"reply with a deep body", head(4, replyMessage.size() / 2) + replyMessage},
+    };
+    for (auto& c : cases) peer().call("/raw", {{"role", "gate"}, {"hex", c.hex}});
+    // A well-formed push after them still arrives.
+    const std::string fine = "\x06\x04" + route + "[1]";
+    peer().call("/raw", {{"role", "gate"}, {"hex", head(4, fine.size()) + hexOf(fine)}});
+    ASSERT_TRUE(waitFor([&] { return pushes.size() == 1; }));
+    EXPECT_EQ(pushes[0], base::Value::array({1}));
+    ASSERT_EQ(kicks.size(), 1u);
+    EXPECT_TRUE(kicks[0].is_null());  // heard, without its unusable body
+    EXPECT_FALSE(replied);
+    EXPECT_EQ(recorder->pushes.size(), 2u);  // the hook hears raw bytes, never parsed
     EXPECT_TRUE(recorder->disconnects.empty());
+    EXPECT_EQ(client->state(), PomeloClient::State::Connected);
+}
+
+TEST_F(PomeloClientTest, ADeepHandshakeReplyIsARefusedHandshake) {
+    peer().config({{"role", "gate"}, {"handshake", {{"rawText", std::string(20000, '[') + std::string(20000, ']')}}}});
+    client->connect("127.0.0.1", peer().gatePort());
+    ASSERT_TRUE(waitFor([&] { return !recorder->disconnects.empty(); }));
+    EXPECT_EQ(recorder->disconnects[0], kPomeloHandshakeRefused);
     EXPECT_EQ(recorder->connects, 0);
 }

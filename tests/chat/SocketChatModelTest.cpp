@@ -1,5 +1,6 @@
 // The chat connection against the sandbox API (token, send) and the Node chat peer (gate, connector).
 #include "support/ChatPeer.h"
+#include "support/RawPeer.h"
 #include "chat/SocketChatModel.h"
 #include "ChatRoutes.h"
 #include "SandboxApi.h"
@@ -53,6 +54,12 @@ private:
 };
 
 std::string dmIsConnected() { return base::UserDefaults::standard().stringForKey(kDmIsConnectedKey); }
+
+// Timers left on the main loop besides the settings' own pending write.
+size_t chatTimers() {
+    auto& loop = base::RunLoop::main();
+    return loop.activeTimerCount() - loop.pendingPerforms(&base::UserDefaults::standard());
+}
 
 class SocketChatModelTest : public ::testing::Test {
 protected:
@@ -338,7 +345,7 @@ TEST_F(SocketChatModelTest, PeerKilledMidSession) {
     settle();
     EXPECT_EQ(owner->disconnects, (std::vector<std::pair<int32_t, std::string>>{{1006, "从聊天服务器断开"}}));
     EXPECT_EQ(dmIsConnected(), "");
-    EXPECT_EQ(base::RunLoop::main().activeTimerCount(), 0u);
+    EXPECT_EQ(chatTimers(), 0u);
 }
 
 TEST_F(SocketChatModelTest, SilentPeerTimesOutAfterLogin) {
@@ -354,7 +361,7 @@ TEST_F(SocketChatModelTest, SilentPeerTimesOutAfterLogin) {
     EXPECT_EQ(owner->disconnects[0].first, static_cast<int32_t>(kPomeloHeartbeatTimeout));
     EXPECT_EQ(owner->disconnects[1].first, 1000);
     EXPECT_EQ(dmIsConnected(), "");
-    EXPECT_EQ(base::RunLoop::main().activeTimerCount(), 0u);
+    EXPECT_EQ(chatTimers(), 0u);
     ASSERT_TRUE(waitFor([&] { return peer().openConnections() == 0; }));
 }
 
@@ -463,4 +470,76 @@ TEST(SocketChatModelTexts, ErrorTable) {
         {40006, "你发言太快!"}, {41000, "未知的服务器错误#2"}, {1234, "未知的服务器错误#3"}, {0, "未知的服务器错误#3"},
     };
     for (const auto& [code, text] : rows) EXPECT_EQ(SocketChatModel::errorText(code), text) << code;
+}
+
+TEST(SocketChatModelHostile, NoticeTextsNestingTooDeeplyAreRefusedLikeMalformedJson) {
+    base::LogCapture log;
+    EXPECT_FALSE(SocketChatModel::dictionaryWithJsonString(std::string(20000, '[') + std::string(20000, ']')));
+    EXPECT_TRUE(log.contains("json解析失败："));
+    EXPECT_TRUE(SocketChatModel::dictionaryWithJsonString(R"({"msg_type":"add"})"));
+}
+
+TEST_F(SocketChatModelTest, HostilePushesAreDroppedAndNeverCopiedIntoTheLog) {
+    signIn();
+    connectAndLogIn();
+    base::LogCapture log;
+    const std::string marker(5000, 'Q');
+    auto hexOf = [](const std::string& s) {
+        static const char* d = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : s) out += {d[c >> 4], d[c & 15]};
+        return out;
+    };
+    auto pushFrame = [&](const std::string& body) {
+        std::string message = std::string("\x06\x06onChat", 8) + body;
+        std::string head = {'\x04', static_cast<char>(message.size() >> 16),
+                            static_cast<char>((message.size() >> 8) & 0xff), static_cast<char>(message.size() & 0xff)};
+        return hexOf(head + message);
+    };
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    struct Case {
+        const char* name;
+        std::string hex;
+    } cases[] = {
+        {"deep push", pushFrame(deep)},
+        {"deep object push", pushFrame(R"({"msg_type":"msg","msg_content":)" + deep + "}")},
+        {"deep notice text", pushFrame(Json{{"msg_type", "push"}, {"msg_content", {{"content", deep}}}}.dump())},
+        {"deep kick", hexOf(std::string("\x05\x00\x9c\x40", 4)) + hexOf(deep)},
+        {"large push", pushFrame(pushMsg("msg", {{"content", marker}}).dump())},
+    };
+    for (auto& c : cases) peer().call("/raw", {{"hex", c.hex}});
+    peer().push(pushMsg("msg", {{"content", "still here"}}), "3001");
+    ASSERT_TRUE(waitFor([&] { return owner->chats.size() == 2; }));
+    EXPECT_EQ(owner->chats[0]->content, marker);
+    EXPECT_EQ(owner->chats[1]->content, "still here");
+    EXPECT_TRUE(owner->disconnects.empty());
+    EXPECT_EQ(dmIsConnected(), "1");
+    // Pushes are logged by route and size, never by their content.
+    EXPECT_FALSE(log.contains(marker.substr(0, 100)));
+    EXPECT_FALSE(log.contains("[[[["));
+    EXPECT_TRUE(log.contains("chat push: route onChat, 40000 bytes")) << log.joined();
+}
+
+TEST_F(SocketChatModelTest, GatesAndConnectorsThatCannotBeOpenedReportOnce) {
+    signIn();
+    // A gate address where nothing listens, then a connector address where nothing listens.
+    quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
+    const int freePort = refusing.port();
+    for (const char* step : {"gate", "connector"}) {
+        SCOPED_TRACE(step);
+        owner->disconnects.clear();
+        peer().call("/reset");
+        if (std::string(step) == "gate")
+            sandbox::setTokenReplyOverride(Json{{"error", 0}, {"data", {{"host", "127.0.0.1"}, {"port", freePort},
+                                                                          {"token", "t"}, {"uid", "10001"}}}}.dump());
+        else
+            peer().config({{"lookup", {{"host", "127.0.0.1"}, {"port", freePort}}}});
+        model->connect("3001");
+        ASSERT_TRUE(waitFor([&] { return !owner->disconnects.empty(); }));
+        settle(0.5);
+        EXPECT_EQ(owner->disconnects, (std::vector<std::pair<int32_t, std::string>>{{50000, "从聊天服务器断开"}}));
+        EXPECT_EQ(owner->connected, 0);
+        EXPECT_EQ(dmIsConnected(), "");
+        sandbox::setTokenReplyOverride(std::nullopt);
+    }
 }

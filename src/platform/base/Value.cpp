@@ -111,8 +111,48 @@ const Value& member(const Value& v, const std::string& key) {
 
 bool hasMember(const Value& v, const std::string& key) { return v.is_object() && v.contains(key); }
 
-std::optional<Value> parseJson(const std::string& text) {
-    Value v = Value::parse(text, nullptr, false);
+size_t jsonNestingDepth(std::string_view text, size_t stopAbove) {
+    size_t depth = 0, deepest = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        char ch = *p++;
+        if (ch == '"') {
+            // Skip the string, escapes included; an unterminated one ends the text.
+            while (p < end) {
+                char c = *p++;
+                if (c == '\\') {
+                    if (p < end) ++p;
+                } else if (c == '"') {
+                    break;
+                }
+            }
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > stopAbove) return deepest;
+            }
+        } else if ((ch == ']' || ch == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::optional<Value> parseJson(std::string_view text, std::string* error) {
+    if (jsonNestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+        if (error) *error = "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return std::nullopt;
+    }
+    if (error) {
+        try {
+            return Value::parse(text.begin(), text.end());
+        } catch (const std::exception& e) {
+            *error = e.what();
+            return std::nullopt;
+        }
+    }
+    Value v = Value::parse(text.begin(), text.end(), nullptr, false);
     if (v.is_discarded()) return std::nullopt;
     return v;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Loosely typed data: replies, pushes, parameters and stored settings. Keys keep insertion order.
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -24,7 +26,15 @@ std::string stringValue(const Value& v);
 const Value& member(const Value& v, const std::string& key);
 bool hasMember(const Value& v, const std::string& key);
 
-// Parses JSON text; nullopt when it is not JSON.
-std::optional<Value> parseJson(const std::string& text);
+// Deepest array/object nesting accepted from outside input. Copies, dumps and comparisons of values
+// recurse, so anything deeper could exhaust the stack.
+constexpr size_t kMaxJsonDepth = 512;
+// Deepest array/object nesting of a JSON text (brackets inside strings do not count). Stops counting
+// once past `stopAbove`.
+size_t jsonNestingDepth(std::string_view text, size_t stopAbove = SIZE_MAX);
+
+// Parses JSON text; nullopt when it is not JSON or nests deeper than kMaxJsonDepth. Every parse of
+// outside input goes through here. `error`, when given, receives why.
+std::optional<Value> parseJson(std::string_view text, std::string* error = nullptr);
 
 } // namespace base

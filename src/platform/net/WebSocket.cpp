@@ -24,6 +24,11 @@ namespace {
 
 std::atomic<size_t> gLive{0};
 
+// What a message waiting for the main loop costs besides its bytes (the posted task and its event).
+constexpr size_t kDeliveryOverhead = 256;
+constexpr size_t kUndeliveredHigh = WebSocket::kMaxUndeliveredBytes;
+constexpr size_t kUndeliveredLow = kUndeliveredHigh / 4;
+
 // One thread serves every socket; it lives as long as the process.
 struct IoThread {
     asio::io_context context{1};
@@ -110,6 +115,11 @@ struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
     bool binary = true;
     size_t maxMessage = 0;
     bool opened = false, writing = false, closing = false, done = false;
+    // Back-pressure: bytes read but not yet handed to the handlers on the main loop. Past the high
+    // mark the socket is not read until the main loop is down to the low mark; TCP then slows the
+    // peer and nothing is dropped.
+    std::atomic<size_t> undelivered{0};
+    std::atomic<bool> readPaused{false};
 
     void start() {
         auto self = shared_from_this();
@@ -194,11 +204,28 @@ struct WebSocket::Impl : std::enable_shared_from_this<WebSocket::Impl> {
         std::string bytes = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
         bool isBinary = ws.got_binary();
-        deliver([bytes = std::move(bytes), isBinary](WebSocket& s) mutable {
+        size_t cost = bytes.size() + kDeliveryOverhead;
+        undelivered += cost;
+        std::weak_ptr<Impl> weak = shared_from_this();
+        deliver([bytes = std::move(bytes), isBinary, cost, weak](WebSocket& s) mutable {
             auto h = s.handlers_.onMessage;
             if (h) h(std::move(bytes), isBinary);
+            if (auto impl = weak.lock()) impl->delivered(cost);
         });
-        read();
+        if (undelivered.load() <= kUndeliveredHigh) return read();
+        readPaused = true;
+        // The main loop may have caught up in between: then nobody else resumes.
+        if (undelivered.load() <= kUndeliveredLow && readPaused.exchange(false)) read();
+    }
+
+    // Main thread, after a message reached its handler.
+    void delivered(size_t cost) {
+        size_t left = undelivered.fetch_sub(cost) - cost;
+        if (left > kUndeliveredLow || !readPaused.exchange(false)) return;
+        auto self = shared_from_this();
+        asio::post(ioContext(), [self] {
+            if (!self->done && !self->closing) self->read();
+        });
     }
 
     void enqueue(std::string bytes, bool isBinary) {

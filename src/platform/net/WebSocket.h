@@ -2,6 +2,7 @@
 // WebSocket client (ws:// and wss://) on Boost.Beast. The socket works on the WebSocket thread;
 // every event is posted to the main run loop. Create, open, send, close and destroy on the main thread.
 // After close() or cancel() no event of this socket reaches its handlers.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,10 @@ public:
     // RFC 6455 close codes the client reports itself.
     static constexpr int kCloseNormal = 1000;
     static constexpr int kCloseAbnormal = 1006;  // the connection ended without a close frame
+    // Received bytes (plus a fixed cost per message) that may wait for the main loop; past it the
+    // socket is not read until the main loop has caught up, so a flood holds memory to about this
+    // much plus one message.
+    static constexpr size_t kMaxUndeliveredBytes = 1024 * 1024;
 
     struct Handlers {
         std::function<void()> onOpen;

@@ -35,3 +35,38 @@ TEST(ValueTest, MemberNeverThrows) {
     EXPECT_FALSE(base::parseJson("{bad").has_value());
     EXPECT_TRUE(base::parseJson("[1]").has_value());
 }
+
+TEST(ValueTest, OutsideJsonNestsAtMostTheLimit) {
+    auto nested = [](size_t depth, const std::string& open, const std::string& close) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i) s += open;
+        s += "1";
+        for (size_t i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {nested(base::kMaxJsonDepth, "[", "]"), true},
+        {nested(base::kMaxJsonDepth + 1, "[", "]"), false},
+        {nested(20000, "[", "]"), false},
+        {nested(20000, "{\"a\":", "}"), false},
+        {std::string(20000, '[') + std::string(20000, ']'), false},
+        {std::string(20000, '['), false},  // never closed
+        // Brackets inside strings, escaped quotes included, do not nest.
+        {"[\"" + std::string(20000, '[') + "\\\"" + std::string(20000, '{') + "\"]", true},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        auto v = base::parseJson(c.text, &error);
+        EXPECT_EQ(v.has_value(), c.parses) << c.text.substr(0, 40);
+        if (!c.parses) {
+            EXPECT_FALSE(error.empty());
+        }
+        if (v) {
+            EXPECT_FALSE(v->dump().empty());  // what a too-deep value would not survive
+        }
+    }
+    EXPECT_EQ(base::jsonNestingDepth("[{\"a\":[1]}, \"]]]]\"]"), 3u);
+}

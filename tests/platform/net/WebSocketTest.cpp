@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -42,6 +43,7 @@ public:
     }
     int port() const { return port_; }
     int closesSeen() const { return closes_.load(); }
+    int flooded() const { return flooded_.load(); }
 
 private:
     void acceptLoop() {
@@ -71,6 +73,20 @@ private:
                 ws.close(websocket::close_reason(static_cast<uint16_t>(std::stoi(text.substr(6)))), ec);
                 return;
             }
+            if (text.rfind("flood:", 0) == 0) {
+                // flood:<count>:<size>: numbered binary messages, written as fast as the client takes them.
+                size_t colon = text.find(':', 6);
+                int count = std::stoi(text.substr(6, colon - 6));
+                size_t size = std::stoul(text.substr(colon + 1));
+                ws.binary(true);
+                for (int i = 0; i < count && !ec; ++i) {
+                    std::string message = std::to_string(i);
+                    message.resize(size, '.');
+                    ws.write(asio::buffer(message), ec);
+                    if (!ec) ++flooded_;
+                }
+                continue;
+            }
             if (text == "drop") {
                 ws.next_layer().shutdown(tcp::socket::shutdown_both, ec);
                 ws.next_layer().close(ec);
@@ -87,6 +103,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> closes_{0};
+    std::atomic<int> flooded_{0};
     std::thread thread_;
     std::vector<std::thread> sessions_;
 };
@@ -136,6 +153,55 @@ TEST_F(WebSocketTest, SeveralSocketsEchoTheirOwnFrames) {
     ASSERT_TRUE(waitFor([&] { return a.messages.size() == 1 && b.messages.size() == 1; }));
     EXPECT_EQ(a.messages[0], (std::pair<std::string, bool>{binary, true}));
     EXPECT_EQ(b.messages[0], (std::pair<std::string, bool>{"text", false}));
+}
+
+TEST_F(WebSocketTest, TheFrameKindSwitchesOnAnOpenSocket) {
+    Events e;
+    net::WebSocket s(url());
+    s.setHandlers(e.handlers());
+    s.open();
+    ASSERT_TRUE(waitFor([&] { return e.opens == 1; }));
+    s.send("one");
+    s.setBinary(false);
+    s.send("two");
+    s.setBinary(true);
+    s.send("three");
+    ASSERT_TRUE(waitFor([&] { return e.messages.size() == 3; }));
+    EXPECT_EQ(e.messages, (std::vector<std::pair<std::string, bool>>{{"one", true}, {"two", false}, {"three", true}}));
+}
+
+TEST_F(WebSocketTest, AFloodWaitsInTheNetworkWhileTheMainLoopIsBehind) {
+    constexpr int kCount = 16384;
+    constexpr size_t kSize = 4096;  // 64 MiB in all, far more than the socket buffers hold
+    Events e;
+    net::WebSocket s(url());
+    bool stalled = false;
+    int floodedWhileBehind = 0;
+    net::WebSocket::Handlers h = e.handlers();
+    auto record = h.onMessage;
+    h.onMessage = [&](std::string bytes, bool binary) {
+        if (e.messages.empty()) {
+            // The main loop is busy with this first message: give the peer time to write all it can.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (server.flooded() < kCount && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            floodedWhileBehind = server.flooded();
+            stalled = true;
+        }
+        record(std::move(bytes), binary);
+    };
+    s.setHandlers(h);
+    s.open();
+    ASSERT_TRUE(waitFor([&] { return e.opens == 1; }));
+    s.send("flood:" + std::to_string(kCount) + ":" + std::to_string(kSize));
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return e.messages.size() == size_t(kCount); }, 60));
+    ASSERT_TRUE(stalled);
+    // What the client took in while behind is bounded (its limit plus the kernel's buffers), so the
+    // peer could not write the flood; afterwards every message arrived, in order.
+    EXPECT_LT(size_t(floodedWhileBehind) * kSize, size_t(kCount) * kSize / 2) << floodedWhileBehind;
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(e.messages[i].first.substr(0, e.messages[i].first.find('.')), std::to_string(i));
+        ASSERT_EQ(e.messages[i].first.size(), kSize);
+    }
 }
 
 TEST_F(WebSocketTest, NothingIsDeliveredAfterClose) {
