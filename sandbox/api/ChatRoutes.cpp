@@ -41,6 +41,8 @@ bool peerAddress(std::string& host, int& port) {
     return port > 0;
 }
 
+} // namespace
+
 std::optional<base::Value> callPeer(const std::string& path, const base::Value& body) {
     std::string host;
     int port = 0;
@@ -52,8 +54,6 @@ std::optional<base::Value> callPeer(const std::string& path, const base::Value& 
     if (!res || res->status != 200) return std::nullopt;
     return base::parseJson(res->body);
 }
-
-} // namespace
 
 void setChatPeer(const std::string& host, int controlPort) {
     std::lock_guard<std::mutex> lock(chat().mu);

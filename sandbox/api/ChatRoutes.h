@@ -10,6 +10,8 @@
 namespace sandbox {
 
 void setChatPeer(const std::string& host, int controlPort);
+// Posts a control request to the chat peer; nullopt when no peer is set or it does not answer.
+std::optional<base::Value> callPeer(const std::string& path, const base::Value& body);
 // Tests: answer the next token requests with this body as is (nullopt: the normal answer).
 void setTokenReplyOverride(std::optional<std::string> body);
 // Tests: answer the next sends with this reply (nullopt: the normal answer).

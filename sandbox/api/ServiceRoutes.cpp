@@ -311,30 +311,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (param(req, "mobile").size() < 6) return fail(res, "手机号格式错误");
         ok(res, V(), "验证码已发送");
     });
-    on("GET", "/channels/getGiftInfo", [&](const Req& req, Res& res) {
-        V list = V::array();
-        const char* names[] = {"鲜花", "跑车", "火箭"};
-        const int prices[] = {1, 100, 500};
-        for (int i = 0; i < 3; ++i)
-            list.push_back(V{{"id", std::to_string(i + 1)}, {"name", names[i]}, {"price", std::to_string(prices[i])},
-                             {"img", "/uploads/gift/" + std::to_string(i + 1) + ".png"}});
-        ok(res, list);
-    });
-    on("GET", "/user/sendGift", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        long long count = std::atoll(param(req, "t_count").c_str());
-        long long gift = std::atoll(param(req, "gift").c_str());
-        long long price = gift == 3 ? 500 : gift == 2 ? 100 : 1;
-        if (count <= 0) return fail(res, "数量错误");
-        V& u = state.users[*uid];
-        double balance = std::atof(u["money_one_get"].get<std::string>().c_str());
-        if (balance < price * count) return fail(res, "余额不足");
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", balance - price * count);
-        u["money_one_get"] = buf;
-        ok(res, V{{"money_one", buf}, {"money_two", u["money_two_get"]}}, "赠送成功");
-    });
     on("POST", "/user/editRoomInfo", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
         if (!uid) return;
@@ -404,29 +380,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (param(req, "email").find('@') == std::string::npos) return fail(res, "邮箱格式错误");
         ok(res, V(), "邮件已发送");
     });
-    on("GET", "/task/getAllTaskStat", [&](const Req& req, Res& res) {
-        if (!requireUser(req, res, state)) return;
-        V list = V::array();
-        const char* names[] = {"每日签到", "观看直播10分钟", "赠送一次仙豆"};
-        for (int i = 0; i < 3; ++i)
-            list.push_back(V{{"task_id", std::to_string(i + 1)}, {"name", names[i]}, {"free_bean", "10"},
-                             {"status", i == 0 ? "1" : "0"}});
-        ok(res, list);
-    });
-    on("GET", "/user/userSignIn", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V& u = state.users[*uid];
-        u["ye"] = u["ye"].get<long long>() + 10;
-        ok(res, V{{"ye", std::to_string(u["ye"].get<long long>())}}, "签到成功");
-    });
-    on("GET", "/task/getTaskFreeBean", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V& u = state.users[*uid];
-        u["ye"] = u["ye"].get<long long>() + 10;
-        ok(res, V{{"ye", std::to_string(u["ye"].get<long long>())}, {"task_id", param(req, "task_id")}}, "领取成功");
-    });
     on("POST", "/user/userSetting", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
         if (!uid) return;
@@ -456,25 +409,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     };
     on("GET", "/user/showMemberrechargeRecord", records);
     on("GET", "/user/showMemberpayRecord", records);
-    on("GET", "/task/minTaskGet", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        int key = std::atoi(param(req, "key").c_str());
-        if (key < 1 || key > 6) {
-            V body = V::object();
-            body["status"] = 0;
-            body["msg"] = "宝箱领取完成";
-            return sendJson(res, body);
-        }
-        V& u = state.users[*uid];
-        u["ye"] = u["ye"].get<long long>() + 5 * key;
-        V body = V::object();
-        body["status"] = 1;
-        body["msg"] = "获得" + std::to_string(5 * key) + "仙豆";
-        body["data"] = V{{"next_key", std::to_string(key + 1)}, {"next_times", key + 1 > 6 ? "0" : "180"},
-                         {"ye", std::to_string(u["ye"].get<long long>())}};
-        sendJson(res, body);
-    });
     on("GET", "/channels/getChannelIsLive", [&](const Req& req, Res& res) {
         std::string cids = "," + param(req, "cids") + ",";
         ok(res, roomList(state, [&](const V& r) { return cids.find("," + r["cid"].get<std::string>() + ",") != std::string::npos; }));

@@ -111,9 +111,10 @@ void GiftComboHost::circularReference() {
 void GiftComboHost::removeGiftAniView() {
     auto& d = *comboDictionaries();
     d.comboMessages.clear();
+    // The slots are forgotten first, so the stopped banners leave the targets alone.
+    d.comboSlots.clear();
     for (auto& banner : slots_)
         if (banner) banner->stop();
-    d.comboSlots.clear();
     giftArray_.clear();
     base::RunLoop::main().cancelAllPerforms(this);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/TextField.h"
 #include "app/ContentManager.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 QBGiftBottomView::QBGiftBottomView(bool isHorizontal, bool isOutDoor) : isHorizontal_(isHorizontal) {
     lab_ = std::make_shared<ui::Label>();

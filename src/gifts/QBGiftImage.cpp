@@ -5,6 +5,7 @@
 #include "platform/base/Value.h"
 #include "platform/kits/ImageCache.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -36,6 +37,12 @@ QBGiftImage::QBGiftImage(const ui::Rect& frame, bool isHorizontal, bool isOutDoo
     addSubview(giftName_);
     addSubview(giftAmount_);
     addSubview(imgSelectBtn_);
+    // The name and price choose the gift too, as a finger on the tile expects.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addAction([this, alive = std::weak_ptr<void>(lifeToken())](ui::GestureRecognizer&) {
+        if (!alive.expired()) onClickButtonGiftImg(*imgSelectBtn_);
+    });
+    addGestureRecognizer(tap);
 }
 
 std::shared_ptr<QBGiftImage> QBGiftImage::initWithFrame(const ui::Rect& frame, bool isHorizontal, bool isOutDoor) {

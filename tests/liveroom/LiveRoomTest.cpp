@@ -6,12 +6,15 @@
 #include "SandboxApi.h"
 #include "app/AppRegistry.h"
 #include "app/KWNavigationController.h"
+#include "chat/QBDanmu.h"
+#include "chat/QBDanmuHolder.h"
 #include "chat/QBPlayerLiveBottomChatTableView.h"
 #include "liveroom/QBPlayerViewController.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/testing/ScopedHome.h"
 #include "platform/kits/HintView.h"
 #include "platform/net/WebSocket.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/testing/Controllers.h"
 #include "platform/ui/testing/Driver.h"
@@ -291,6 +294,126 @@ TEST_F(LiveRoomTest, RepeatedVisitsLeaveNothingBehind)
     settle(0.5);
     EXPECT_LE(base::RunLoop::main().activeTimerCount(), timersBefore + shared);
     EXPECT_EQ(window->subviews().size(), windowViews);
+}
+
+struct OverlayOwner : QBPlayerLiveViewDelegate {
+    std::vector<long long> messages;
+    std::vector<long long> controls;
+    int enter = 0, exit = 0;
+    void playerLiveViewEnterFullScreen(QBPlayerLiveView&) override { ++enter; }
+    void playerLiveViewExitFullScreen(QBPlayerLiveView&) override { ++exit; }
+    void playerLiveViewDidSendMessage(QBPlayerLiveView*, long long type, const std::optional<std::string>&) override
+    {
+        messages.push_back(type);
+    }
+    void playerLiveViewDidSelectControls(QBPlayerLiveView&, long long type, ui::View*) override { controls.push_back(type); }
+};
+
+TEST_F(LiveRoomTest, OverlayTapAndLockMachines)
+{
+    base::RunLoop::main().useVirtualClock(true);
+    auto owner = std::make_shared<OverlayOwner>();
+    auto overlay = std::make_shared<QBPlayerLiveView>(ui::Rect{0, 20, 375, 375 * 9 / 16.0});
+    overlay->delegate = owner;
+    root->view()->addSubview(overlay);
+    auto bar = overlay->halfScreenView();
+
+    // Portrait: every tap asks to close the chat keyboard; the bar shows, then hides after 5 s.
+    overlay->tapHandle(*overlay->tapGesture);
+    EXPECT_FALSE(bar->isHidden());
+    base::RunLoop::main().advance(5.1);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(overlay->controlsIsShow);
+    overlay->tapHandle(*overlay->tapGesture);
+    overlay->tapHandle(*overlay->tapGesture);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(owner->messages, (std::vector<long long>{3, 3, 3}));
+
+    overlay->halfScreenViewDidSelectFullScreenButton(*bar, *bar->fullScreenButton);
+    overlay->halfScreenViewDidSelectFullScreenButton(*bar, *bar->fullScreenButton);
+    EXPECT_EQ(owner->enter, 1);
+    auto layer = overlay->fullScreenView();
+    overlay->tapHandle(*overlay->tapGesture);
+    EXPECT_TRUE(overlay->controlsIsShow);
+    EXPECT_EQ(layer->fullScreenTopView->alpha(), 1);
+
+    // Locked: a tap shows only the lock button, which fades after 5 s.
+    layer->onClickLockButton();
+    EXPECT_FALSE(overlay->controlsIsShow);
+    EXPECT_EQ(layer->fullScreenTopView->alpha(), 0);
+    overlay->tapHandle(*overlay->tapGesture);
+    EXPECT_EQ(layer->lockButton->alpha(), 1);
+    EXPECT_EQ(layer->fullScreenTopView->alpha(), 0);
+    base::RunLoop::main().advance(5.1);
+    EXPECT_EQ(layer->lockButton->alpha(), 0);
+    EXPECT_FALSE(overlay->controlsIsShow);
+    layer->onClickLockButton();
+    EXPECT_TRUE(overlay->controlsIsShow);
+
+    // A report sheet covering the video: the next tap only clears the cover.
+    overlay->tapHandle(*overlay->tapGesture);  // hides the controls
+    layer->onClickReportButton();
+    EXPECT_TRUE(overlay->coverControlsIsShow);
+    EXPECT_EQ(layer->coverControlsShowType, 4);
+    overlay->tapHandle(*overlay->tapGesture);
+    EXPECT_FALSE(overlay->coverControlsIsShow);
+    EXPECT_EQ(layer->coverControlsShowType, 0);
+    EXPECT_EQ(layer->fullScreenTopView->alpha(), 0);
+
+    // Settings switch the swipe off until a tap closes the panel.
+    layer->onClickSettingButton();
+    EXPECT_FALSE(overlay->panGesture->isEnabled());
+    EXPECT_EQ(owner->controls.back(), 4);
+    overlay->tapHandle(*overlay->tapGesture);
+    EXPECT_TRUE(overlay->panGesture->isEnabled());
+
+    layer->onClickBackButton();
+    EXPECT_EQ(owner->exit, 1);
+    EXPECT_FALSE(overlay->isFullScreen);
+    overlay->teardown();
+    overlay->removeFromSuperview();
+}
+
+TEST_F(LiveRoomTest, FullScreenLoginAlertLeavesFullScreenThenOpensLogin)
+{
+    int logins = 0;
+    AppRegistry::setScreen(AppScreen::Login, [&logins](const base::Value&) {
+        ++logins;
+        return std::make_shared<ui::ViewController>();
+    });
+    auto vc = openRoom("3003");
+    ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+    auto overlay = vc->liveView;
+    overlay->halfScreenViewDidSelectFullScreenButton(*overlay->halfScreenView(), *overlay->halfScreenView()->fullScreenButton);
+    overlay->fullScreenView()->onClickBeansButton();
+    auto alert = ui::testing::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "登录后才能送豆");
+    ui::testing::pressAlertButton(1L);
+    EXPECT_FALSE(overlay->isFullScreen);
+    EXPECT_EQ(ui::Device::current().orientation(), ui::DeviceOrientationPortrait);
+    EXPECT_EQ(logins, 1);
+    ui::Presentation::finishPending();
+    // The login screen covers the room: it disappeared and left its chat.
+    EXPECT_FALSE(vc->socketModel);
+    EXPECT_FALSE(vc->isVisible());
+}
+
+TEST_F(LiveRoomTest, ChatLinesReachTheLanesOnlyInFullScreen)
+{
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+    auto layer = vc->liveView->fullScreenView();
+    peer_->push({{"msg_type", "msg"}, {"msg_content", {{"uid", "7"}, {"username", "a"}, {"content", "portrait line"}}}}, "3001");
+    ASSERT_TRUE(waitFor([&] { return vc->liveBottomView()->chatView->chatTableView()->messageArray().size() == 1; }));
+    EXPECT_TRUE(layer->danmu->danmuList().empty());
+    auto overlay = vc->liveView;
+    overlay->halfScreenViewDidSelectFullScreenButton(*overlay->halfScreenView(), *overlay->halfScreenView()->fullScreenButton);
+    PlayManager::setSwitch(true);
+    peer_->push({{"msg_type", "msg"}, {"msg_content", {{"uid", "7"}, {"username", "a"}, {"content", "landscape line"}}}}, "3001");
+    ASSERT_TRUE(waitFor([&] { return vc->liveBottomView()->chatView->chatTableView()->messageArray().size() == 2; }));
+    // The line went to the feeder, which opened the lanes.
+    EXPECT_FALSE(layer->danmu->danmuHolder()->isHidden());
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// A fresh process state per gift test: home, run loop, key window, screen, hints, the in-process
+// sandbox as the service, and a room that hosts the combo queue.
+#include "SandboxApi.h"
+#include "app/AppBundle.h"
+#include "chat/SocketMessageVO.h"
+#include "gifts/GiftAnimation.h"
+#include "gifts/GiftCombo.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/testing/ScopedHome.h"
+#include "platform/kits/HintView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Controllers.h"
+#include "platform/ui/testing/Driver.h"
+#include "service/UserManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// A room screen as the queue sees it.
+class TestRoom : public GiftComboHost {
+public:
+    explicit TestRoom(bool horizontal = false) : horizontal_(horizontal), root_(std::make_shared<ui::View>()) {}
+    bool isHorizontal() const override { return horizontal_; }
+    std::shared_ptr<ui::View> giftRootView() override { return root_; }
+    std::vector<GiftAnimation*> banners() const {
+        std::vector<GiftAnimation*> out;
+        for (const auto& v : root_->subviews())
+            if (auto b = dynamic_cast<GiftAnimation*>(v.get())) out.push_back(b);
+        return out;
+    }
+
+private:
+    bool horizontal_;
+    std::shared_ptr<ui::View> root_;
+};
+
+inline std::shared_ptr<SocketMessageVO> giftMessage(const std::string& uid, const std::string& gift,
+                                                    const std::string& before, const std::string& now,
+                                                    const std::string& name = "观众") {
+    auto m = std::make_shared<SocketMessageVO>();
+    m->setValuesForKeysWithDictionary(base::Value{{"uid", uid}, {"gift", gift}, {"send_gift_bef_num", before},
+                                                  {"send_gift_now_num", now}, {"username", name},
+                                                  {"gift_name", "鲜花"}, {"gift_url", "/uploads/gift/1.png"},
+                                                  {"head_img", ""}});
+    return m;
+}
+
+class GiftTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sandbox_ = new sandbox::SandboxServer();
+        sandbox_->start();
+    }
+    static void TearDownTestSuite() {
+        delete sandbox_;
+        sandbox_ = nullptr;
+    }
+    GiftTest() {
+        base::RunLoop::main().reset();
+        ui::testing::resetControllers();
+        kits::HintView::resetHistory();
+        AppBundle::loadImageRecords();
+        ::setenv("QUIBRA_API_BASE", sandbox_->baseUrl().c_str(), 1);
+        window = ui::testing::showInKeyWindow(std::make_shared<ui::ViewController>());
+        comboDictionaries() = std::make_shared<ComboDictionaries>();
+    }
+    ~GiftTest() override {
+        ui::testing::resetControllers();
+        base::RunLoop::main().reset();
+        ui::Screen::mainScreen().reset();
+        ::unsetenv("QUIBRA_API_BASE");
+    }
+    void useVirtualClock() { base::RunLoop::main().useVirtualClock(true); }
+    void advance(double s) { base::RunLoop::main().advance(s); }
+    bool waitFor(const std::function<bool()>& pred, double seconds = 5) {
+        return base::RunLoop::main().runUntil(pred, seconds);
+    }
+    std::vector<std::string> hints() const {
+        std::vector<std::string> out;
+        for (const auto& r : kits::HintView::history()) out.push_back(r.text);
+        return out;
+    }
+    // A toast with this text is on screen.
+    static bool hinted(const std::string& text) { return ui::testing::findText(text) != nullptr; }
+
+    std::shared_ptr<ui::Window> window;
+    base::testing::ScopedHome home;
+    static inline sandbox::SandboxServer* sandbox_ = nullptr;
+};
