@@ -74,6 +74,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
 
     base::NotificationCenter::defaultCenter().addObserver(
         this, kits::kReachabilityChangedNotification, [this](const base::Notification& note) { reachabilityChanged(note); });
+    // Settings changed since the store last wrote reach the disk before the process is suspended or ends.
+    for (const char* name : {ui::ApplicationDidEnterBackgroundNotification, ui::ApplicationWillTerminateNotification})
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, name, [](const base::Notification&) { base::UserDefaults::standard().writePendingChanges(); });
     hostReach_ = kits::Reachability::reachabilityWithHostName(kProbedHost);
     hostReach_->startNotifier();
 

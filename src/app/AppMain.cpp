@@ -109,6 +109,9 @@ int AppMain(std::istream& in, std::ostream& out)
         runFor(kSettleSeconds);
     }
     ui::Application::shared().terminate();
+    // The delegate and everything it holds go now, while the process-wide objects they reach still live.
+    ui::Application::shared().setDelegate(nullptr);
+    delegate.reset();
     return 0;
 }
 

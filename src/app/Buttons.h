@@ -8,7 +8,7 @@ public:
     explicit ButtonImageLeft(const ui::Rect& frame = {});
     ui::Rect imageRectForContentRect(const ui::Rect& contentRect) const override;
     ui::Rect titleRectForContentRect(const ui::Rect& contentRect) const override;
-    void setTitle(const std::string& title, unsigned state = ui::ControlStateNormal);
+    void setTitle(const std::string& title, unsigned state = ui::ControlStateNormal) override;
 };
 
 // Title in the left half plus 5 points, picture in the rest.

@@ -18,8 +18,8 @@ public:
     ui::Label* placehoderLabel() const { return placehoderLabel_.get(); }
 
     void setText(const std::string& text) override;
-    void setAttributedText(const ui::AttributedString& text);
-    void setFont(const ui::Font& font);
+    void setAttributedText(const ui::AttributedString& text) override;
+    void setFont(const ui::Font& font) override;
     void layoutSubviews() override;
     void textDidChange();
 

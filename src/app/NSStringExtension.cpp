@@ -1,20 +1,9 @@
 #include "app/NSStringExtension.h"
 
 #include "platform/base/Regex.h"
+#include "platform/base/Utf16.h"
 
 #include <filesystem>
-
-namespace {
-
-std::string trim(const std::string& s, const char* chars)
-{
-    auto first = s.find_first_not_of(chars);
-    if (first == std::string::npos) return {};
-    auto last = s.find_last_not_of(chars);
-    return s.substr(first, last - first + 1);
-}
-
-} // namespace
 
 bool NSStringExtension::match(const std::string& text, const std::string& pattern)
 {
@@ -60,11 +49,11 @@ bool NSStringExtension::isBlankString(const base::Value& object)
 {
     if (object.is_null()) return true;
     if (!object.is_string()) return false;
-    return trim(object.get<std::string>(), " \t").empty();
+    return base::trimBlanks(object.get<std::string>()).empty();
 }
 
 bool NSStringExtension::isEmpty(const std::optional<std::string>& text)
 {
     if (!text) return true;
-    return trim(*text, " \t\r\n").empty();
+    return base::trimBlanks(*text, true).empty();
 }

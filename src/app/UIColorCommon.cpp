@@ -1,5 +1,7 @@
 #include "app/UIColorCommon.h"
 
+#include "platform/base/Utf16.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -22,10 +24,7 @@ int hexPair(const std::string& s, size_t at)
 
 ui::Color UIColorCommon::colorWithHexString(const std::string& color, double alpha)
 {
-    const char* space = " \t\r\n\v\f";
-    auto first = color.find_first_not_of(space);
-    if (first == std::string::npos) return ui::Color::clear();
-    std::string s = color.substr(first, color.find_last_not_of(space) - first + 1);
+    std::string s = base::trimBlanks(color, true);
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (s.size() < 6) return ui::Color::clear();
     if (s.rfind("0X", 0) == 0) s = s.substr(2);

@@ -5,6 +5,7 @@
 #include "main/FetchJob.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/UserDefaults.h"
 #include "room/QBModelLive.h"
 #include "service/HttpConstant.h"
 #include "service/QBHttpManager.h"
@@ -52,35 +53,57 @@ bool await(const std::function<void(QBHttpCallback)>& start, Value& reply, std::
     return problem.empty();
 }
 
-void field(const char* name, const std::string& value) { std::printf("  %-15s %s\n", name, value.c_str()); }
-
 } // namespace
 
-int runFetchJob(int argc, char** argv) {
+std::string maskedStreamUrl(const std::string& url) {
+    const size_t query = url.find('?');
+    std::string head = url.substr(0, query);
+    const size_t authority = head.find("://");
+    const size_t pathStart = authority == std::string::npos ? std::string::npos : head.find('/', authority + 3);
+    if (pathStart != std::string::npos && pathStart + 1 < head.size()) {
+        const size_t lastSlash = head.find_last_of('/', head.back() == '/' ? head.size() - 2 : std::string::npos);
+        head = head.substr(0, lastSlash + 1) + "***";
+    }
+    if (query != std::string::npos) head += "?***";
+    return head;
+}
+
+int runFetchJob(int argc, char** argv) { return runFetchJob(argc, argv, stdout, stderr); }
+
+int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    auto field = [out](const char* name, const std::string& value) {
+        std::fprintf(out, "  %-15s %s\n", name, value.c_str());
+    };
     Options opt;
     if (!parseArgs(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: quibra fetch [--user NAME] [--password PASSWORD] [--room CID]\n");
+        std::fprintf(err, "usage: quibra fetch [--user NAME] [--password PASSWORD] [--room CID]\n");
         return 2;
     }
-    std::printf("service: %s\n", HttpConstant::baseURL().c_str());
+    std::fprintf(out, "service: %s\n", HttpConstant::baseURL().c_str());
 
     Value reply;
     std::string problem;
     if (!await([&](QBHttpCallback cb) { QBHttpManager::getUserLoginWithUsername(opt.user, opt.password, cb); }, reply,
                problem)) {
-        std::fprintf(stderr, "login failed: %s\n", problem.c_str());
+        std::fprintf(err, "login failed: %s\n", problem.c_str());
         return 1;
     }
-    UserManager::setUid(base::describe(base::member(reply, "uid")));
+    if (!UserManager::storeLoginReply(reply)) {
+        std::fprintf(err, "login failed: the reply holds no user id\n");
+        return 1;
+    }
 
     if (!await([&](QBHttpCallback cb) { QBHttpManager::getUserInfoWithUid(UserManager::getUid(), cb); }, reply,
-               problem) ||
-        !UserManager::storeUserInfoReply(reply)) {
-        std::fprintf(stderr, "user record failed: %s\n", problem.empty() ? "no record" : problem.c_str());
+               problem)) {
+        std::fprintf(err, "user record failed: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!UserManager::storeUserInfoReply(reply)) {
+        std::fprintf(err, "user record failed: the reply holds no user record with a user id\n");
         return 1;
     }
     auto user = QBModelUser::parseJsonWithDictionary(reply);
-    std::printf("user:\n");
+    std::fprintf(out, "user:\n");
     field("uid", user->uid);
     field("username", user->username);
     field("avatar", user->avatar);
@@ -90,15 +113,15 @@ int runFetchJob(int argc, char** argv) {
     field("money_two", UserManager::getMoney_two());
     field("ye", std::to_string(user->ye));
     field("poor", std::to_string(user->poor));
-    field("stream_url", user->stream_url);
+    field("stream_url", maskedStreamUrl(user->stream_url));
 
     if (!await([&](QBHttpCallback cb) { QBHttpManager::getChannelDetailWithCid(opt.room, cb); }, reply, problem)) {
-        std::fprintf(stderr, "room details failed: %s\n", problem.c_str());
+        std::fprintf(err, "room details failed: %s\n", problem.c_str());
         return 1;
     }
     QBModelLive room;
     room.parseJsonWithDictionary(reply);
-    std::printf("room:\n");
+    std::fprintf(out, "room:\n");
     field("cid", room.cid);
     field("channel", room.channel);
     field("streamer", room.username + " (uid " + room.channel_uid + ")");
@@ -109,5 +132,7 @@ int runFetchJob(int argc, char** argv) {
     field("CDN lines", room.cdn_count);
     field("stream", room.streamUrl);
     field("treasure box", std::to_string(room.next_key) + " in " + std::to_string(room.next_times) + " s");
+    // Anything the steps above changed reaches the disk before the process ends.
+    base::UserDefaults::standard().writePendingChanges();
     return 0;
 }

@@ -1,3 +1,10 @@
 #pragma once
 // `quibra fetch`: prints the sandbox user's record and one room's details. argv[0] is "fetch".
+// Exits non-zero when any step fails, a reply without a usable user id included.
+#include <cstdio>
+#include <string>
+
 int runFetchJob(int argc, char** argv);
+int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err);
+// A stream address as it may be shown: its last path segment (the stream name) and any query become "***".
+std::string maskedStreamUrl(const std::string& url);

@@ -1,16 +1,27 @@
 #include "AppTestSupport.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppMain.h"
 #include "app/AppGlobals.h"
 #include "app/CustomNavigationController.h"
 #include "app/KWNavigationController.h"
 #include "app/OutLiveShowScreen.h"
 #include "platform/base/Log.h"
+#include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -193,6 +204,66 @@ TEST_F(FrameTest, AnimatedPushHidesTheTabBarAndSwipeBackNeverStartsAtTheRoot)
     auto plain = std::make_shared<CustomViewController>();
     nav->pushViewController(plain, false);
     EXPECT_FALSE(plain->hidesBottomBarWhenPushed());
+}
+
+TEST_F(FrameTest, UnsavedSettingsAreWrittenOnGoingToTheBackgroundAndAtTheEnd)
+{
+    useVirtualClock(); // the store's own timer never fires here: only the application's events write
+    auto delegate = launch();
+    auto onDisk = [] {
+        auto v = base::PropertyList::readFile(base::UserDefaults::filePath());
+        return v ? *v : base::Value();
+    };
+    base::UserDefaults::standard().setObject("1001", "kUserID");
+    ui::Application::shared().enterBackground();
+    EXPECT_EQ(base::member(onDisk(), "kUserID"), "1001");
+    ui::Application::shared().enterForeground();
+
+    base::UserDefaults::standard().removeObjectForKey("kUserID"); // sign-out's removals write nothing themselves
+    ui::Application::shared().terminate();
+    EXPECT_TRUE(base::member(onDisk(), "kUserID").is_null());
+    EXPECT_FALSE(base::UserDefaults::standard().hasUnsavedChanges());
+}
+
+// The real entry, run to its end in a process of its own: "quit" and the destruction of static storage
+// after it must not touch anything already gone (AddressSanitizer ends the process with an error if so).
+constexpr const char* kExitChildHome = "QUIBRA_TEST_EXIT_CHILD_HOME";
+
+TEST(AppExit, ChildQuitsAndEnds)
+{
+    const char* home = std::getenv(kExitChildHome);
+    if (!home) GTEST_SKIP() << "runs as the child of QuitEndsTheProcessCleanly";
+    base::AppFolders::setHome(home);
+    registerDiscoveryTabRoots();
+    registerMeTabRoot();
+    std::istringstream in("tap 我的\nquit\n");
+    std::ostringstream out;
+    int code = AppMain(in, out);
+    std::exit(code == 0 && out.str().find("tapped 我的") != std::string::npos ? 0 : 3);
+}
+
+TEST_F(FrameTest, QuitEndsTheProcessCleanly)
+{
+    const std::string errPath = home.path() + "/child-stderr.txt";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::setenv(kExitChildHome, home.path().c_str(), 1);
+        ::setenv("QUIBRA_API_BASE", "http://127.0.0.1:9", 1); // nothing answers: the lists fail quietly
+        ::execl("/proc/self/exe", "test_app", "--gtest_filter=AppExit.ChildQuitsAndEnds", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::ifstream errFile(errPath);
+    const std::string err((std::istreambuf_iterator<char>(errFile)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+    EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
 }
 
 } // namespace

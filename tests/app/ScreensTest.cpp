@@ -194,7 +194,7 @@ TEST_F(ScreensTest, AppMainDrivesTheFrameFromCommands)
 {
     registerRoots();
     setenv("QUIBRA_API_BASE", "http://127.0.0.1:9", 1);
-    std::istringstream in("tree\ntap 直播\nfrobnicate\ntap 不存在\nquit\ntree\n");
+    std::istringstream in("tree\ntap 直播\necho --- after the tap\ntree\nfrobnicate\ntap 不存在\nquit\ntree\n");
     std::ostringstream out;
     EXPECT_EQ(AppMain(in, out), 0);
     unsetenv("QUIBRA_API_BASE");
@@ -203,8 +203,11 @@ TEST_F(ScreensTest, AppMainDrivesTheFrameFromCommands)
     EXPECT_NE(text.find("tapped 直播"), std::string::npos);
     EXPECT_NE(text.find("unknown command: frobnicate"), std::string::npos);
     EXPECT_NE(text.find("not found: 不存在"), std::string::npos);
-    ASSERT_TRUE(CustomTabBarController::share());
-    EXPECT_EQ(CustomTabBarController::share()->selectedIndex(), 1u);
+    // The frame is gone once AppMain returns (it releases the delegate before static teardown): the tab
+    // chosen shows in the tree printed after the tap.
+    auto afterTap = text.substr(text.find("--- after the tap"));
+    EXPECT_NE(afterTap.find("item=1 selected"), std::string::npos) << afterTap;
+    EXPECT_FALSE(CustomTabBarController::share());
 }
 
 } // namespace

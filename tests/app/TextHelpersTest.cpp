@@ -58,6 +58,28 @@ TEST(NSStringExtensionTest, BlankAndEmpty)
     EXPECT_FALSE(NSStringExtension::isEmpty(std::string(" x")));
 }
 
+TEST(NSStringExtensionTest, UnicodeSpacesAreBlankLikeAsciiOnes)
+{
+    // A comment typed on a Chinese keyboard: full-width spaces, and the other space separators.
+    struct Case {
+        const char* text;
+        bool blank;
+        bool empty;
+    } cases[] = {
+        {"\u3000\u3000\u3000", true, true},
+        {"\u00a0\t\u2003\u202f\u205f", true, true},
+        {"\u3000好\u3000", false, false},
+        {"\u3000\n", false, true},     // a line break is not a blank, but isEmpty trims it
+        {"\u2028\u3000", false, true}, // line separator
+        {"\u200b", false, false},      // a zero-width space is not white space
+        {"\xe3\x80", false, false},    // a cut full-width space is text, not space
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NSStringExtension::isBlankString(c.text), c.blank) << c.text;
+        EXPECT_EQ(NSStringExtension::isEmpty(std::string(c.text)), c.empty) << c.text;
+    }
+}
+
 TEST(NSStringExtensionTest, FileSizeInWholeMebibytes)
 {
     namespace fs = std::filesystem;

@@ -38,6 +38,23 @@ TEST_F(WidgetsTest, ButtonImageLeftWidensToItsTitle)
     EXPECT_EQ(views.imageRectForContentRect({}), ui::Rect(0, 0, 20, 20));
     views.setTitle("观看人数很多", ui::ControlStateSelected);
     EXPECT_EQ(views.frame().width(), 20 + 6 * 13);
+    // Through the platform's type, as the platform and shared code call it.
+    ui::Button& plain = views;
+    plain.setTitle("12");
+    EXPECT_EQ(views.frame().width(), 20 + ui::TextMetrics::width("12", ui::Font::system(13)));
+}
+
+TEST_F(WidgetsTest, TextViewRulesHoldThroughThePlatformType)
+{
+    auto input = std::make_shared<JTextView>(ui::Rect(0, 100, 200, 80));
+    input->setPlacehoder("起个名字");
+    ui::TextView& plain = *input;
+    plain.setAttributedText(ui::AttributedString("有字"));
+    EXPECT_TRUE(input->placehoderLabel()->isHidden());
+    plain.setAttributedText(ui::AttributedString(""));
+    EXPECT_FALSE(input->placehoderLabel()->isHidden());
+    plain.setFont(ui::Font::system(12));
+    EXPECT_EQ(input->placehoderLabel()->font(), ui::Font::system(12));
 }
 
 TEST_F(WidgetsTest, MenuRowsSeparatorsAndSelection)
@@ -107,7 +124,8 @@ TEST_F(WidgetsTest, TextViewPlaceholderFollowsTheText)
 TEST_F(WidgetsTest, ColoursFromText)
 {
     const ui::Color orange = ui::Color::rgb(0xff, 0x88, 0x00);
-    for (const char* text : {"  ff8800 \n", "#ff8800", "0xff8800", "0XFF8800", "FF8800"})
+    for (const char* text : {"  ff8800 \n", "#ff8800", "0xff8800", "0XFF8800", "FF8800", "\u3000#ff8800\u3000",
+                             "\u00a0ff8800\u2029"})
         EXPECT_EQ(UIColorCommon::colorWithHexString(text), orange) << text;
     EXPECT_EQ(UIColorCommon::colorWithHexString("#f80"), ui::Color::clear());
     EXPECT_EQ(UIColorCommon::colorWithHexString("#ff88001"), ui::Color::clear());

@@ -18,7 +18,7 @@ public:
 
     ButtonType buttonType() const { return type_; }
 
-    void setTitle(const std::string& title, unsigned state = ControlStateNormal);
+    virtual void setTitle(const std::string& title, unsigned state = ControlStateNormal);
     void setTitleColor(const Color& color, unsigned state = ControlStateNormal);
     void setImage(const Image& image, unsigned state = ControlStateNormal);
     void setBackgroundImage(const Image& image, unsigned state = ControlStateNormal);

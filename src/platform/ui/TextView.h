@@ -29,9 +29,9 @@ public:
     // Set by code: no delegate calls.
     virtual void setText(const std::string& t);
     AttributedString attributedText() const;
-    void setAttributedText(const AttributedString& s);
+    virtual void setAttributedText(const AttributedString& s);
     const Font& font() const { return font_; }
-    void setFont(const Font& f) { font_ = f; updateContentSize(); }
+    virtual void setFont(const Font& f) { font_ = f; updateContentSize(); }
     const Color& textColor() const { return textColor_; }
     void setTextColor(const Color& c) { textColor_ = c; }
     TextAlignment textAlignment() const { return alignment_; }

@@ -1,0 +1,149 @@
+// `quibra fetch` against a service that answers what the table says: a reply without a usable user id
+// is a failure (non-zero exit, nothing stored changes), and the publishing address is never printed whole.
+#include "main/FetchJob.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/base/testing/ScopedHome.h"
+#include "service/UserManager.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the job in this process with its output in memory.
+struct FetchRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string readAll(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+FetchRun runFetch() {
+    std::vector<std::string> args = {"fetch", "--room", "3001"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    FetchRun run;
+    run.exitCode = runFetchJob(static_cast<int>(argv.size()), argv.data(), out, err);
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+}
+
+const char* kGoodUser = R"({"status":1,"data":{"uid":"20002","username":"新用户","id":"4004",
+    "stream_url":"rtmp://ingest.example:1935/live/sk_0123456789?auth=abcdef","ye":5,"poor":7}})";
+const char* kRoom = R"({"status":1,"data":{"cid":"3001","channel":"room","streamList":[]}})";
+
+class FetchJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().reset();
+        server_.server().Post("/userlogin/user_login", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(login_, "application/json");
+        });
+        server_.server().Get("/user/getUserinfo", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(user_, "application/json");
+        });
+        server_.server().Get("/channels/channelDetail", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kRoom, "application/json");
+        });
+        server_.start();
+        ::setenv("QUIBRA_API_BASE", server_.baseUrl().c_str(), 1);
+        // A session signed in before this fetch: a refused reply must leave it as it is.
+        base::UserDefaults::standard().setObject("10001", "kUserID");
+        base::UserDefaults::standard().setObject("老用户", "kUserName");
+        base::UserDefaults::standard().synchronize();
+    }
+    void TearDown() override {
+        ::unsetenv("QUIBRA_API_BASE");
+        server_.stop();
+        base::RunLoop::main().reset();
+    }
+
+    base::testing::ScopedHome home_;
+    quibra::testing::TestHttpServer server_;
+    std::string login_ = R"({"status":1,"uid":"20002","message":"ok"})";
+    std::string user_ = kGoodUser;
+};
+
+TEST_F(FetchJobTest, PrintsTheRecordWithTheStreamKeyMasked) {
+    FetchRun run = runFetch();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("新用户"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("rtmp://ingest.example:1935/live/***?***"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("sk_0123456789"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("abcdef"), std::string::npos) << run.out;
+    base::UserDefaults::resetStandard(); // as the next start reads it
+    EXPECT_EQ(UserManager::getUid(), "20002");
+    EXPECT_EQ(UserManager::getUserName(), "新用户");
+}
+
+TEST_F(FetchJobTest, ARecordOrLoginReplyWithoutAUsableUidFailsAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string login;
+        std::string user;
+    } cases[] = {
+        {"login uid an object", R"({"status":1,"uid":{"a":1}})", kGoodUser},
+        {"login uid an array", R"({"status":1,"uid":[1]})", kGoodUser},
+        {"login uid missing", R"({"status":1})", kGoodUser},
+        {"login uid empty", R"({"status":1,"uid":""})", kGoodUser},
+        {"login uid a fraction", R"({"status":1,"uid":12.5})", kGoodUser},
+        {"record uid missing", R"({"status":1,"uid":"20002"})", R"({"status":1,"data":{"username":"x"}})"},
+        {"record uid empty", R"({"status":1,"uid":"20002"})", R"({"status":1,"data":{"uid":"","username":"x"}})"},
+        {"record uid an object", R"({"status":1,"uid":"20002"})", R"({"status":1,"data":{"uid":{"a":1},"username":"x"}})"},
+        {"record uid an array", R"({"status":1,"uid":"20002"})", R"({"status":1,"data":{"uid":[],"username":"x"}})"},
+        {"record uid a flag", R"({"status":1,"uid":"20002"})", R"({"status":1,"data":{"uid":true,"username":"x"}})"},
+        {"record without data", R"({"status":1,"uid":"20002"})", R"({"status":1})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        login_ = c.login;
+        user_ = c.user;
+        const std::string loginUid = std::string(c.what).rfind("login", 0) == 0 ? "10001" : "20002";
+        FetchRun run = runFetch();
+        EXPECT_NE(run.exitCode, 0) << run.out;
+        EXPECT_NE(run.err.find("failed"), std::string::npos) << run.err;
+        base::UserDefaults::resetStandard();
+        // A refused login keeps the old session; a refused record keeps everything but the id that
+        // the login step stored, as a failed record request always has.
+        EXPECT_EQ(UserManager::getUid(), loginUid);
+        EXPECT_EQ(UserManager::getUserName(), "老用户");
+        EXPECT_NE(UserManager::getUid(), "{\"a\":1}");
+        // Back to the old session for the next case.
+        UserManager::setUid("10001");
+    }
+}
+
+TEST(FetchJobMasking, StreamNameAndQueryNeverShow) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"rtmp://h:1935/live/key?auth=1", "rtmp://h:1935/live/***?***"},
+        {"rtmp://h/live/key", "rtmp://h/live/***"},
+        {"rtmp://h/live/key/", "rtmp://h/live/***"},
+        {"rtmp://h/live?token=1", "rtmp://h/***?***"},
+        {"rtmp://h", "rtmp://h"},
+        {"rtmp://h/", "rtmp://h/"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maskedStreamUrl(c.in), c.out) << c.in;
+}
+
+} // namespace
