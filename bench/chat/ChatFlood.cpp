@@ -1,5 +1,6 @@
 // Decode and dispatch of a flood of pushed chat lines: lines per second reaching the delegate,
 // beside a Node client on pomelo-protocol decoding the same flood from the same peer (baseline).
+// The peer writes its flood in batches, so neither side is limited by the peer's writes.
 #include "support/ChatPeer.h"
 #include "chat/SocketChatModel.h"
 #include "ChatRoutes.h"
@@ -10,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -76,6 +79,53 @@ void BM_ClientFlood(benchmark::State& state) {
     base::setLogSink(previous);
 }
 BENCHMARK(BM_ClientFlood)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    return 0;
+}
+
+// Peak resident growth while one million pushes arrive as fast as the peer writes them: the socket
+// is read only as fast as the main loop takes the messages, so the growth stays flat.
+void BM_FloodMemory(benchmark::State& state) {
+    constexpr int kFlood = 1000000;
+    auto& h = harness();
+    auto previous = base::setLogSink([](const std::string&) {});
+    auto counter = std::make_shared<Counter>();
+    auto model = SocketChatModel::initWithDelegate(counter);
+    model->connect("3002");
+    if (!base::RunLoop::main().runUntil([&] { return counter->connected; }, 10)) {
+        state.SkipWithError("no chat login");
+        return;
+    }
+    for (auto _ : state) {
+        counter->lines = 0;
+        long before = statusKb("VmRSS:"), peak = before;
+        long long sampled = 0;
+        h.peer.call("/flood", {{"cid", "3002"}, {"count", kFlood}, {"body", floodLine()}});
+        bool delivered = base::RunLoop::main().runUntil([&] {
+            if (counter->lines - sampled >= 5000) {  // resident size sampled every 5000 lines
+                sampled = counter->lines;
+                peak = std::max(peak, statusKb("VmRSS:"));
+            }
+            return counter->lines == kFlood;
+        }, 300);
+        if (!delivered) {
+            state.SkipWithError("flood not delivered");
+            break;
+        }
+        state.counters["rss_before_MiB"] = before / 1024.0;
+        state.counters["peak_growth_MiB"] = (peak - before) / 1024.0;
+    }
+    state.SetItemsProcessed(state.iterations() * kFlood);
+    model->dispose();
+    base::RunLoop::main().runUntil([] { return false; }, 0.2);
+    base::setLogSink(previous);
+}
+BENCHMARK(BM_FloodMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_NodeClientFlood(benchmark::State& state) {
     auto& h = harness();

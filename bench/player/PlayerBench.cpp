@@ -4,8 +4,8 @@
 //
 //   FirstFrame/*   seconds from prepareToPlay to the first decoded picture; ffmpeg: wall time of
 //                  `ffmpeg -i URL -frames:v 1 -f null -` (process start included).
-//   Cpu720p30      CPU seconds per second of playing a 720p30 live stream; ffmpeg: the same for
-//                  `ffmpeg -re -i URL -pix_fmt rgba -f null -` over the same time.
+//   Cpu720p30      CPU seconds per second of playing a 720p30 live stream, steady state (10 s to
+//                  20 s); ffmpeg: the same window of `ffmpeg -re -i URL -pix_fmt rgba -f null -`.
 //   Memory         peak resident size after a short and a long playback, each in a fresh process
 //                  (QUIBRA_BENCH_SHORT_SECONDS / QUIBRA_BENCH_LONG_SECONDS, default 60 and 180).
 //   Failure/*      seconds from a source failing to the stalled state and to the finish (reason kept),
@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/base/NotificationCenter.h"
@@ -186,34 +188,60 @@ void FirstFrame_Rtmp(benchmark::State& state) {
 }
 BENCHMARK(FirstFrame_Rtmp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// CPU seconds of a running child so far (utime + stime from /proc).
+double cpuOfPid(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / sysconf(_SC_CLK_TCK);
+}
+
+// Steady state only: both sides are measured from 10 s to 20 s of playing, so ffmpeg's start-up and
+// probing count for neither. Argument: the decoder threads (0: the player chooses by the stream, the
+// default; 4: the earlier fixed choice, for comparison in the same run).
 void Cpu720p30(benchmark::State& state) {
     ServerChild server(hd());
     std::string url = server.url("/live.flv?loops=10");
-    const double seconds = 12;
+    const double warmup = 10, window = 10;
     for (auto _ : state) {
-        auto p = MediaPlayer::create(url, MediaPlayerOptions::defaultOptions());
-        double c0 = cpuSelf(), w0 = now();
+        MediaPlayerOptions options = MediaPlayerOptions::defaultOptions();
+        options.videoThreads = static_cast<int>(state.range(0));
+        auto p = MediaPlayer::create(url, options);
         p->prepareToPlay();
         p->play();
-        pump(seconds);
+        pump(warmup);
+        auto st0 = p->stats();
+        double c0 = cpuSelf(), w0 = now();
+        pump(window);
         double ours = (cpuSelf() - c0) / (now() - w0);
         auto st = p->stats();
         p->shutdown();
         RunLoop::main().drain();
-        rusage ru{};
-        double wall = ffmpegWall({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", url, "-t",
-                                  std::to_string((int)seconds), "-pix_fmt", "rgba", "-f", "null", "-"},
-                                 &ru);
-        double theirs = cpuOf(ru) / wall;
+
+        testsupport::StreamProcess ffmpeg({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", url, "-t",
+                                           std::to_string(int(warmup + window + 2)), "-pix_fmt", "rgba", "-f",
+                                           "null", "-"});
+        pump(warmup);
+        double f0 = cpuOfPid(ffmpeg.pid()), fw0 = now();
+        pump(window);
+        double theirs = (cpuOfPid(ffmpeg.pid()) - f0) / (now() - fw0);
+        ffmpeg.stop();
         state.SetIterationTime(ours);
         state.counters["player_cpu_per_s"] = ours;
         state.counters["ffmpeg_cpu_per_s"] = theirs;
-        state.counters["ratio"] = ours / theirs;
-        state.counters["shown"] = (double)st.videoFramesShown;
-        state.counters["dropped"] = (double)st.videoFramesDropped;
+        state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+        state.counters["shown"] = double(st.videoFramesShown - st0.videoFramesShown);
+        state.counters["dropped"] = double(st.videoFramesDropped);
+        state.counters["threads"] = state.range(0) > 0 ? state.range(0) : MediaPlayer::videoThreadsFor(1280, 720, 30);
     }
 }
-BENCHMARK(Cpu720p30)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cpu720p30)->Arg(0)->Arg(4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Runs in a fresh process: plays the 720p stream for `seconds` and prints the peak resident size.
 int memoryMain(double seconds, const std::string& file) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <time.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,6 +38,35 @@ const char* const MediaPlayerVideoDecoderOpenNotification = "MediaPlayerVideoDec
 const char* const MediaPlayerPlaybackDidFinishReasonUserInfoKey = "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 
 MediaPlayerOptions MediaPlayerOptions::defaultOptions() { return MediaPlayerOptions{}; }
+
+namespace {
+
+// Pixels per second one video decoder thread manages here. Single-threaded decoders measure it
+// as they run (their thread's CPU time inside the decoder); until then a cautious figure.
+std::atomic<double> gOneThreadPixelRate{60e6};
+// Share of one thread a stream may take before it gets more threads: the rest is headroom for
+// harder pictures and the other threads of the process.
+constexpr double kThreadBudget = 0.6;
+
+double threadCpuNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+} // namespace
+
+// Decoder threads a stream needs: its pixel rate against what one thread decodes, capped by the
+// machine. Every extra slice thread costs CPU of its own, so a stream one thread keeps up with
+// gets one.
+int MediaPlayer::videoThreadsFor(int width, int height, double framesPerSecond) {
+    if (width <= 0 || height <= 0) return 1;
+    if (!(framesPerSecond > 0 && framesPerSecond < 1000)) framesPerSecond = 30;
+    double need = double(width) * height * framesPerSecond;
+    int threads = static_cast<int>(std::ceil(need / (kThreadBudget * gOneThreadPixelRate.load())));
+    int cap = std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    return std::clamp(threads, 1, cap);
+}
 
 namespace {
 
@@ -244,7 +274,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         ctx->pkt_timebase = stream->time_base;
         if (video) {
             int threads = options.videoThreads;
-            if (threads <= 0) threads = std::clamp<int>(std::thread::hardware_concurrency(), 1, 4);
+            AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            if (threads <= 0)
+                threads = MediaPlayer::videoThreadsFor(ctx->width, ctx->height,
+                                                       rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0);
             ctx->thread_count = threads;
             // Frame threads hold back one picture per thread: a live start would wait for them.
             ctx->thread_type = FF_THREAD_SLICE;
@@ -284,7 +317,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         if (ret < 0) {
             format = nullptr;  // freed by avformat_open_input on failure
             if (abort) return;
-            return fail("cannot open " + url + ": " + avError(ret));
+            return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " + avError(ret));
         }
         ret = avformat_find_stream_info(format, nullptr);
         if (abort) return;
@@ -301,7 +334,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             audioCodec = openDecoder(format->streams[aIndex], false);
             if (!audioCodec) aIndex = -1;
         }
-        if (vIndex < 0 && aIndex < 0) return fail("no decodable stream in " + url);
+        if (vIndex < 0 && aIndex < 0) return fail("no decodable stream in " + MediaPlayer::maskedURL(url));
 
         int w = vIndex >= 0 ? videoCodec->width : 0, h = vIndex >= 0 ? videoCodec->height : 0;
         {
@@ -575,6 +608,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             return true;
         };
 
+        // A single-threaded decoder measures what one thread manages, for the next stream's choice.
+        bool measuring = videoCodec->thread_count == 1;
+        double decodeCpu = 0, decodedPixels = 0;
+        int measuredFrames = 0;
         bool running = true;
         while (running) {
             AVPacket* packet = nullptr;
@@ -584,13 +621,23 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 continue;
             }
             if (packet) sawKey = true;
+            double cpu0 = measuring ? threadCpuNow() : 0;
             int ret = avcodec_send_packet(videoCodec, packet);
             bool end = packet == nullptr;
             av_packet_free(&packet);
             if (ret < 0 && ret != AVERROR(EAGAIN) && !end) continue;  // a damaged packet: skip it
             while (avcodec_receive_frame(videoCodec, frame) == 0) {
+                if (measuring) {
+                    decodeCpu += threadCpuNow() - cpu0;
+                    decodedPixels += double(frame->width) * frame->height;
+                    if (++measuredFrames == 90) {
+                        measuring = false;
+                        if (decodeCpu > 0) gOneThreadPixelRate = decodedPixels / decodeCpu;
+                    }
+                }
                 bool ok = present(frame);
                 av_frame_unref(frame);
+                if (measuring) cpu0 = threadCpuNow();  // presenting is not decoding
                 if (!ok) {
                     running = false;
                     break;
@@ -716,6 +763,20 @@ MediaPlayer::~MediaPlayer() {
 }
 
 const std::string& MediaPlayer::url() const { return impl_->url; }
+
+std::string MediaPlayer::maskedURL(const std::string& url) {
+    size_t tail = url.find_first_of("?#");
+    std::string path = url.substr(0, tail);
+    size_t scheme = path.find("://");
+    size_t authorityEnd = scheme == std::string::npos ? 0 : path.find('/', scheme + 3);
+    size_t slash = path.rfind('/');
+    std::string out = path;
+    if (authorityEnd != std::string::npos && slash != std::string::npos && slash >= authorityEnd &&
+        slash + 1 < path.size())
+        out = path.substr(0, slash + 1) + "***";
+    if (tail != std::string::npos) out += url[tail] + std::string("***");
+    return out;
+}
 const MediaPlayerOptions& MediaPlayer::options() const { return impl_->options; }
 std::shared_ptr<MediaPlayerView> MediaPlayer::view() const { return impl_->view; }
 void MediaPlayer::setScalingMode(MediaScalingMode mode) { impl_->view->setScalingMode(mode); }

@@ -67,7 +67,8 @@ struct MediaPlayerOptions {
     // Buffered media needed before the clock first runs, and to leave the stalled state.
     double startBufferSeconds = 0.3;
     double resumeBufferSeconds = 0.5;
-    // Decoder threads for video (0: chosen from the machine, capped).
+    // Decoder threads for video (0: as many as the stream's pixel rate needs, by what one thread
+    // decodes on this machine, capped at 4).
     int videoThreads = 0;
     // Converting decoded pictures to RGBA for the view; off only for measurements of decoding alone.
     bool convertToRGBA = true;
@@ -84,6 +85,11 @@ public:
 
     const std::string& url() const;
     const MediaPlayerOptions& options() const;
+    // A play URL fit for a log line: the stream name (last path segment, which carries the stream
+    // key) and any query or fragment become "***"; scheme, host and application stay.
+    static std::string maskedURL(const std::string& url);
+    // Video decoder threads chosen for a stream of this size and rate (options.videoThreads 0).
+    static int videoThreadsFor(int width, int height, double framesPerSecond);
 
     // The picture of this player (a ui::View).
     std::shared_ptr<MediaPlayerView> view() const;

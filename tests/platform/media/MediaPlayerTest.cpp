@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayerView.h"
@@ -387,4 +391,38 @@ TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerReachNobody) {
     RunLoop::main().drain();
     EXPECT_EQ(seen, 0);
     base::NotificationCenter::defaultCenter().removeObserver(&seen);
+}
+
+TEST_F(MediaPlayerTest, PlayUrlsAreLoggedWithoutStreamNameOrQuery) {
+    struct Case {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"rtmp://ingest.example:1935/live/room42key?auth=s3cret&t=1", "rtmp://ingest.example:1935/live/***?***"},
+        {"http://cdn.example/live/room42key.flv?sign=abc#x", "http://cdn.example/live/***?***"},
+        {"http://cdn.example/live/room42key.flv#frag", "http://cdn.example/live/***#***"},
+        {"http://cdn.example/?k=v", "http://cdn.example/?***"},
+        {"http://cdn.example", "http://cdn.example"},
+        {"/srv/media/room42key.flv", "/srv/media/***"},
+    };
+    for (auto& c : cases) EXPECT_EQ(MediaPlayer::maskedURL(c.url), c.logged) << c.url;
+
+    // A refused source: its failure line names the server, never the stream key or the query.
+    base::LogCapture log;
+    auto p = MediaPlayer::create("http://127.0.0.1:1/live/room42key.flv?auth=s3cret", fastOptions());
+    Recorder rec(p);
+    p->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 4)) << rec.joined();
+    EXPECT_TRUE(log.contains("127.0.0.1:1")) << log.joined();
+    EXPECT_FALSE(log.contains("room42key")) << log.joined();
+    EXPECT_FALSE(log.contains("s3cret")) << log.joined();
+}
+
+TEST(MediaPlayerThreads, DecoderThreadsFollowWhatTheStreamNeeds) {
+    int cap = std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    EXPECT_EQ(MediaPlayer::videoThreadsFor(0, 0, 30), 1);                 // audio only, or not known yet
+    EXPECT_EQ(MediaPlayer::videoThreadsFor(320, 180, 15), 1);             // one thread keeps up easily
+    EXPECT_EQ(MediaPlayer::videoThreadsFor(7680, 4320, 120), cap);        // no machine decodes that on one
+    EXPECT_EQ(MediaPlayer::videoThreadsFor(7680, 4320, NAN), MediaPlayer::videoThreadsFor(7680, 4320, 30));
+    EXPECT_LE(MediaPlayer::videoThreadsFor(1280, 720, 30), MediaPlayer::videoThreadsFor(1920, 1080, 60));
 }
