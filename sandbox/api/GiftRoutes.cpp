@@ -109,7 +109,6 @@ void registerGiftRoutes(httplib::Server& server, SandboxState& state) {
             if (!gift) return fail(res, "礼物不存在");
             if (count <= 0) return fail(res, "礼物个数不能为0");
             V& u = state.users[*uid];
-            if (state.rooms[cid]["uid"] == *uid) return fail(res, "不能给自己送礼物");
             double p1 = std::atof(gift->price1), p2 = std::atof(gift->price2), p3 = std::atof(gift->price3);
             if (p1 > 0) {
                 double have = std::atof(base::stringValue(u["money_one_get"]).c_str());

@@ -29,7 +29,8 @@ struct Task {
 };
 const Task kTasks[] = {
     {1, "观看直播10分钟", "/uploads/task/1.png", 10},
-    {2, "赠送一次仙豆", "/uploads/task/2.png", 20},
+    {2, "赠送一次礼物", "/uploads/task/2.png", 20},
+    {3, "分享直播间", "/uploads/task/3.png", 20},
     {100, "每日签到", "/uploads/task/100.png", 10},
 };
 
@@ -84,8 +85,8 @@ void registerRewardRoutes(httplib::Server& server, SandboxState& state) {
         for (const auto& t : kTasks) {
             std::string id = std::to_string(t.tid);
             bool got = u["tasks"].value(id, false);
-            // The watching task is done from the start; the others once the user did them.
-            bool done = t.tid == 1 || u.value("gave_free_bean", false) || t.tid == 100;
+            // The first two tasks are done from the start; sharing never is here.
+            bool done = t.tid != 3;
             list.push_back(V{{"name", t.name}, {"icon", base + t.icon}, {"buttonTxt", got ? "已领取" : "领取"},
                              {"tid", t.tid}, {"is_get", got ? 1 : 0}, {"complete_stat", done ? "yes" : "no"}});
         }
@@ -114,7 +115,7 @@ void registerRewardRoutes(httplib::Server& server, SandboxState& state) {
             if (std::to_string(t.tid) == id && t.tid != 100) task = &t;
         if (!task) return fail(res, "任务不存在");
         if (u["tasks"].value(id, false)) return fail(res, "已经领取过了");
-        bool done = task->tid == 1 || u.value("gave_free_bean", false);
+        bool done = task->tid != 3;
         if (!done) return fail(res, "任务未完成");
         u["tasks"][id] = true;
         u["ye"] = u["ye"].get<long long>() + task->credits;

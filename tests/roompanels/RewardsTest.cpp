@@ -235,24 +235,25 @@ TEST_F(RewardsTest, MissionsListClaimAndSignIn) {
     auto screen = std::make_shared<MissionTableViewController>();
     window->rootViewController()->view();
     screen->view();
-    ASSERT_TRUE(waitFor([&] { return screen->dataArray().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return screen->dataArray().size() == 4; }));
     auto table = screen->tableView();
     table->layoutIfNeeded();
     auto cellAt = [&](int row) {
         return std::dynamic_pointer_cast<MissionCell>(screen->cellForRowAtIndexPath(*table, ui::IndexPath{0, row}));
     };
     EXPECT_EQ(cellAt(0)->button()->currentImage().name, "lingqu");
-    EXPECT_EQ(cellAt(1)->button()->currentImage().name, "weiwanchen");
-    EXPECT_EQ(cellAt(2)->button()->currentImage().name, "weiqiandao");
+    EXPECT_EQ(cellAt(1)->button()->currentImage().name, "lingqu");
+    EXPECT_EQ(cellAt(2)->button()->currentImage().name, "weiwanchen");
+    EXPECT_EQ(cellAt(3)->button()->currentImage().name, "weiqiandao");
     cellAt(0)->onClickButton();
     EXPECT_TRUE(waitFor([&] { return shown("恭喜您领取10仙豆"); }));
     ASSERT_TRUE(waitFor([&] { return screen->dataArray()[0]->is_get == 1; }));
     EXPECT_EQ(cellAt(0)->button()->currentImage().name, "yilingqu");
     EXPECT_EQ(UserManager::getUserLeftFreeBean(), std::to_string(before + 10));
-    cellAt(2)->onClickButton();
+    cellAt(3)->onClickButton();
     EXPECT_TRUE(waitFor([&] { return shown("签到成功"); }));
-    ASSERT_TRUE(waitFor([&] { return screen->dataArray()[2]->is_get == 1; }));
-    EXPECT_EQ(cellAt(2)->button()->currentImage().name, "yiqiandao");
+    ASSERT_TRUE(waitFor([&] { return screen->dataArray()[3]->is_get == 1; }));
+    EXPECT_EQ(cellAt(3)->button()->currentImage().name, "yiqiandao");
     EXPECT_EQ(UserManager::getUserLeftFreeBean(), std::to_string(before + 20));
 }
 
