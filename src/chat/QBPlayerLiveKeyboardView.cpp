@@ -87,7 +87,8 @@ bool QBPlayerLiveKeyboardView::signedInOrPrompt(const std::string& actionWord) {
     return false;
 }
 
-void QBPlayerLiveKeyboardView::send(int type, const std::string& text, ui::View* controls) {
+void QBPlayerLiveKeyboardView::send(int type, std::string text, ui::View* controls) {
+    // A copy: the delegate may change the field while it reads the text.
     if (auto* d = keyboardDelegate.get()) d->playerLiveKeyboardView(*this, type, text, controls);
 }
 

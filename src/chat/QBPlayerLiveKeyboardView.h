@@ -75,7 +75,7 @@ public:
 private:
     // False (after the login prompt with the word) for a signed-out viewer.
     bool signedInOrPrompt(const std::string& actionWord);
-    void send(int type, const std::string& text, ui::View* controls);
+    void send(int type, std::string text, ui::View* controls);
 
     std::shared_ptr<ui::View> topView_, bottomView_;
     std::shared_ptr<ui::ScrollView> scrollView_;

@@ -133,12 +133,14 @@ void QBPlayerLiveBottomChatView::playerLiveKeyboardView(QBPlayerLiveKeyboardView
     case QBPlayerLiveKeyboardViewDelegate::kBean:
         if (auto* d = chatDelegate.get()) d->playerLiveBottomChatView(*this, QBPlayerLiveBottomChatViewDelegate::kBeanPanel);
         break;
-    case QBPlayerLiveKeyboardViewDelegate::kSend:
+    case QBPlayerLiveKeyboardViewDelegate::kSend: {
+        std::string text = message;  // the bar may hand over its field's own text, emptied next
         view.textField()->setText("");
         view.textField()->resignFirstResponder();
-        base::log(base::format("message = %@", message));
-        if (auto* d = chatDelegate.get()) d->playerLiveBottomChatView(*this, 0, message);
+        base::log(base::format("message = %@", text));
+        if (auto* d = chatDelegate.get()) d->playerLiveBottomChatView(*this, 0, text);
         break;
+    }
     default:
         break;
     }
