@@ -416,4 +416,55 @@ TEST_F(LiveRoomTest, ChatLinesReachTheLanesOnlyInFullScreen)
     EXPECT_FALSE(layer->danmu->danmuHolder()->isHidden());
 }
 
+TEST_F(LiveRoomTest, LostChatSaysSoAndRefusesSends)
+{
+    UserManager::setUid("10002");
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+    peer_->call("/close", {{"role", "connector"}, {"cid", "3001"}});
+    ASSERT_TRUE(waitFor([&] { return !vc->socketConnectSuccess; }));
+    EXPECT_EQ(stateLine(), "正在连接聊天服务器....");
+    sandbox_->clearRequests();
+    vc->playerLiveViewDidSendMessage(vc->liveView.get(), 4, std::string("hello"));
+    EXPECT_TRUE(ui::testing::findText("弹幕正在连接中"));
+    settle();
+    for (auto& r : sandbox_->requests()) EXPECT_NE(r.path, "/user/sendmsg");
+}
+
+TEST_F(LiveRoomTest, EmptyChatLineIsNotPosted)
+{
+    UserManager::setUid("10002");
+    auto vc = openRoom("3001");
+    ASSERT_TRUE(waitFor([&] { return vc->socketConnectSuccess; }));
+    sandbox_->clearRequests();
+    vc->playerLiveViewDidSendMessage(vc->liveView.get(), 4, std::string(""));
+    vc->playerLiveBottomChatView(*vc->liveBottomView()->chatView, 0, std::string(""));
+    vc->playerLiveViewDidSendMessage(vc->liveView.get(), 4, std::string("hi"));
+    ASSERT_TRUE(waitFor([&] {
+        for (auto& r : sandbox_->requests())
+            if (r.path == "/user/sendmsg") return true;
+        return false;
+    }));
+    settle();
+    size_t posts = 0;
+    for (auto& r : sandbox_->requests()) posts += r.path == "/user/sendmsg";
+    EXPECT_EQ(posts, 1u);
+}
+
+TEST_F(LiveRoomTest, BackgroundPausesTheBoxAndForegroundReplaysTheRoom)
+{
+    UserManager::setUid("10002");
+    auto vc = openRoom("3003");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    auto& box = QBPlayerLiveBoxTimeModel::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return box.timer() != nullptr; }));
+    vc->currentStreamURL = sandbox_->baseUrl() + "/stream/cdn1/3003_SD.flv";
+    LiveRoomOnTop& onTop = *vc;
+    onTop.enterBackground();
+    EXPECT_EQ(box.timer()->fireDate(), base::Timer::distantFuture());
+    onTop.enterForeground();
+    EXPECT_LE(box.timer()->fireDate(), base::RunLoop::main().now() + 1.0);
+    EXPECT_TRUE(vc->playerView()->player);
+}
+
 } // namespace
