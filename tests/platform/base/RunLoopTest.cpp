@@ -1,7 +1,9 @@
 #include "platform/base/RunLoop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,4 +91,54 @@ TEST_F(RunLoopTest, VirtualUnixTimeFollowsAdvance) {
     double t0 = RunLoop::main().unixTime();
     RunLoop::main().advance(3600);
     EXPECT_NEAR(RunLoop::main().unixTime() - t0, 3600, 0.01);
+}
+
+// Descriptor sources and I/O deadlines: what libcurl's sockets and timer become on the loop.
+TEST_F(RunLoopTest, DescriptorSourcesAndIoDeadlinesRunOnTheLoopsPoll) {
+    auto& loop = RunLoop::main();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::vector<std::string> seen;
+    auto reader = loop.addFdSource(fds[0], RunLoop::Readable, [&](unsigned ready) {
+        char c;
+        if (ready & RunLoop::Readable && ::read(fds[0], &c, 1) == 1) seen.push_back(std::string("read ") + c);
+    });
+    // A write from another thread wakes the poll; the virtual clock stands still meanwhile.
+    std::thread writer([&] { EXPECT_EQ(::write(fds[1], "a", 1), 1); });
+    EXPECT_TRUE(loop.runUntil([&] { return seen.size() == 1; }, 5));
+    writer.join();
+    // Nothing asked, nothing reported.
+    loop.setFdEvents(reader, 0);
+    EXPECT_EQ(::write(fds[1], "b", 1), 1);
+    loop.drain();
+    EXPECT_EQ(seen.size(), 1u);
+    loop.setFdEvents(reader, RunLoop::Readable);
+    loop.drain();
+    EXPECT_EQ(seen.back(), "read b");
+
+    // A deadline keeps real time under the virtual clock, fires once, and may remove itself.
+    RunLoop::SourceId deadline = 0;
+    deadline = loop.addIoDeadline([&] {
+        seen.push_back("deadline");
+        loop.removeSource(deadline);
+    });
+    loop.armIoDeadline(deadline, 0.5);
+    loop.advance(3600);
+    EXPECT_EQ(seen.size(), 2u) << "virtual time does not move it";
+    EXPECT_TRUE(loop.runUntil([&] { return seen.size() == 3; }, 5));
+    EXPECT_EQ(seen.back(), "deadline");
+    loop.drain();
+    EXPECT_EQ(seen.size(), 3u);
+
+    // reset() keeps sources (their owners remove them); a removed source reports nothing more.
+    loop.reset();
+    EXPECT_EQ(::write(fds[1], "c", 1), 1);
+    loop.drain();
+    EXPECT_EQ(seen.back(), "read c");
+    loop.removeSource(reader);
+    EXPECT_EQ(::write(fds[1], "d", 1), 1);
+    loop.drain();
+    EXPECT_EQ(seen.back(), "read c");
+    ::close(fds[0]);
+    ::close(fds[1]);
 }

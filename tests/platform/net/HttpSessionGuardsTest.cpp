@@ -214,7 +214,9 @@ TEST_F(HttpSessionGuardsTest, TheLimitComesFromItsSetting) {
 }
 
 TEST_F(HttpSessionGuardsTest, TransfersRunOnTheLoopWithNoThreadOfTheirOwn) {
-    EXPECT_EQ(fetch(server.url("/hello")).body, "hello"); // the server's own threads are up
+    // Both servers have answered once, so their own threads are all up.
+    EXPECT_EQ(fetch(server.url("/hello")).body, "hello");
+    EXPECT_EQ(fetch(other.url("/x")).body, "other");
     int before = threadCount();
     HttpSession own;
     for (int i = 0; i < 3; ++i) {
