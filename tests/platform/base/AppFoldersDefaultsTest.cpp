@@ -279,4 +279,12 @@ TEST(PropertyListNulTest, TextsAndKeysWithANulAreRefusedWithoutEndingTheProcess)
     fine[fine.find(std::string("\x61\x00\x00", 3)) + 2] = 'b';
     EXPECT_EQ(base::PropertyList::parse(fine), (Value{{"k", "ab"}})); // the units 0x0061 0x0062
     EXPECT_EQ(base::PropertyList::parse(xmlHead + xmlTail), (Value{{"k", "ab"}}));
+    // An "ASCII" text of a binary list holding a byte that is not UTF-8 reads as U+FFFD.
+    std::string latin = kNulInUtf16Text;
+    const size_t text = latin.find(std::string("\x62\x00\x61\x00\x00", 5));
+    latin.replace(text, 5, std::string("\x52\xbc\x61\x20\x20", 5)); // marker 0x52: two bytes, then padding
+    auto parsed = base::PropertyList::parse(latin);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, (Value{{"k", "\xef\xbf\xbd" "a"}}));
+    EXPECT_NO_THROW((void)parsed->dump());
 }
