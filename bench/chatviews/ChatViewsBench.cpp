@@ -36,6 +36,16 @@ void BM_ChatListMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatListMessage);
 
+// Composing and laying out the row alone, without the reload and scroll that follow it.
+void BM_ChatRowCompose(benchmark::State& state) {
+    base::testing::ScopedHome home;
+    auto list = std::make_shared<QBPlayerLiveBottomChatTableView>(ui::Rect{0, 0, 375, 260});
+    auto m = line(1);
+    for (auto _ : state) benchmark::DoNotOptimize(list->creatTextContainerWithModel(*m, 0));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChatRowCompose);
+
 // The same visible text and emoji laid out alone: the floor the list is measured against.
 void BM_BareContainerLayout(benchmark::State& state) {
     const std::string name = " 观众1: ", text = "主播好厉害[f:1]今天玩什么游戏呀[f:2]";
