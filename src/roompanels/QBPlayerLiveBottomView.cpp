@@ -3,11 +3,8 @@
 #include "app/QuibraTools.h"
 #include "platform/ui/Screen.h"
 #include "room/QBModelLive.h"
-#include "roompanels/QBPlayerLiveBottomRankView.h"
-#if __has_include("roompanels/QBPlayerLiveBottomChatView.h")
 #include "roompanels/QBPlayerLiveBottomChatView.h"
-#define QB_HAS_CHAT_PAGE 1
-#endif
+#include "roompanels/QBPlayerLiveBottomRankView.h"
 
 namespace {
 constexpr double kSlide = 0.5;
@@ -37,10 +34,8 @@ void QBPlayerLiveBottomView::setupFrame() {
     detailView = std::make_shared<QBPlayerLiveBottomDetailView>(page);
     detailView->setDelegate(static_cast<QBPlayerLiveBottomDetailViewDelegate*>(this));
     scrollView->addSubview(detailView);
-#ifdef QB_HAS_CHAT_PAGE
     chatView = std::make_shared<QBPlayerLiveBottomChatView>(page.offsetBy(W, 0));
     scrollView->addSubview(chatView);
-#endif
     rankView = std::make_shared<QBPlayerLiveBottomRankView>(page.offsetBy(2 * W, 0));
     scrollView->addSubview(rankView);
 
@@ -67,9 +62,7 @@ void QBPlayerLiveBottomView::loadingBottomViewDataWithModel(const std::shared_pt
     if (!model) return;
     liveModel = model;
     detailView->loadDetailViewDataWithModel(model);
-#ifdef QB_HAS_CHAT_PAGE
-    if (chatView) chatView->loadChatViewDataWithModel(model);
-#endif
+    chatView->loadChatViewDataWithModel(model);
     rankView->loadRankViewDataWithModel(model);
 
     double W = width();
