@@ -141,9 +141,13 @@ std::shared_ptr<ui::TableViewCell> QBPlayerLiveBottomChatTableView::cellForRowAt
                                                                                           const ui::IndexPath& ip) {
     auto cell = std::static_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(
         t.dequeueReusableCell(QBPlayerLiveBottomChatTableViewCell::kReuseIdentifier, ip));
-    cell->attributedLabel->setTextContainer(messageArray_[size_t(ip.row)]);
+    const auto& row = messageArray_[size_t(ip.row)];
+    // A reload hands most visible cells the row they already show: leave those as they are.
+    if (cell->attributedLabel->textContainer() != row) {
+        cell->attributedLabel->setTextContainer(row);
+        cell->setNeedsLayout();
+    }
     cell->attributedLabel->setDelegate(static_cast<ui::RichLabelDelegate*>(this));
-    cell->setNeedsLayout();
     return cell;
 }
 
