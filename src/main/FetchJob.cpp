@@ -5,6 +5,7 @@
 #include "main/FetchJob.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/media/MediaPlayer.h"
 #include "platform/base/UserDefaults.h"
 #include "room/QBModelLive.h"
 #include "service/HttpConstant.h"
@@ -55,19 +56,6 @@ bool await(const std::function<void(QBHttpCallback)>& start, Value& reply, std::
 
 } // namespace
 
-std::string maskedStreamUrl(const std::string& url) {
-    const size_t query = url.find('?');
-    std::string head = url.substr(0, query);
-    const size_t authority = head.find("://");
-    const size_t pathStart = authority == std::string::npos ? std::string::npos : head.find('/', authority + 3);
-    if (pathStart != std::string::npos && pathStart + 1 < head.size()) {
-        const size_t lastSlash = head.find_last_of('/', head.back() == '/' ? head.size() - 2 : std::string::npos);
-        head = head.substr(0, lastSlash + 1) + "***";
-    }
-    if (query != std::string::npos) head += "?***";
-    return head;
-}
-
 int runFetchJob(int argc, char** argv) { return runFetchJob(argc, argv, stdout, stderr); }
 
 int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -113,7 +101,7 @@ int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err) {
     field("money_two", UserManager::getMoney_two());
     field("ye", std::to_string(user->ye));
     field("poor", std::to_string(user->poor));
-    field("stream_url", maskedStreamUrl(user->stream_url));
+    field("stream_url", media::MediaPlayer::maskedURL(user->stream_url));
 
     if (!await([&](QBHttpCallback cb) { QBHttpManager::getChannelDetailWithCid(opt.room, cb); }, reply, problem)) {
         std::fprintf(err, "room details failed: %s\n", problem.c_str());

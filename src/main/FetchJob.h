@@ -6,5 +6,5 @@
 
 int runFetchJob(int argc, char** argv);
 int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err);
-// A stream address as it may be shown: its last path segment (the stream name) and any query become "***".
-std::string maskedStreamUrl(const std::string& url);
+// The publishing address is printed as play URLs are logged (media::MediaPlayer::maskedURL): the stream
+// name and any query become "***".

@@ -130,20 +130,4 @@ TEST_F(FetchJobTest, ARecordOrLoginReplyWithoutAUsableUidFailsAndChangesNothing)
     }
 }
 
-TEST(FetchJobMasking, StreamNameAndQueryNeverShow) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"rtmp://h:1935/live/key?auth=1", "rtmp://h:1935/live/***?***"},
-        {"rtmp://h/live/key", "rtmp://h/live/***"},
-        {"rtmp://h/live/key/", "rtmp://h/live/***"},
-        {"rtmp://h/live?token=1", "rtmp://h/***?***"},
-        {"rtmp://h", "rtmp://h"},
-        {"rtmp://h/", "rtmp://h/"},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(maskedStreamUrl(c.in), c.out) << c.in;
-}
-
 } // namespace
