@@ -10,8 +10,15 @@
 #include "service/UserManager.h"
 
 namespace {
+// A reply text as a toast; an absent one shows nothing rather than "(null)".
 void toast(const base::Value& text) {
+    if (text.is_null()) return;
     ContentManager::showHint(base::describe(text), ui::Application::shared().keyWindow());
+}
+// The free-bean balance from the reply, when it carries one.
+void storeBeans(const base::Value& data) {
+    const base::Value& ye = base::member(data, "ye");
+    if (!ye.is_null()) UserManager::setUserLeftFreeBean(base::describe(ye));
 }
 void store(const base::Value& key, const base::Value& times) {
     PlayManager::setLivingRoomBoxKey(base::Value{{"next_key", base::describe(key)}, {"next_times", base::describe(times)}});
@@ -42,7 +49,7 @@ void QBPlayerLiveBoxClaim::applyReply(const std::shared_ptr<QBPlayerLiveBoxView>
         if (box) box->setBoxViewClose();
         if (hasData) store(data["next_key"], base::member(data, "next_times"));
         reload();
-        UserManager::setUserLeftFreeBean(base::describe(base::member(data, "ye")));
+        storeBeans(data);
         if (box) {
             auto label = box->successLabel();
             label->setAlpha(1);
@@ -60,7 +67,7 @@ void QBPlayerLiveBoxClaim::applyReply(const std::shared_ptr<QBPlayerLiveBoxView>
         if (hasData) {
             store(data["next_key"], base::member(data, "next_times"));
             reload();
-            UserManager::setUserLeftFreeBean(base::describe(base::member(data, "ye")));
+            storeBeans(data);
         }
     } else {
         toast(base::member(reply, "msg"));
