@@ -7,6 +7,9 @@ namespace service {
 
 inline constexpr const char* kDefaultApiBase = "http://127.0.0.1:18080";
 inline constexpr const char* kDefaultSigningKey = "qB7zRm2Lp9wXe4Kt";
+// The captcha service's id for this application (32 hex digits); the service hands out challenges
+// under it.
+inline constexpr const char* kCaptchaServiceId = "3c5e8a1f9b2d4706e1a8c3f5d7b90e24";
 
 // QUIBRA_API_BASE without a trailing slash, or the default.
 std::string apiBase();
