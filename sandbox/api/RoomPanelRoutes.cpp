@@ -39,11 +39,11 @@ void registerRoomPanelRoutes(httplib::Server& s, SandboxState& state) {
     {
         std::lock_guard<std::mutex> lock(state.mu);
         // One room carries an activity ad; its picture path has no leading "/" on purpose.
-        if (state.rooms.contains("3002")) {
-            V& r = state.rooms["3002"];
+        if (state.rooms.contains("3005")) {
+            V& r = state.rooms["3005"];
             r["is_activity"] = "1";
-            r["activity_img"] = "uploads/activity/3002.png";
-            r["activity_url"] = "http://127.0.0.1/activity/3002";
+            r["activity_img"] = "uploads/activity/3005.png";
+            r["activity_url"] = "http://127.0.0.1/activity/3005";
         }
         V& subs = state.subscriptions["10001"];
         if (!subs.is_array()) subs = V::array();
