@@ -131,6 +131,8 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
     server.set_pre_routing_handler([&state](const httplib::Request& req, httplib::Response& res) {
         // The rooms' media is fetched by the player, not through the signed API.
         if (req.path.rfind("/stream/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        // Control routes for tests and scripts; the client never calls them.
+        if (req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         if (accepted(req, state)) return httplib::Server::HandlerResponse::Unhandled;
         res.status = 403;
         fail(res, "签名验证失败");
@@ -138,7 +140,7 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
     });
     // Runs as each reply is written, when the multipart fields have been read too.
     server.set_post_routing_handler([&state](const httplib::Request& req, httplib::Response&) {
-        if (!state.recordRequests) return;
+        if (!state.recordRequests || req.path.rfind("/sandbox/", 0) == 0) return;
         RecordedRequest r = record(req, accepted(req, state));
         for (const auto& [name, file] : req.files) r.form.emplace_back(name, file.content);
         std::lock_guard<std::mutex> lock(state.mu);

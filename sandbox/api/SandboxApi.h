@@ -45,6 +45,8 @@ struct SandboxState {
     base::Value messages = base::Value::object();       // uid -> [message]
     base::Value orders = base::Value::object();         // order id -> {uid, number}
     long long nextOrder = 1;
+    base::Value smsCodes = base::Value::object();           // "mobile|type" -> latest SMS code
+    base::Value captchaChallenges = base::Value::object();  // qbCookieId -> challenge
 
     // Media the rooms point at (set by quibra-sandbox's options; empty in tests that do not need them):
     // an FLV file served as live-paced looping HTTP-FLV for every room line, and the RTMP ingest's base

@@ -89,14 +89,6 @@ int pageOf(const Req& req, const char* key = "page") {
     return p < 1 ? 1 : p;
 }
 
-V verityReply(SandboxState& state, int status, const std::string& message) {
-    V body = V::object();
-    body["status"] = status;
-    body["message"] = message;
-    body["verity_token"] = md5Hex(std::to_string(status) + state.signingKey);
-    return body;
-}
-
 } // namespace
 
 void SandboxState::seed() {
@@ -106,7 +98,7 @@ void SandboxState::seed() {
         V u = V::object();
         u["uid"] = uid;
         u["username"] = name;
-        u["password"] = pwd;
+        u["password"] = md5Hex(pwd);  // kept as the digest the login sends
         u["avatar"] = "/uploads/avatar/" + uid + ".png";
         u["channel"] = name + "的直播间";
         u["email"] = name + "@zeririro.test";
@@ -210,70 +202,8 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         }
         ok(res, record);
     });
-    on("POST", "/userlogin/user_login", [&](const Req& req, Res& res) {
-        std::string name = param(req, "username");
-        for (auto& [uid, u] : state.users.items()) {
-            if (u["username"] == name || (u.contains("mobile") && u["mobile"] == name)) {
-                if (u["password"] != param(req, "passwd")) break;
-                V body = verityReply(state, 1, "登录成功");
-                body["uid"] = uid;
-                return sendJson(res, body);
-            }
-        }
-        sendJson(res, verityReply(state, 0, "用户名或密码错误"));
-    });
-    on("POST", "/userlogin/qqconnectCallback", [&](const Req& req, Res& res) {
-        std::string openid = param(req, "qq_openid");
-        if (openid.empty()) return sendJson(res, verityReply(state, 0, "QQ登录失败"));
-        std::string uid = "5" + md5Hex(openid).substr(0, 5);
-        for (char& c : uid) if (c > '9') c = '0' + (c % 10);
-        if (!state.users.contains(uid)) {
-            V u = V::object();
-            u["uid"] = uid;
-            u["username"] = param(req, "nickName");
-            u["password"] = "";
-            u["money_one_get"] = "0";
-            u["money_two_get"] = "0";
-            u["ye"] = 0;
-            u["poor"] = 100;
-            state.users[uid] = u;
-        }
-        V body = verityReply(state, 1, "登录成功");
-        body["uid"] = uid;
-        body["data"] = V{{"uid", uid}, {"is_bind", state.users[uid]["password"] == "" ? "0" : "1"}};
-        sendJson(res, body);
-    });
-    on("POST", "/userlogin/user_reg", [&](const Req& req, Res& res) {
-        if (param(req, "user_pwd").empty() || param(req, "user_pwd") != param(req, "confirm_pwd"))
-            return sendJson(res, verityReply(state, 0, "两次密码不一致"));
-        if (param(req, "mobile_code") != "123456") return sendJson(res, verityReply(state, 0, "短信验证码错误"));
-        std::string uid = std::to_string(10000 + state.users.size() + 1);
-        V u = V::object();
-        u["uid"] = uid;
-        u["username"] = param(req, "nick_name");
-        u["password"] = param(req, "user_pwd");
-        u["mobile"] = param(req, "mobile");
-        u["money_one_get"] = "0";
-        u["money_two_get"] = "0";
-        u["ye"] = 0;
-        u["poor"] = 100;
-        state.users[uid] = u;
-        V body = verityReply(state, 1, "注册成功");
-        body["uid"] = uid;
-        sendJson(res, body);
-    });
     on("GET", "/User/setSubGame", [&](const Req& req, Res& res) {
         if (requireUser(req, res, state)) ok(res, V(), "设置成功");
-    });
-    on("POST", "/user/edit_passwd", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V& u = state.users[*uid];
-        if (u["password"] != param(req, "old_pwd")) return fail(res, "原密码错误");
-        if (param(req, "new_pwd").empty() || param(req, "new_pwd") != param(req, "confirm_pwd"))
-            return fail(res, "两次密码不一致");
-        u["password"] = param(req, "new_pwd");
-        ok(res, V(), "修改成功");
     });
     on("POST", "/user/checknickname", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
@@ -293,23 +223,11 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         state.users[*uid]["avatar"] = url;
         ok(res, V{{"avatar", url}}, "上传成功");
     });
-    on("GET", "/channels/geet_response_str", [&](const Req& req, Res& res) {
-        ok(res, V{{"success", 1}, {"gt", "sandbox-gt"}, {"challenge", md5Hex(param(req, "qbCookieId"))}});
-    });
-    on("POST", "/channels/geet_success_validate", [&](const Req& req, Res& res) {
-        if (param(req, "geetest_challenge").empty() || param(req, "geetest_validate").empty())
-            return fail(res, "验证失败");
-        ok(res, V(), "验证成功");
-    });
     on("GET", "/userlogin/checkSingleField", [&](const Req& req, Res& res) {
         std::string mobile = param(req, "mobile");
         for (auto& [id, u] : state.users.items())
             if (u.contains("mobile") && u["mobile"] == mobile) return fail(res, "该手机号已被使用");
         ok(res, V(), "可以使用");
-    });
-    on("GET", "/userlogin/mobilePostApi", [&](const Req& req, Res& res) {
-        if (param(req, "mobile").size() < 6) return fail(res, "手机号格式错误");
-        ok(res, V(), "验证码已发送");
     });
     on("POST", "/user/editRoomInfo", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
@@ -364,17 +282,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         u["money_one_get"] = buf;
         u["money_two_get"] = std::to_string(std::atoll(u["money_two_get"].get<std::string>().c_str()) + money * 1000);
         ok(res, V{{"money_one", buf}, {"money_two", u["money_two_get"]}}, "兑换成功");
-    });
-    on("POST", "/userlogin/findPwd", [&](const Req& req, Res& res) {
-        if (param(req, "mobile_yzm") != "123456") return fail(res, "短信验证码错误");
-        if (param(req, "tel_pwd").empty() || param(req, "tel_pwd") != param(req, "tel_pwd2"))
-            return fail(res, "两次密码不一致");
-        for (auto& [id, u] : state.users.items())
-            if (u.contains("mobile") && u["mobile"] == param(req, "mobile")) {
-                u["password"] = param(req, "tel_pwd");
-                return ok(res, V(), "密码已重置");
-            }
-        fail(res, "该手机号未注册");
     });
     on("GET", "/userlogin/findPwd", [&](const Req& req, Res& res) {
         if (param(req, "email").find('@') == std::string::npos) return fail(res, "邮箱格式错误");
@@ -441,32 +348,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     });
     on("GET", "/user/delFanMedal", [&](const Req& req, Res& res) {
         if (requireUser(req, res, state)) ok(res, V(), "取消佩戴成功");
-    });
-    on("GET", "/user/updateMobile", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V& u = state.users[*uid];
-        if (param(req, "mobile_code") != "123456") return fail(res, "短信验证码错误");
-        if (u["password"] != param(req, "passwd")) return fail(res, "密码错误");
-        u["mobile"] = param(req, "mobile");
-        ok(res, V(), "绑定成功");
-    });
-    on("POST", "/userlogin/bindUserNameAndPwd", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        if (param(req, "user_pwd").empty() || param(req, "user_pwd") != param(req, "confirm_pwd"))
-            return fail(res, "两次密码不一致");
-        state.users[*uid]["username"] = param(req, "username");
-        state.users[*uid]["password"] = param(req, "user_pwd");
-        ok(res, V(), "绑定成功");
-    });
-    on("POST", "/userlogin/updateUserpwd", [&](const Req& req, Res& res) {
-        std::string uid = param(req, "uid");
-        if (!state.users.contains(uid)) return fail(res, "用户不存在");
-        if (param(req, "new_pwd").empty() || param(req, "new_pwd") != param(req, "confirm_pwd"))
-            return fail(res, "两次密码不一致");
-        state.users[uid]["password"] = param(req, "new_pwd");
-        ok(res, V(), "设置成功");
     });
     // Placeholder for the chat area's own route, which is registered first and wins when present.
     on("POST", "/user/sendmsg", [&](const Req& req, Res& res) {

@@ -9,6 +9,7 @@
 #include "platform/base/UserDefaults.h"
 #include "room/QBModelLive.h"
 #include "service/HttpConstant.h"
+#include "service/HttpEncryptHelper.h"
 #include "service/QBHttpManager.h"
 #include "service/QBModelUser.h"
 #include "service/UserManager.h"
@@ -71,7 +72,9 @@ int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
     Value reply;
     std::string problem;
-    if (!await([&](QBHttpCallback cb) { QBHttpManager::getUserLoginWithUsername(opt.user, opt.password, cb); }, reply,
+    // The login sends the password's digest, as the login screen does.
+    const std::string digest = HttpEncryptHelper::createMD5(opt.password);
+    if (!await([&](QBHttpCallback cb) { QBHttpManager::getUserLoginWithUsername(opt.user, digest, cb); }, reply,
                problem)) {
         std::fprintf(err, "login failed: %s\n", problem.c_str());
         return 1;
