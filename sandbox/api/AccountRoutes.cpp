@@ -137,6 +137,14 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
         state.captchaChallenges.erase(cookie);
         ok(res, V(), "验证成功");
     });
+    on("GET", "/userlogin/checkSingleField", [&](const Req& req, Res& res) {
+        // The check carries no caller: a number on any account is taken.
+        const std::string mobile = param(req, "mobile");
+        for (auto& [id, u] : state.users.items())
+            if (u.contains("mobile") && u["mobile"] == mobile)
+                return fail(res, param(req, "functype") == "bind_mobile" ? "该手机号已绑定其他账号" : "该手机号已被使用");
+        ok(res, V(), "可以使用");
+    });
     on("GET", "/userlogin/mobilePostApi", [&](const Req& req, Res& res) {
         const std::string mobile = param(req, "mobile");
         if (mobile.size() < 6) return fail(res, "手机号格式错误");

@@ -223,12 +223,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         state.users[*uid]["avatar"] = url;
         ok(res, V{{"avatar", url}}, "上传成功");
     });
-    on("GET", "/userlogin/checkSingleField", [&](const Req& req, Res& res) {
-        std::string mobile = param(req, "mobile");
-        for (auto& [id, u] : state.users.items())
-            if (u.contains("mobile") && u["mobile"] == mobile) return fail(res, "该手机号已被使用");
-        ok(res, V(), "可以使用");
-    });
     on("POST", "/user/editRoomInfo", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
         if (!uid) return;

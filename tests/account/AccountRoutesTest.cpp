@@ -110,6 +110,31 @@ TEST_F(AccountRoutesTest, RegistrationTakesOnlyTheLatestCodeOnce) {
     for (const auto& r : sandbox_.requests()) EXPECT_NE(r.path, "/sandbox/sms") << "control calls are not recorded";
 }
 
+TEST_F(AccountRoutesTest, NumberCheckRefusesANumberInUse) {
+    struct Case {
+        const char* mobile;
+        bool binding;
+        long long status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"13800000001", false, 0, "该手机号已被使用"},
+        {"13800000001", true, 0, "该手机号已绑定其他账号"},
+        {"13900000000", false, 1, "可以使用"},
+        {"13900000000", true, 1, "可以使用"},
+    };
+    for (const auto& c : cases) {
+        Value reply = call([&](auto cb) {
+            if (c.binding)
+                M::getCheckSingleFieldWithValidateMobile(c.mobile, "86", cb);
+            else
+                M::getCheckSingleFieldWithMobile(c.mobile, "86", cb);
+        });
+        EXPECT_EQ(status(reply), c.status) << c.mobile << " " << c.binding;
+        EXPECT_EQ(reply["message"], c.message) << c.mobile << " " << c.binding;
+    }
+}
+
 TEST_F(AccountRoutesTest, SecondCheckAcceptsOnlyTheResultOfThatCookiesChallenge) {
     auto challenge = [&](const std::string& cookie) {
         Value reply = call([&](auto cb) { M::getGeetResponseStrWithCookied(cookie, cb); });
