@@ -58,7 +58,7 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
         r["is_desrc"] = std::find(subs.begin(), subs.end(), V(cid)) != subs.end() ? "1" : "0";
         if (uid) {
             r["next_key"] = 1;
-            r["next_times"] = 180;
+            r["next_times"] = 5;  // the first box opens a few seconds into a visit
         }
         ok(res, r);
     }));
