@@ -281,7 +281,8 @@ void CaptureSession::startRunning() {
     if (running_.load()) return;
     stop_ = false;
     running_.store(true);
-    thread_ = std::thread([this] { loop(); });
+    released_ = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, released = released_] { loop(released); });
 }
 
 void CaptureSession::stopRunning() {
@@ -291,7 +292,15 @@ void CaptureSession::stopRunning() {
         stop_ = true;
         cv_.notify_all();
     }
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+        // A frame callback may hold the session's last owner: then the delivery thread ends on its own.
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            released_->store(true);
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
     running_.store(false);
     pool_.reset();
 }
@@ -337,7 +346,7 @@ void CaptureSession::paint(PixelBuffer* pb, int position, long index) {
     pb->markWritten();
 }
 
-void CaptureSession::loop() {
+void CaptureSession::loop(std::shared_ptr<std::atomic<bool>> released) {
     std::string named;
     auto next = std::chrono::steady_clock::now();
     long index = 0;
@@ -374,8 +383,9 @@ void CaptureSession::loop() {
                 }
                 if (delegate) delegate(pb);
             }
-            frames_.fetch_add(1);
             PixelBuffer::release(pb);
+            if (released->load()) return;  // the session is gone: touch nothing of it
+            frames_.fetch_add(1);
         }
         lk.lock();
         // After a stall, start again from now instead of catching up with a burst.

@@ -149,7 +149,7 @@ public:
     long framesDelivered() const { return frames_.load(); }
 
 private:
-    void loop();
+    void loop(std::shared_ptr<std::atomic<bool>> released);
     void paint(PixelBuffer* pb, int position, long index);
 
     std::string preset_;
@@ -162,6 +162,8 @@ private:
     std::atomic<long> frames_{0};
     bool stop_ = false;
     std::thread thread_;
+    // Set when the session is stopped from one of its own frame callbacks (its last owner let go there).
+    std::shared_ptr<std::atomic<bool>> released_;
     std::unique_ptr<PixelBufferPool> pool_;
     std::vector<uint8_t> background_;
     int backgroundKey_[3] = {0, 0, 0};
