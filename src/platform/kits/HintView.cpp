@@ -12,6 +12,8 @@ std::vector<HintView::Record>& records() {
     static std::vector<HintView::Record> r;
     return r;
 }
+// Bumped by resetHistory, so a hint shown before a reset never rewrites a later hint's record.
+unsigned historyGeneration = 0;
 } // namespace
 
 HintView::HintView(ui::View* view) : ui::View(view ? view->bounds() : ui::Rect()) {
@@ -64,11 +66,11 @@ bool HintView::hideHUDForView(ui::View* view, bool animated) {
     return true;
 }
 
-void HintView::setMode(HintMode m) { mode_ = m; setNeedsLayout(); }
-void HintView::setLabelText(const std::string& t) { labelText_ = t; label_->setText(t); setNeedsLayout(); }
-void HintView::setDetailsLabelText(const std::string& t) { detailsText_ = t; details_->setText(t); setNeedsLayout(); }
-void HintView::setMargin(double m) { margin_ = m; setNeedsLayout(); }
-void HintView::setOpacity(double o) { opacity_ = o; setNeedsLayout(); }
+void HintView::setMode(HintMode m) { mode_ = m; updateRecord(); setNeedsLayout(); }
+void HintView::setLabelText(const std::string& t) { labelText_ = t; label_->setText(t); updateRecord(); setNeedsLayout(); }
+void HintView::setDetailsLabelText(const std::string& t) { detailsText_ = t; details_->setText(t); updateRecord(); setNeedsLayout(); }
+void HintView::setMargin(double m) { margin_ = m; updateRecord(); setNeedsLayout(); }
+void HintView::setOpacity(double o) { opacity_ = o; updateRecord(); setNeedsLayout(); }
 void HintView::setYOffset(double y) { yOffset_ = y; setNeedsLayout(); }
 
 void HintView::layoutSubviews() {
@@ -93,6 +95,8 @@ void HintView::layoutSubviews() {
 void HintView::show(bool animated) {
     ++hideSeq_;
     showing_ = true;
+    record_ = records().size();
+    recordGeneration_ = historyGeneration;
     records().push_back({labelText_, detailsText_, mode_, margin_, opacity_});
     setNeedsLayout();
     layoutIfNeeded();
@@ -136,6 +140,15 @@ void HintView::describeDetails(std::string& out) const {
 }
 
 const std::vector<HintView::Record>& HintView::history() { return records(); }
-void HintView::resetHistory() { records().clear(); }
+void HintView::resetHistory() {
+    records().clear();
+    ++historyGeneration;
+}
+
+// A hint is usually given its text right after it is shown: its record follows what it shows.
+void HintView::updateRecord() {
+    if (!showing_ || recordGeneration_ != historyGeneration || record_ >= records().size()) return;
+    records()[record_] = {labelText_, detailsText_, mode_, margin_, opacity_};
+}
 
 } // namespace kits

@@ -67,6 +67,9 @@ public:
 
 private:
     void done();
+    void updateRecord();
+    size_t record_ = 0;
+    unsigned recordGeneration_ = ~0u;
     HintMode mode_ = HintMode::Indeterminate;
     std::string labelText_, detailsText_;
     double margin_ = 20, opacity_ = 0.8, yOffset_ = 0;

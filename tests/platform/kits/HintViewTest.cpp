@@ -15,6 +15,13 @@ TEST_F(KitsTest, TextToastShowsItsTextAndRemovesItselfAfterTheDelay) {
     hud->hide(true, 1.0);
     EXPECT_EQ(HintView::HUDForView(host.get()), hud);
     EXPECT_EQ(hud->label().text(), "登录成功");
+    // The history shows what the toast shows, though its text came after it was shown.
+    ASSERT_EQ(HintView::history().size(), 1u);
+    EXPECT_EQ(HintView::history()[0].text, "登录成功");
+    EXPECT_EQ(HintView::history()[0].mode, kits::HintMode::Text);
+    HintView::resetHistory();
+    hud->setLabelText("after a reset");
+    EXPECT_TRUE(HintView::history().empty());
     advance(0.9);
     EXPECT_TRUE(hud->isShowing());
     advance(0.2);  // hiding: fades out
