@@ -66,25 +66,6 @@ bool JSONResponseSerializerWithData::isValidUtf8(const std::string& bytes) {
     return true;
 }
 
-size_t JSONResponseSerializerWithData::nestingDepth(const std::string& text) {
-    size_t depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char ch : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((ch == ']' || ch == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 base::Value JSONResponseSerializerWithData::responseObjectForResponse(const net::HttpResponse& response,
                                                                       std::optional<QBNetError>* error) const {
     auto fail = [&](int code, const std::string& description) {
@@ -102,7 +83,7 @@ base::Value JSONResponseSerializerWithData::responseObjectForResponse(const net:
     if (!acceptsContentType(response.contentType))
         return fail(QBReplyError::BadContentType, "Request failed: unacceptable content type " + response.contentType);
     // Values are copied and compared recursively further on: refuse what would exhaust the stack.
-    if (nestingDepth(response.body) > kMaxNestingDepth) return fail(QBReplyError::NotJson, "The reply nests too deeply");
+    if (base::jsonNestingDepth(response.body, base::kMaxJsonDepth) > base::kMaxJsonDepth) return fail(QBReplyError::NotJson, "The reply nests too deeply");
     base::Value value = base::Value::parse(response.body, nullptr, false);
     if (value.is_discarded()) return fail(QBReplyError::NotJson, "The reply is not JSON");
     if (!value.is_object()) return fail(QBReplyError::NotObject, "The reply is not a JSON object");

@@ -19,9 +19,6 @@ public:
     static bool acceptsContentType(const std::string& contentType);
     // Removes null-valued keys of every object, at any depth; array elements stay.
     static void removeNullKeys(base::Value& value);
-    // Deepest array/object nesting of a JSON text (strings skipped).
-    static size_t nestingDepth(const std::string& text);
-    static constexpr size_t kMaxNestingDepth = 512;
     // True when the bytes are valid UTF-8.
     static bool isValidUtf8(const std::string& bytes);
 };
