@@ -1,7 +1,7 @@
 #pragma once
 // A fresh process state per gift test: home, run loop, key window, screen, hints, the in-process
 // sandbox as the service, and a room that hosts the combo queue.
-#include "SandboxApi.h"
+#include "support/SandboxScreenTest.h"
 #include "app/AppBundle.h"
 #include "chat/SocketMessageVO.h"
 #include "gifts/GiftAnimation.h"
@@ -51,45 +51,13 @@ inline std::shared_ptr<SocketMessageVO> giftMessage(const std::string& uid, cons
     return m;
 }
 
-class GiftTest : public ::testing::Test {
+class GiftTest : public testsupport::SandboxScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        sandbox_ = new sandbox::SandboxServer();
-        sandbox_->start();
-    }
-    static void TearDownTestSuite() {
-        delete sandbox_;
-        sandbox_ = nullptr;
-    }
-    GiftTest() {
-        base::RunLoop::main().reset();
-        ui::testing::resetControllers();
-        kits::HintView::resetHistory();
-        AppBundle::loadImageRecords();
-        ::setenv("QUIBRA_API_BASE", sandbox_->baseUrl().c_str(), 1);
-        window = ui::testing::showInKeyWindow(std::make_shared<ui::ViewController>());
-        comboDictionaries() = std::make_shared<ComboDictionaries>();
-    }
-    ~GiftTest() override {
-        ui::testing::resetControllers();
-        base::RunLoop::main().reset();
-        ui::Screen::mainScreen().reset();
-        ::unsetenv("QUIBRA_API_BASE");
-    }
-    void useVirtualClock() { base::RunLoop::main().useVirtualClock(true); }
-    void advance(double s) { base::RunLoop::main().advance(s); }
-    bool waitFor(const std::function<bool()>& pred, double seconds = 5) {
-        return base::RunLoop::main().runUntil(pred, seconds);
-    }
+    GiftTest() { comboDictionaries() = std::make_shared<ComboDictionaries>(); }
     std::vector<std::string> hints() const {
         std::vector<std::string> out;
         for (const auto& r : kits::HintView::history()) out.push_back(r.text);
         return out;
     }
-    // A toast with this text is on screen.
-    static bool hinted(const std::string& text) { return ui::testing::findText(text) != nullptr; }
-
-    std::shared_ptr<ui::Window> window;
-    base::testing::ScopedHome home;
-    static inline sandbox::SandboxServer* sandbox_ = nullptr;
+    static bool hinted(const std::string& text) { return onScreen(text); }
 };

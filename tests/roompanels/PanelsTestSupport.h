@@ -1,7 +1,7 @@
 #pragma once
 // A fresh process state per room-panel test: home, run loop, key window, screen size, hints and the
 // in-process sandbox as the service.
-#include "SandboxApi.h"
+#include "support/SandboxScreenTest.h"
 #include "app/AppBundle.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/testing/ScopedHome.h"
@@ -21,36 +21,9 @@
 #include <optional>
 #include <string>
 
-class PanelsTest : public ::testing::Test {
+class PanelsTest : public testsupport::SandboxScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        sandbox_ = new sandbox::SandboxServer();
-        sandbox_->start();
-    }
-    static void TearDownTestSuite() {
-        delete sandbox_;
-        sandbox_ = nullptr;
-    }
-    PanelsTest() {
-        base::RunLoop::main().reset();
-        ui::testing::resetControllers();
-        kits::HintView::resetHistory();
-        AppBundle::loadImageRecords();
-        ::setenv("QUIBRA_API_BASE", sandbox_->baseUrl().c_str(), 1);
-        QBPlayerLiveViewRecommendModel::sharedManager().setLastCid("");
-        window = ui::testing::showInKeyWindow(std::make_shared<ui::ViewController>());
-    }
-    ~PanelsTest() override {
-        ui::testing::resetControllers();
-        base::RunLoop::main().reset();
-        ui::Screen::mainScreen().reset();
-        ::unsetenv("QUIBRA_API_BASE");
-    }
-    void useVirtualClock() { base::RunLoop::main().useVirtualClock(true); }
-    void advance(double s) { base::RunLoop::main().advance(s); }
-    bool waitFor(const std::function<bool()>& pred, double seconds = 5) {
-        return base::RunLoop::main().runUntil(pred, seconds);
-    }
+    PanelsTest() { QBPlayerLiveViewRecommendModel::sharedManager().setLastCid(""); }
     // Lets every request in flight answer (real clock).
     void settle(double seconds = 0.3) { base::RunLoop::main().runUntil([] { return false; }, seconds); }
     // The detail of a sandbox room, as the room hands it over.
@@ -69,11 +42,7 @@ protected:
         return m;
     }
     // A toast with this text is on screen (toasts stay 1 s).
-    static bool toasted(const std::string& text) { return ui::testing::findText(text) != nullptr; }
-
-    std::shared_ptr<ui::Window> window;
-    base::testing::ScopedHome home;
-    static inline sandbox::SandboxServer* sandbox_ = nullptr;
+    static bool toasted(const std::string& text) { return onScreen(text); }
 };
 
 struct ScreenSize {
