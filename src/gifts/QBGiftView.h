@@ -51,7 +51,7 @@ public:
     void setDelegate(ui::Weak<QBGiftViewDelegate> d) { delegate_ = d; }
     QBGiftViewDelegate* delegate() const { return delegate_.get(); }
 
-    // Parts' delegate operations.
+    // What the panel's bars and grid report.
     void gotoRechargeViewController() override;
     void QBGiftDetailViewDidSelectedItem(QBGiftDetailView& view, ui::Button& button, QBGiftImage& image) override;
     void giftBottomViewDidButtonSend(ui::Button& button, const std::string& giftNum) override;
