@@ -1,11 +1,14 @@
 #include "platform/media/GLContext.h"
+#include "platform/base/Log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace media {
 
@@ -67,6 +70,46 @@ long GLContext::liveCount() { return gContexts.load(); }
 
 long glObjectCount() { return gObjects.load(); }
 void glObjectCountAdd(long delta) { gObjects.fetch_add(delta); }
+
+namespace {
+std::string shaderLog(GLuint object, bool program) {
+    GLint len = 0;
+    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
+    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(size_t(std::max(len, 1)), '\0');
+    if (program) glGetProgramInfoLog(object, len, nullptr, log.data());
+    else glGetShaderInfoLog(object, len, nullptr, log.data());
+    return log.data();
+}
+
+GLuint compileShader(GLenum kind, const char* source, const std::string& owner) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+        base::log(owner + ": " + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                  " shader did not compile: " + shaderLog(s, false));
+    return s;
+}
+} // namespace
+
+unsigned buildProgram(const char* vertexSource, const char* fragmentSource, const std::string& owner) {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource, owner);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource, owner);
+    GLuint program = glCreateProgram();
+    glObjectCountAdd(1);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) base::log(owner + ": program did not link: " + shaderLog(program, true));
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
 
 GLTexture::~GLTexture() {
     if (name_) {

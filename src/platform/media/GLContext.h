@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include <string>
+
 namespace media {
 
 class GLContext {
@@ -94,5 +96,9 @@ private:
 // Textures, framebuffers, buffers and programs alive in the process (leak checks).
 long glObjectCount();
 void glObjectCountAdd(long delta);
+
+// Compiles and links a program in the current context (counted among the objects above). Compile and link failures
+// are logged with their info log, prefixed by `owner`; the program is returned all the same.
+unsigned buildProgram(const char* vertexSource, const char* fragmentSource, const std::string& owner);
 
 } // namespace media

@@ -19,23 +19,6 @@ bool hasVertexArrays() {
     return ctx && ctx->api() >= 3;
 }
 
-unsigned compile(GLenum kind, const char* source, const std::string& filter) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(size_t(std::max(len, 1)), '\0');
-        glGetShaderInfoLog(s, len, nullptr, log.data());
-        base::log(filter + ": " + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                  " shader did not compile: " + log.data());
-    }
-    return s;
-}
-
 constexpr const char* kBasicVertex = R"(
 attribute vec2 aPos;
 attribute vec2 aCoord;
@@ -85,24 +68,7 @@ int ShaderVideoFilter::uniform(const char* name) const { return glGetUniformLoca
 void ShaderVideoFilter::initialize() {
     if (initialized_) return;
     const std::string filterName = name();
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexShaderSource(), filterName);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShaderSource(), filterName);
-    program_ = glCreateProgram();
-    media::glObjectCountAdd(1);
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(size_t(std::max(len, 1)), '\0');
-        glGetProgramInfoLog(program_, len, nullptr, log.data());
-        base::log(filterName + ": program did not link: " + log.data());
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    program_ = media::buildProgram(vertexShaderSource(), fragmentShaderSource(), filterName);
     if (hasVertexArrays()) {
         glGenVertexArrays(1, &vertexArray_);
         media::glObjectCountAdd(1);

@@ -36,19 +36,6 @@ void main(void) {
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        base::log(std::string("LivePreviewView: shader did not compile: ") + log);
-    }
-    return s;
-}
 } // namespace
 
 LivePreviewView::LivePreviewView() {
@@ -107,17 +94,7 @@ void LivePreviewView::setupGLES() {
     media::glObjectCountAdd(1);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertex), fs = compileShader(GL_FRAGMENT_SHADER, kFragment);
-    shaderProgram_ = glCreateProgram();
-    media::glObjectCountAdd(1);
-    glAttachShader(shaderProgram_, vs);
-    glAttachShader(shaderProgram_, fs);
-    glLinkProgram(shaderProgram_);
-    GLint ok = 0;
-    glGetProgramiv(shaderProgram_, GL_LINK_STATUS, &ok);
-    if (!ok) base::log("LivePreviewView: program did not link");
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    shaderProgram_ = media::buildProgram(kVertex, kFragment, "LivePreviewView");
     glUseProgram(shaderProgram_);
     matrixPos_ = glGetUniformLocation(shaderProgram_, "uMat");
     glUniform1i(glGetUniformLocation(shaderProgram_, "uTex0"), 0);
