@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,29 @@ inline std::string probe(const std::string& path, const std::string& entries) {
 // What a full decode reports; empty when every frame decodes.
 inline std::string decodeErrors(const std::string& path) {
     return run("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1");
+}
+
+// The first place where a track's decoding times stop rising ("" when every track rises throughout).
+inline std::string decodingTimeFault(const std::string& path) {
+    const std::string packets =
+        run("ffprobe -v error -show_entries packet=stream_index,dts -of csv=p=0 '" + path + "' 2>&1");
+    std::map<int, long> last;
+    std::istringstream in(packets);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        int stream = 0;
+        long dts = 0;
+        if (line.empty()) continue;
+        if (std::sscanf(line.c_str(), "%d,%ld", &stream, &dts) != 2) return "unreadable line: " + line;
+        ++count;
+        auto it = last.find(stream);
+        if (it != last.end() && dts <= it->second)
+            return "stream " + std::to_string(stream) + " goes from " + std::to_string(it->second) + " to " +
+                   std::to_string(dts) + " at packet " + std::to_string(count);
+        last[stream] = dts;
+    }
+    return count ? "" : "no packets";
 }
 
 } // namespace pipelinetest

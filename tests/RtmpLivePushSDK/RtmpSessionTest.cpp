@@ -76,8 +76,9 @@ public:
         pb_.reset(media::PixelBuffer::create(kWidth, kHeight));
     }
 
-    // Feeds `frames` video frames with the audio that belongs to them, keeping the send queue short.
-    void feed(int frames) {
+    // Feeds `frames` video frames with the audio that belongs to them (or that audio alone), keeping the send queue
+    // short.
+    void feed(int frames, bool withVideo = true) {
         for (int n = 0; n < frames; ++n, ++frame_) {
             const double t = frame_ * 1000.0 / kFps;
             while (audioFrames_ * 1000.0 / kRate <= t) {
@@ -86,9 +87,11 @@ public:
                 aenc_->pushBuffer(pcm.data(), pcm.size(), md);
                 audioFrames_ += 1024;
             }
-            paintFrame(pb_.get(), frame_);
-            VideoFrameMetadata md(t, t);
-            venc_->pushBuffer(reinterpret_cast<const uint8_t*>(pb_.get()), 8, md);
+            if (withVideo) {
+                paintFrame(pb_.get(), frame_);
+                VideoFrameMetadata md(t, t);
+                venc_->pushBuffer(reinterpret_cast<const uint8_t*>(pb_.get()), 8, md);
+            }
             waitFor([&] { return session_->backlog() < 20; }, 5);
         }
     }
@@ -142,6 +145,7 @@ void expectDecodableRecording(const std::string& path, double seconds) {
     EXPECT_EQ(number(a, "channels"), 2) << a;
     EXPECT_NEAR(number(f, "duration"), seconds, 0.35) << f;
     EXPECT_EQ(decodeErrors(path), "");
+    EXPECT_EQ(decodingTimeFault(path), "");
     const std::string first = run("ffprobe -v error -select_streams v -read_intervals %+#1 -show_entries "
                                   "frame=key_frame -of default=noprint_wrappers=1 '" + path + "'");
     EXPECT_NE(first.find("key_frame=1"), std::string::npos) << "the recording starts with a key frame: " << first;
@@ -185,6 +189,79 @@ TEST_F(RtmpSession, PublishesARecordingThatDecodes) {
     expectDecodableRecording(server.recordingPath("cam"), 3.0);
 }
 
+TEST_F(RtmpSession, AudioAloneIsPublished) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    {
+        Publisher pub(server.url("live", "mic"));
+        ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5)) << server.errorLog();
+        pub.buildEncoders();
+        pub.feed(2 * kFps, false);
+        ASSERT_TRUE(pub.drain());
+        pub.end();
+    }
+    server.stop();
+    const std::string path = server.recordingPath("mic");
+    const std::string a = probe(path, "-select_streams a -count_packets -show_entries stream=codec_name,nb_read_packets");
+    EXPECT_NE(a.find("codec_name=aac"), std::string::npos) << a;
+    // Two seconds are about 86 windows of 1024 frames; the encoder keeps its last ones.
+    EXPECT_GE(number(a, "nb_read_packets"), 75) << a;
+    EXPECT_EQ(probe(path, "-select_streams v -show_entries stream=codec_name"), "");
+    EXPECT_EQ(decodeErrors(path), "");
+    EXPECT_EQ(decodingTimeFault(path), "");
+}
+
+// What goes on the wire for bodies pushed straight into the output, by timestamp and composition offset.
+TEST_F(RtmpSession, EachTrackRisesFromTheLinksFirstTimestamp) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    struct Sent {
+        int type, timestamp, offset;
+        bool operator==(const Sent&) const = default;
+    };
+    std::vector<Sent> sent;
+    std::mutex mu;
+    {
+        Publisher pub(server.url("live", "wire"));
+        pub.session().setSendObserver([&](int type, int timestamp, const uint8_t* body, size_t size) {
+            std::lock_guard<std::mutex> lk(mu);
+            const int offset = type == 9 && size >= 5 ? (body[2] << 16) | (body[3] << 8) | body[4] : -1;
+            sent.push_back({type, timestamp, offset});
+        });
+        ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5)) << server.errorLog();
+        auto push = [&](int type, int timestamp, std::vector<uint8_t> body) {
+            RtmpPacketMetadata md;
+            md.setData<kRtmpMetadataMsgTypeId>(uint8_t(type));
+            md.setData<kRtmpMetadataTimestamp>(timestamp);
+            pub.session().pushBuffer(body.data(), body.size(), md);
+        };
+        const std::vector<uint8_t> avc = {0x17, 0, 0, 0, 0, 1, 0x4D, 0x40, 0x1F, 0xFF, 0xE1, 0, 0, 1, 0, 0};
+        push(8, 100, {0xAF, 1, 0x21});             // audio before its configuration: nothing to decode it with
+        ASSERT_TRUE(pub.drain());
+        push(8, 100, {0xAF, 0, 0x12, 0x10});       // its configuration
+        push(9, 90, {0x27, 1, 0, 0, 10, 0, 0, 0}); // video before a key frame
+        push(8, 110, {0xAF, 1, 0x21});             // audio flows at once, opening the link at 110
+        push(9, 60, avc);
+        push(9, 60, {0x17, 1, 0, 0, 80, 0, 0, 0}); // key frame decoded at 60, shown at 140
+        push(9, 93, {0x27, 1, 0, 0, 80, 0, 0, 0}); // decoded at 93, shown at 173
+        push(8, 133, {0xAF, 1, 0x21});
+        push(8, 133, {0xAF, 1, 0x21});             // a repeated time moves on by one
+        push(9, 126, {0x27, 1, 0, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(pub.drain());
+        pub.end();
+    }
+    server.stop();
+    const std::vector<Sent> expected = {
+        {8, 110, -1}, {8, 110, -1},             // configuration, then the first audio
+        {9, 110, 0},  {9, 110, 30},             // video configuration and key frame moved to the start
+        {9, 111, 62}, {8, 133, -1}, {8, 134, -1}, {9, 126, 0},
+    };
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(sent[i] == expected[i]) << i << ": type " << sent[i].type << " at " << sent[i].timestamp
+                                            << " offset " << sent[i].offset;
+}
+
 TEST_F(RtmpSession, ReconnectsAfterTheServerRestartsAndTheNewRecordingDecodes) {
     testsupport::NginxRtmp server;
     ASSERT_TRUE(server.start()) << server.errorLog();
@@ -212,6 +289,7 @@ TEST_F(RtmpSession, ReconnectsAfterTheServerRestartsAndTheNewRecordingDecodes) {
     // The second recording holds what was sent after the reconnection: from its next key frame on.
     const std::string path = server.recordingPath("cam", 2);
     EXPECT_EQ(decodeErrors(path), "");
+    EXPECT_EQ(decodingTimeFault(path), "");
     const std::string v = probe(path, "-select_streams v -show_entries stream=codec_name,width,height");
     EXPECT_NE(v.find("codec_name=h264"), std::string::npos) << v;
     EXPECT_NE(probe(path, "-select_streams a -show_entries stream=codec_name").find("aac"), std::string::npos);

@@ -63,21 +63,6 @@ std::vector<int> pixelAt(const std::string& path, int frame, int x, int y) {
     return {uint8_t(out[at]), uint8_t(out[at + 1]), uint8_t(out[at + 2])};
 }
 
-// Decoding errors, without the null muxer's complaint about equal decode times after it rounds the
-// millisecond timestamps to the frame rate.
-std::string decodeProblems(const std::string& path) {
-    std::string all = decodeErrors(path), kept;
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(start, end - start);
-        if (line.find("non monotonically increasing dts") == std::string::npos && !line.empty()) kept += line + "\n";
-        start = end + 1;
-    }
-    return kept;
-}
-
 double durationOf(const std::string& path) {
     std::string d = probe(path, "-show_entries format=duration");
     auto at = d.find('=');
@@ -150,7 +135,8 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     const double length = durationOf(plain);
     EXPECT_GT(length, 2.0);
     EXPECT_LT(length, 6.0);
-    EXPECT_EQ(decodeProblems(plain), "");
+    EXPECT_EQ(decodeErrors(plain), "");
+    EXPECT_EQ(decodingTimeFault(plain), "");
 
     // The back camera's first bar is saturated red: plain, it stays red.
     auto red = pixelAt(plain, 10, 20, 560);
@@ -167,7 +153,8 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     publishFor(2.5);
     sdk.disconnect();
     const std::string grey = settled("cam", dir_.path + "/grey.flv");
-    EXPECT_EQ(decodeProblems(grey), "") << "the second recording decodes from its first frame";
+    EXPECT_EQ(decodeErrors(grey), "") << "the second recording decodes from its first frame";
+    EXPECT_EQ(decodingTimeFault(grey), "");
     auto g = pixelAt(grey, 10, 20, 560);
     ASSERT_EQ(g.size(), 3u);
     EXPECT_NEAR(g[0], g[1], 12) << g[0] << "," << g[1] << "," << g[2];

@@ -2,6 +2,8 @@
 
 #include "platform/base/Log.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace livecore {
@@ -192,13 +194,31 @@ bool LibRtmpSessionMgr::sendRaw(int type, int timestamp, const uint8_t* data, si
     return ok;
 }
 
-// What one link has carried so far. A link starts at a video key frame: the server takes the first timestamp it
-// sees as the start of its recording, and frames that refer to pictures it never got cannot be decoded there.
+// What one link has carried so far. Video starts at a key frame: frames that refer to pictures the server never
+// got cannot be decoded there. Audio needs nothing but its configuration, so it flows from the start. The server
+// takes the first timestamp of the link as the start of its recording and cuts anything earlier to it, so each
+// track stays strictly increasing and never goes below that start.
 struct LibRtmpSessionMgr::LinkState {
     std::vector<uint8_t> videoHeader, audioHeader;
     bool needKeyFrame = true;
-    std::deque<std::unique_ptr<PacketQueue::Entry>> heldAudio;
+    bool started = false;
+    int start = 0;
+    int64_t lastVideo = INT64_MIN, lastAudio = INT64_MIN;
 };
+
+namespace {
+// Moves a video body's decoding time to `to` keeping its presentation time, as far as the composition offset
+// (never negative) allows.
+void delayVideoBody(uint8_t* d, size_t n, int from, int to) {
+    if (n < 5) return;
+    int32_t offset = (d[2] << 16) | (d[3] << 8) | d[4];
+    if (offset & 0x800000) offset -= 0x1000000;
+    offset = std::max(0, offset - (to - from));
+    d[2] = uint8_t((offset >> 16) & 0xFF);
+    d[3] = uint8_t((offset >> 8) & 0xFF);
+    d[4] = uint8_t(offset & 0xFF);
+}
+} // namespace
 
 void LibRtmpSessionMgr::sendEntry(std::unique_ptr<PacketQueue::Entry> e) {
     LinkState& link = *link_;
@@ -209,42 +229,47 @@ void LibRtmpSessionMgr::sendEntry(std::unique_ptr<PacketQueue::Entry> e) {
         auto& sent = e->type == kTypeVideo ? link.videoHeader : link.audioHeader;
         if (!sent.empty() && !(sent.size() == n && std::memcmp(sent.data(), d, n) == 0)) {
             sent.assign(d, d + n);
-            sendRaw(e->type, e->timestamp, d, n);
+            const int64_t last = e->type == kTypeVideo ? link.lastVideo : link.lastAudio;
+            sendRaw(e->type, int(std::max<int64_t>({e->timestamp, link.start, last})), d, n);
         }
         return;
     }
-    if (link.needKeyFrame) {
-        if (e->type == kTypeAudio) {
-            link.heldAudio.push_back(std::move(e));
-            if (int(link.heldAudio.size()) > kPacketQueueCapacity) link.heldAudio.pop_front();
-            return;
-        }
-        if (!isVideoKeyFrame(d, n)) return;
-        link.needKeyFrame = false;
-        sendData(*e);
-        for (auto& a : link.heldAudio)
-            if (a->timestamp >= e->timestamp) sendData(*a);
-        link.heldAudio.clear();
+    if (e->type == kTypeVideo && link.needKeyFrame) {
+        if (isVideoKeyFrame(d, n) && sendData(*e)) link.needKeyFrame = false;
         return;
     }
     sendData(*e);
 }
 
-void LibRtmpSessionMgr::sendData(const PacketQueue::Entry& e) {
+bool LibRtmpSessionMgr::sendData(PacketQueue::Entry& e) {
     LinkState& link = *link_;
-    auto& sent = e.type == kTypeVideo ? link.videoHeader : link.audioHeader;
+    const bool video = e.type == kTypeVideo;
+    auto& sent = video ? link.videoHeader : link.audioHeader;
     if (sent.empty()) {
-        std::vector<uint8_t> header;
         {
             std::lock_guard<std::mutex> lk(headersMu_);
-            header = e.type == kTypeVideo ? videoHeader_ : audioHeader_;
+            sent = video ? videoHeader_ : audioHeader_;
         }
-        if (!header.empty()) {
-            sendRaw(e.type, e.timestamp, header.data(), header.size());
-            sent = header;
-        }
+        // Data its decoder cannot be configured for is of no use to the server.
+        if (sent.empty()) return false;
     }
-    sendRaw(e.type, e.timestamp, e.data.get(), size_t(e.size));
+    int64_t& last = video ? link.lastVideo : link.lastAudio;
+    int timestamp = e.timestamp;
+    if (!link.started) {
+        link.started = true;
+        link.start = timestamp;
+    }
+    const int64_t earliest = std::max<int64_t>(link.start, last == INT64_MIN ? INT64_MIN : last + 1);
+    if (timestamp < earliest) {
+        // Audio from before the link's start is dropped; a late video frame is decoded a little later instead.
+        if (!video && last == INT64_MIN) return false;
+        if (video) delayVideoBody(e.data.get(), size_t(e.size), timestamp, int(earliest));
+        timestamp = int(earliest);
+    }
+    if (last == INT64_MIN) sendRaw(e.type, timestamp, sent.data(), sent.size());
+    last = timestamp;
+    sendRaw(e.type, timestamp, e.data.get(), size_t(e.size));
+    return true;
 }
 
 void LibRtmpSessionMgr::sendLoop() {

@@ -96,7 +96,7 @@ private:
     void sendLoop();
     void report(ClientState_t state);
     void sendEntry(std::unique_ptr<PacketQueue::Entry> entry);
-    void sendData(const PacketQueue::Entry& entry);
+    bool sendData(PacketQueue::Entry& entry);
     bool sendRaw(int type, int timestamp, const uint8_t* data, size_t size);
     void waitRetry(int ms);
 
