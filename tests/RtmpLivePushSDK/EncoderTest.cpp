@@ -181,6 +181,61 @@ TEST(AACEncode, ConfigTableAndBitrate) {
     EXPECT_EQ(enc.targetBitrate(), 64000);
 }
 
+// A rate change keeps the encoder: the decoded tone runs on through the change with no quiet window, and the new
+// rate is what the packets after it cost.
+TEST(AACEncode, ARateChangeLeavesNoSilentWindow) {
+    TempDir dir;
+    const std::string path = dir.path + "/tone.flv";
+    constexpr int kRate = 44100, kWindows = 86, kChangeAt = 43;
+    std::vector<size_t> packetBytes;
+    {
+        auto file = std::make_shared<FlvFile>(path);
+        auto apkt = std::make_shared<rtmp::AACPacketizer>(float(kRate), 2, 0);
+        auto cap = std::make_shared<Capture>();
+        apkt->setOutput(file);
+        iOS::AACEncode enc(kRate, 2, 128000);
+        struct Tee : IOutput {
+            std::shared_ptr<IOutput> a, b;
+            void pushBuffer(const uint8_t* d, size_t n, IMetadata& md) override {
+                a->pushBuffer(d, n, md);
+                b->pushBuffer(d, n, md);
+            }
+        };
+        auto tee = std::make_shared<Tee>();
+        tee->a = apkt;
+        tee->b = cap;
+        enc.setOutput(tee);
+        for (int w = 0; w < kWindows; ++w) {
+            if (w == kChangeAt) enc.setTargetBitrate(32000);
+            auto pcm = tone(1024, 2, kRate, long(w) * 1024);
+            AudioFormatMetadata md(w * 1024 * 1000.0 / kRate);
+            enc.pushBuffer(pcm.data(), pcm.size(), md);
+        }
+        for (auto& it : cap->items())
+            if (it.data.size() > 2) packetBytes.push_back(it.data.size());
+    }
+    EXPECT_EQ(int(packetBytes.size()), kWindows) << "one packet for every window";
+    const std::string pcm = run("ffmpeg -nostdin -v error -i '" + path + "' -f s16le -ac 1 - 2>/dev/null");
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.data());
+    const size_t frames = pcm.size() / 2;
+    ASSERT_GE(frames, size_t(kWindows - 2) * 1024);
+    const double toneRms = 8000 / std::sqrt(2.0);
+    // Quarter windows, so a gap shorter than a window still shows. The encoder's priming makes the first two
+    // windows quiet, once; the last one is an edge.
+    for (size_t at = 2048; at + 1024 + 256 <= frames; at += 256) {
+        double sum = 0;
+        for (size_t i = at; i < at + 256; ++i) sum += double(s[i]) * s[i];
+        EXPECT_GT(std::sqrt(sum / 256), 0.7 * toneRms) << "quiet at frame " << at << " (change at "
+                                                          << kChangeAt * 1024 << ")";
+    }
+    auto average = [&](int from, int to) {
+        double sum = 0;
+        for (int i = from; i < to; ++i) sum += double(packetBytes[size_t(i)]);
+        return sum / (to - from);
+    };
+    EXPECT_LT(average(kChangeAt + 5, kWindows - 1), 0.5 * average(5, kChangeAt - 5));
+}
+
 // Encoders and packetizers together make a file the standard tools read back whole.
 TEST(Encoders, PacketizedOutputDecodes) {
     TempDir dir;
