@@ -1,6 +1,7 @@
 // quibra: the client. With no arguments it launches the application and takes commands on standard
 // input (see app/AppMain.h); `quibra fetch ...` only checks the service path and prints two models;
 // `quibra publish <url>` publishes the virtual camera and microphone for a few seconds.
+#include "account/LoginViewController.h"
 #include "app/AppMain.h"
 #include "discovery/QBHomeViewController.h"
 #include "liveroom/QBPlayerViewController.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "publish") == 0) return runPublishJob(argc - 1, argv + 1);
     registerDiscoveryTabRoots();
     registerMeTabRoot();
+    registerAccountScreens();
     registerLiveRoomScreens();
     return AppMain(argc, argv);
 }
