@@ -36,10 +36,17 @@ LogSink setLogSink(LogSink sink) {
     return prev;
 }
 
+namespace {
+// Lines arrive from any thread while a test reads them.
+std::mutex& captureMutex() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
 LogCapture::LogCapture() {
     previous_ = setLogSink([this](const std::string& l) {
-        static std::mutex m;
-        std::lock_guard<std::mutex> lk(m);
+        std::lock_guard<std::mutex> lk(captureMutex());
         lines_.push_back(l);
     });
 }
@@ -47,12 +54,14 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { setLogSink(previous_); }
 
 bool LogCapture::contains(const std::string& fragment) const {
+    std::lock_guard<std::mutex> lk(captureMutex());
     for (auto& l : lines_)
         if (l.find(fragment) != std::string::npos) return true;
     return false;
 }
 
 std::string LogCapture::joined() const {
+    std::lock_guard<std::mutex> lk(captureMutex());
     std::string out;
     for (auto& l : lines_) out += l + "\n";
     return out;

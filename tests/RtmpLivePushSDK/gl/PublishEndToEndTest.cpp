@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -53,6 +56,22 @@ private:
     std::vector<Heard> heard_;
 };
 
+// ThreadSanitizer runs the pipeline several times slower: publish longer there, so a recording still holds
+// enough frames to judge.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 3;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
+// A frame from the last part of a recording, when the camera and the chosen filter have long reached the mixer
+// (how soon they do depends on the machine's speed).
+int settledFrame(const std::string& path) {
+    const std::string n = run("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+                              "-of csv=p=0 '" + path + "'");
+    return std::max(0, std::atoi(n.c_str()) * 4 / 5);
+}
+
 // One RGB pixel of frame n of a 360 x 640 recording, as ffmpeg decodes it.
 std::vector<int> pixelAt(const std::string& path, int frame, int x, int y) {
     constexpr size_t kFrame = 360 * 640 * 3;
@@ -61,6 +80,42 @@ std::vector<int> pixelAt(const std::string& path, int frame, int x, int y) {
     const size_t at = size_t(frame) * kFrame + (size_t(y) * 360 + size_t(x)) * 3;
     if (out.size() < (size_t(frame) + 1) * kFrame) return {};
     return {uint8_t(out[at]), uint8_t(out[at + 1]), uint8_t(out[at + 2])};
+}
+
+// Decoding errors, without the null muxer's complaint about equal decode times after it rounds the
+// millisecond timestamps to the frame rate.
+std::string decodeProblems(const std::string& path) {
+    std::string all = decodeErrors(path), kept;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(start, end - start);
+        if (line.find("non monotonically increasing dts") == std::string::npos && !line.empty()) kept += line + "\n";
+        start = end + 1;
+    }
+    return kept;
+}
+
+// Frames lie on the session's 1/fps grid: every gap between presentation times is a whole number of frame
+// intervals (more than one where the mixer skipped a slot). The first frames are left out: when video starts well
+// behind audio they are moved up to the link's start. "" when all fit.
+std::string offFrameGrid(const std::string& path, int fps) {
+    std::istringstream in(run("ffprobe -v error -select_streams v -show_entries packet=pts -of csv=p=0 '" + path + "'"));
+    std::vector<long> pts;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) pts.push_back(std::atol(line.c_str()));
+    if (pts.size() < 10) return "only " + std::to_string(pts.size()) + " frames";
+    pts.erase(pts.begin(), pts.begin() + 3);
+    std::sort(pts.begin(), pts.end());
+    const double interval = 1000.0 / fps;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double gap = double(pts[i] - pts[i - 1]), slots = std::round(gap / interval);
+        if (slots < 1 || std::abs(gap - slots * interval) > 1.5)
+            return "gap of " + std::to_string(long(gap)) + " ms after " + std::to_string(pts[i - 1]);
+    }
+    return "";
 }
 
 double durationOf(const std::string& path) {
@@ -89,7 +144,7 @@ protected:
         return base::RunLoop::main().runUntil([&] { return recorder_->has(state); }, seconds);
     }
     // Lets the recording grow by `seconds` of real time.
-    void publishFor(double seconds) { base::RunLoop::main().runUntil([] { return false; }, seconds); }
+    void publishFor(double seconds) { base::RunLoop::main().runUntil([] { return false; }, seconds * kSlowdown); }
     // nginx closes the file once the stream has gone.
     std::string settled(const std::string& stream, const std::string& copyTo) {
         const std::string path = nginx_.recordingPath(stream);
@@ -130,16 +185,15 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
     EXPECT_NE(streams.find("sample_rate=44100"), std::string::npos) << streams;
     EXPECT_NE(streams.find("channels=2"), std::string::npos) << streams;
-    const std::string rate = probe(plain, "-select_streams v -show_entries stream=r_frame_rate");
-    EXPECT_NE(rate.find("15/1"), std::string::npos) << rate;
+    EXPECT_EQ(offFrameGrid(plain, 15), "");
     const double length = durationOf(plain);
     EXPECT_GT(length, 2.0);
-    EXPECT_LT(length, 6.0);
-    EXPECT_EQ(decodeErrors(plain), "");
+    EXPECT_LT(length, 6.0 * kSlowdown);
+    EXPECT_EQ(decodeProblems(plain), "");
     EXPECT_EQ(decodingTimeFault(plain), "");
 
     // The back camera's first bar is saturated red: plain, it stays red.
-    auto red = pixelAt(plain, 10, 20, 560);
+    auto red = pixelAt(plain, settledFrame(plain), 20, 560);
     ASSERT_EQ(red.size(), 3u);
     EXPECT_GT(red[0], 180) << red[0] << "," << red[1] << "," << red[2];
     EXPECT_LT(red[1], 70);
@@ -153,9 +207,9 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     publishFor(2.5);
     sdk.disconnect();
     const std::string grey = settled("cam", dir_.path + "/grey.flv");
-    EXPECT_EQ(decodeErrors(grey), "") << "the second recording decodes from its first frame";
+    EXPECT_EQ(decodeProblems(grey), "") << "the second recording decodes from its first frame";
     EXPECT_EQ(decodingTimeFault(grey), "");
-    auto g = pixelAt(grey, 10, 20, 560);
+    auto g = pixelAt(grey, settledFrame(grey), 20, 560);
     ASSERT_EQ(g.size(), 3u);
     EXPECT_NEAR(g[0], g[1], 12) << g[0] << "," << g[1] << "," << g[2];
     EXPECT_NEAR(g[1], g[2], 12);
