@@ -7,6 +7,8 @@
 #include "platform/kits/CaptchaResult.h"
 #include "service/ServiceSettings.h"
 
+#include <cstdlib>
+#include <map>
 #include <random>
 
 namespace sandbox {
@@ -56,6 +58,24 @@ bool takeCode(SandboxState& state, const std::string& mobile, const std::string&
     return true;
 }
 
+// The name an account signs in with: its own login name when it has that field, else its user name.
+std::string loginName(const V& user) {
+    const V& name = user.contains("login_name") ? user["login_name"] : user["username"];
+    return name.is_string() ? name.get<std::string>() : std::string();
+}
+
+// QQ sign-ins still to answer with code 110, per sandbox.
+std::map<const SandboxState*, int>& scriptedRetries() {
+    static std::map<const SandboxState*, int> retries;
+    return retries;
+}
+bool takeScriptedRetry(const SandboxState& state) {
+    auto it = scriptedRetries().find(&state);
+    if (it == scriptedRetries().end() || it->second <= 0) return false;
+    --it->second;
+    return true;
+}
+
 bool passwordsMatch(const Req& req, const char* first, const char* second) {
     return !param(req, first).empty() && param(req, first) == param(req, second);
 }
@@ -77,7 +97,7 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
     on("POST", "/userlogin/user_login", [&](const Req& req, Res& res) {
         std::string name = param(req, "username");
         for (auto& [uid, u] : state.users.items()) {
-            if (u["username"] == name || (u.contains("mobile") && u["mobile"] == name)) {
+            if (loginName(u) == name || (u.contains("mobile") && u["mobile"] == name)) {
                 if (u["password"] == "" || u["password"] != param(req, "passwd")) break;
                 V body = verityReply(state, 1, "登录成功");
                 body["uid"] = uid;
@@ -89,15 +109,45 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
     on("POST", "/userlogin/qqconnectCallback", [&](const Req& req, Res& res) {
         std::string openid = param(req, "qq_openid");
         if (openid.empty()) return sendJson(res, verityReply(state, 0, "QQ登录失败"));
+        if (takeScriptedRetry(state)) {
+            V body = verityReply(state, 0, "请稍后重试");
+            body["code"] = 110;
+            return sendJson(res, body);
+        }
         std::string uid = "5" + md5Hex(openid).substr(0, 5);
         for (char& c : uid) if (c > '9') c = '0' + (c % 10);
         if (!state.users.contains(uid)) {
-            state.users[uid] = newUser(uid, param(req, "nickName"), "");  // no password yet
+            // A new QQ identity: the QQ nickname, no login name and no password until the user completes it.
+            V u = newUser(uid, param(req, "nickName"), "");
+            u["login_name"] = "";
+            u["nickname_ok"] = false;
+            state.users[uid] = u;
         }
+        const V& u = state.users[uid];
         V body = verityReply(state, 1, "登录成功");
+        body["code"] = 200;
         body["uid"] = uid;
-        body["data"] = V{{"uid", uid}, {"is_bind", state.users[uid]["password"] == "" ? "0" : "1"}};
+        body["is_password"] = u["password"] == "" ? "0" : "1";
+        body["is_nickname"] = u.value("nickname_ok", true) ? "1" : "0";
+        body["nickname"] = u["username"];
+        if (!loginName(u).empty()) body["username"] = loginName(u);
         sendJson(res, body);
+    });
+    // Control route: the next `times` QQ sign-ins answer code 110.
+    on("GET", "/sandbox/qq110", [&](const Req& req, Res& res) {
+        scriptedRetries()[&state] = std::atoi(req.get_param_value("times").c_str());
+        sendJson(res, V{{"times", scriptedRetries()[&state]}});
+    });
+    on("POST", "/user/checknickname", [&](const Req& req, Res& res) {
+        auto uid = signedIn(req, res, state);
+        if (!uid) return;
+        std::string nick = param(req, "nick_name");
+        if (nick.empty()) return fail(res, "昵称不能为空");
+        for (auto& [id, u] : state.users.items())
+            if (id != *uid && u["username"] == nick) return fail(res, "昵称已存在");
+        state.users[*uid]["username"] = nick;
+        state.users[*uid]["nickname_ok"] = true;
+        ok(res, V(), "修改成功");
     });
     on("POST", "/userlogin/user_reg", [&](const Req& req, Res& res) {
         if (!passwordsMatch(req, "user_pwd", "confirm_pwd")) return sendJson(res, verityReply(state, 0, "两次密码不一致"));
@@ -162,6 +212,13 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
             }
         fail(res, "该手机号未注册");
     });
+    on("GET", "/userlogin/findPwd", [&](const Req& req, Res& res) {
+        if (param(req, "act") != "send_email") return fail(res, "参数错误");
+        const std::string email = param(req, "email");
+        for (auto& [id, u] : state.users.items())
+            if (u.contains("email") && u["email"] == email) return ok(res, V(), "验证邮件已发送");
+        fail(res, "该邮箱未注册");
+    });
     on("GET", "/user/updateMobile", [&](const Req& req, Res& res) {
         auto uid = signedIn(req, res, state);
         if (!uid) return;
@@ -174,7 +231,9 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
         auto uid = signedIn(req, res, state);
         if (!uid) return;
         if (!passwordsMatch(req, "user_pwd", "confirm_pwd")) return fail(res, "两次密码不一致");
-        state.users[*uid]["username"] = param(req, "username");
+        for (auto& [id, u] : state.users.items())
+            if (id != *uid && loginName(u) == param(req, "username")) return fail(res, "登录账号已存在");
+        state.users[*uid]["login_name"] = param(req, "username");
         state.users[*uid]["password"] = md5Hex(param(req, "user_pwd"));
         ok(res, V(), "绑定成功");
     });

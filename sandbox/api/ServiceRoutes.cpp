@@ -205,16 +205,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     on("GET", "/User/setSubGame", [&](const Req& req, Res& res) {
         if (requireUser(req, res, state)) ok(res, V(), "设置成功");
     });
-    on("POST", "/user/checknickname", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        std::string nick = param(req, "nick_name");
-        if (nick.empty()) return fail(res, "昵称不能为空");
-        for (auto& [id, u] : state.users.items())
-            if (id != *uid && u["username"] == nick) return fail(res, "昵称已存在");
-        state.users[*uid]["username"] = nick;
-        ok(res, V(), "修改成功");
-    });
     on("POST", "/user/uploadMobileImg", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
         if (!uid) return;

@@ -1,8 +1,13 @@
 #include "account/LoginViewController.h"
 
 #include "account/AccountReplies.h"
+#include "account/QBModelThirdLogin.h"
+#include "account/QBPwdGetbackController.h"
+#include "account/QBRegistViewController.h"
+#include "account/QBSetNameController.h"
 #include "account/Utils.h"
 #include "app/AppGlobals.h"
+#include "app/AppSettings.h"
 #include "app/AppRegistry.h"
 #include "app/ContentManager.h"
 #include "app/NSStringExtension.h"
@@ -10,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -112,6 +118,32 @@ void LoginViewController::buildForm() {
     loginButton->setTitleColor(ui::Color::lightGray(), ui::ControlStateHighlighted);
     loginButton->addTarget(this, &LoginViewController::loginAction, ui::ControlEventTouchUpInside);
     root->addSubview(loginButton);
+
+    if (ui::Application::shared().canOpenURL("mqq://")) buildQQRow(forgetTop + 20 + kSide);
+}
+
+void LoginViewController::buildQQRow(double top) {
+    permissions = {"get_info", "get_user_info", "get_simple_userinfo"};
+    auto root = view();
+    const double width = ui::Screen::mainScreen().width();
+    auto label = ui::View::make<ui::Label>(ui::Rect((width - 100) / 2, top, 100, 20));
+    label->setText("其他登录方式");
+    label->setFont(ui::Font::system(12));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setTextColor(ui::Color::rgb(153, 153, 153));
+    root->addSubview(label);
+    for (double x : {kSide, (width + 100) / 2}) {
+        auto line = ui::View::make(ui::Rect(x, top + 10, (width - 100) / 2 - kSide, 0.5));
+        line->setBackgroundColor(ui::Color::rgb(204, 204, 204));
+        root->addSubview(line);
+    }
+    qqLoginButton = ui::View::make<ui::ImageView>(ui::Rect((width - 40) / 2, top + 20 + kSide, 40, 40));
+    qqLoginButton->setImage(ui::Image::named("iconfont-qq"));
+    qqLoginButton->setUserInteractionEnabled(true);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget(this, &LoginViewController::qqLoginAction);
+    qqLoginButton->addGestureRecognizer(tap);
+    root->addSubview(qqLoginButton);
 }
 
 void LoginViewController::viewDidLayoutSubviews() {
@@ -211,9 +243,92 @@ void LoginViewController::onClickButtonDis() {
         dismissViewControllerAnimated(true);
 }
 
-void LoginViewController::registerAction() {}
+void LoginViewController::registerAction() {
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<QBRegistViewController>(), true);
+}
 
-void LoginViewController::forgetButtonAction() {}
+void LoginViewController::forgetButtonAction() {
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<QBPwdGetbackController>(), true);
+}
+
+// --- QQ sign-in
+
+void LoginViewController::qqLoginAction() {
+    tencentOAuth = kits::QQAuth::make(AppSettings::get("QUIBRA_QQ_APP_ID"), this);
+    tencentOAuth->authorize(permissions, false);
+}
+
+void LoginViewController::qqDidLogin(kits::QQAuth& auth) {
+    if (auth.accessToken().empty()) return;
+    auth.getUserInfo();
+    openid = auth.openId();
+}
+
+void LoginViewController::qqDidNotLogin(kits::QQAuth&, bool cancelled) {
+    if (!cancelled) toast("登录失败");
+}
+
+void LoginViewController::qqDidNotNetWork(kits::QQAuth&) { toast("无网络连接，请设置网络"); }
+
+void LoginViewController::getUserInfoResponse(kits::QQAuth&, const base::Value& reply) {
+    UIViewControllerHUD::showHudInView(*this, view(), "登录中");
+    const base::Value nickname = base::member(reply, "nickname");
+    const base::Value qqOpenId(openid);
+    std::weak_ptr<ui::ViewController> weak = self();
+    auto hide = [weak] {
+        if (auto me = weak.lock()) UIViewControllerHUD::hideHud(*me);
+    };
+    QBHttpManager::getUserThirdLogin(nickname, qqOpenId, [weak, hide, nickname, qqOpenId](const base::Value& reply, const auto& error) {
+        if (error || !reply.is_object()) return hide();
+        auto finish = [weak, hide](const base::Value& answer, const auto& err) {
+            if (err || !answer.is_object()) return hide();
+            if (auto me = std::static_pointer_cast<LoginViewController>(weak.lock())) me->setUserDic(answer);
+        };
+        // The service asks for one identical retry with code 110.
+        if (base::intValue(base::member(reply, "code")) == 110)
+            QBHttpManager::getUserThirdLogin(nickname, qqOpenId, finish);
+        else
+            finish(reply, error);
+    });
+}
+
+void LoginViewController::setUserDic(const base::Value& reply) {
+    if (reply.is_null()) return;
+    auto model = QBModelThirdLogin::parseJsonWithDictionary(reply);
+    if (model->is_password == "1") {
+        std::weak_ptr<ui::ViewController> weak = self();
+        QBHttpManager::getUserInfoWithUid(base::Value(model->uid), [weak](const base::Value& info, const auto& error) {
+            if (!error && UserManager::storeUserInfoReply(info)) {
+                ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
+                auto me = weak.lock();
+                if (!me) return;
+                auto nav = me->navigationController();
+                auto done = [weak] {
+                    if (auto vc = weak.lock()) UIViewControllerHUD::hideHud(*vc);
+                };
+                if (nav)
+                    nav->dismissViewControllerAnimated(true, done);
+                else
+                    me->dismissViewControllerAnimated(true, done);
+                return;
+            }
+            if (auto me = weak.lock()) UIViewControllerHUD::hideHud(*me);
+            toast(messageOf(info));
+        });
+        return;
+    }
+    UIViewControllerHUD::hideHud(*this);
+    if (model->is_password == "0")
+        setAccountInfoWithThirdLoginModel(model);
+    else
+        toast(messageOf(reply));
+}
+
+void LoginViewController::setAccountInfoWithThirdLoginModel(const std::shared_ptr<QBModelThirdLogin>& model) {
+    auto setName = std::make_shared<QBSetNameController>();
+    setName->getThirdLoginInfoWithModel(model);
+    if (auto nav = navigationController()) nav->pushViewController(setName, true);
+}
 
 void registerAccountScreens() {
     AppRegistry::setScreen(AppScreen::Login, [](const base::Value&) { return std::make_shared<LoginViewController>(); });

@@ -18,7 +18,11 @@ class ImageView;
 class Label;
 }
 
-class LoginViewController : public CustomViewController, public ui::TextFieldDelegate {
+class QBModelThirdLogin;
+
+class LoginViewController : public CustomViewController,
+                            public ui::TextFieldDelegate,
+                            public kits::QQAuthDelegate {
 public:
     LoginViewController();
     ~LoginViewController() override;
@@ -53,6 +57,14 @@ public:
 
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void textFieldDidEndEditing(ui::TextField& field) override;
+
+    // QQ sign-in: the open interface's answers, then the service's.
+    void qqDidLogin(kits::QQAuth& auth) override;
+    void qqDidNotLogin(kits::QQAuth& auth, bool cancelled) override;
+    void qqDidNotNetWork(kits::QQAuth& auth) override;
+    void getUserInfoResponse(kits::QQAuth& auth, const base::Value& reply) override;
+    void setUserDic(const base::Value& reply);
+    void setAccountInfoWithThirdLoginModel(const std::shared_ptr<QBModelThirdLogin>& model);
 
 private:
     void buildForm();

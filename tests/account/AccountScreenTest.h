@@ -7,6 +7,7 @@
 #include "account/LoginViewController.h"
 #include "app/KWNavigationController.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Value.h"
 #include "platform/kits/HintView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -52,7 +54,56 @@ protected:
             if (shown.text == text) return true;
         return false;
     }
+    // A tap as soon as nothing covers the view (a toast blocks touches while it shows).
+    bool tapWhenFree(ui::View* v) {
+        return waitFor([&] { return ui::testing::tap(v); }, 3);
+    }
+    bool tapTextWhenFree(const std::string& text) {
+        return waitFor([&] { return ui::testing::tapText(text); }, 3);
+    }
+    // What was toasted, for failure messages.
+    static std::string toasts() {
+        std::string out;
+        for (const auto& shown : kits::HintView::history()) out += "[" + shown.text + "]";
+        return out;
+    }
     void settleRequests(double seconds = 0.3) { base::RunLoop::main().runUntil([] { return false; }, seconds); }
+
+    // The latest SMS code the sandbox issued, through its control route (as scripts read it).
+    std::string smsCode(const std::string& mobile, const std::string& type) {
+        httplib::Client client("127.0.0.1", sandbox_->port());
+        auto res = client.Get(("/sandbox/sms?mobile=" + mobile + "&type=" + type).c_str());
+        if (!res || res->status != 200) return "";
+        return base::stringValue(base::member(*base::parseJson(res->body), "code"));
+    }
+    // Taps the code button and solves the challenge the kit shows; true once the SMS code was sent.
+    bool requestCode(const std::string& sentToast) {
+        if (!tapTextWhenFree("获取验证码")) return false;
+        if (!waitFor([] { return onScreen("完成验证"); })) return false;
+        tapTextWhenFree("完成验证");
+        return waitFor([&] { return toasted(sentToast); });
+    }
+    // The signed-in user from the sandbox, as the profile screens expect.
+    void signIn(const std::string& account = "zeririro", const std::string& password = "123456") {
+        auto login = presentLogin();
+        login->contactField->setText(account);
+        login->passwordField->setText(password);
+        login->loginAction();
+        ASSERT_TRUE(waitFor([] { return !UserManager::getUserName().empty(); }));
+        ui::Presentation::finishPending();
+        kits::HintView::resetHistory();
+    }
+    // The form fields a recorded request carried.
+    std::map<std::string, std::string> lastRequest(const std::string& path) {
+        std::map<std::string, std::string> fields;
+        for (const auto& r : sandbox_->requests()) {
+            if (r.path != path) continue;
+            fields.clear();
+            for (const auto& [k, v] : r.query) fields[k] = v;
+            for (const auto& [k, v] : r.form) fields[k] = v;
+        }
+        return fields;
+    }
 
     std::shared_ptr<KWNavigationController> nav;
 };
