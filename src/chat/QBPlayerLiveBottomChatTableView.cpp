@@ -59,9 +59,14 @@ void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::sh
                                                                    int type) {
     if (!message) return;
     messageArray_.push_back(creatTextContainerWithModel(*message, type));
-    if (messageArray_.size() > kMaxRows)
-        messageArray_.erase(messageArray_.begin(), messageArray_.begin() + kCutRows);
-    reloadData();
+    bool cut = messageArray_.size() > kMaxRows;
+    if (cut) messageArray_.erase(messageArray_.begin(), messageArray_.begin() + kCutRows);
+    // Between cuts the table is only told about the new row: the rows on screen keep their cells and only
+    // the new one is laid out, which keeps a busy room's chat cheap. A cut moves every row: reload.
+    if (cut || numberOfRowsInSection(0) + 1 != int(messageArray_.size()))
+        reloadData();
+    else
+        insertRowsAtIndexPaths({{0, int(messageArray_.size()) - 1}});
     if (!messageArray_.empty())
         scrollToRowAtIndexPath({0, int(messageArray_.size()) - 1}, ui::TableViewScrollPosition::Bottom, false);
 }

@@ -7,7 +7,7 @@ QBPlayerLiveBottomChatTableViewCell::QBPlayerLiveBottomChatTableViewCell(ui::Tab
     : ui::TableViewCell(style, reuseIdentifier) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
-    attributedLabel = std::make_shared<ui::RichLabel>(ui::Rect{0, 0, std::max(0.0, width() - 4), 18});
+    attributedLabel = std::make_shared<PreparedRowLabel>(ui::Rect{0, 0, std::max(0.0, width() - 4), 18});
     attributedLabel->setCenter({attributedLabel->center().x, height() / 2});
     attributedLabel->setBackgroundColor(ui::Color::clear());
     addSubview(attributedLabel);
@@ -18,4 +18,11 @@ void QBPlayerLiveBottomChatTableViewCell::layoutSubviews() {
     const auto& c = attributedLabel->textContainer();
     double h = c ? c->textHeight() : attributedLabel->height();
     attributedLabel->setFrame({2, 0, std::max(0.0, width() - 4), h});
+}
+
+void PreparedRowLabel::layoutSubviews() {
+    const auto& row = textContainer();
+    if (!row) return;
+    const auto& views = row->views();
+    for (size_t i = 0; i < views.size(); ++i) views[i]->setFrame(row->frameForView(i));
 }

@@ -6,6 +6,14 @@
 #include <memory>
 #include <string>
 
+// Shows a prepared row as it was laid out when its message arrived: handing a row to a cell places its
+// embedded views and never lays the text out again (the row's height was taken from that layout).
+class PreparedRowLabel final : public ui::RichLabel {
+public:
+    using ui::RichLabel::RichLabel;
+    void layoutSubviews() override;
+};
+
 class QBPlayerLiveBottomChatTableViewCell : public ui::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "BottomChatTableViewCell";

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using Kind = QBPlayerLiveBottomChatCellView::Kind;
@@ -175,6 +177,51 @@ TEST_F(ChatListTest, CapsAtSixtyFiveRowsAndFollowsTheNewest) {
     list->loadingChatRoomDataWithModel(nullptr, 0);
     EXPECT_EQ(list->reloadCount(), reloads);
     EXPECT_EQ(list->messageArray().size(), 51u);
+}
+
+// Between cuts an arrival leaves the cells on screen as they are: every cell shows its own row, the cells
+// that stay keep their rows, and a shown row keeps the layout it got on arrival.
+TEST_F(ChatListTest, ArrivalsKeepTheCellsOnScreenAndTheirRows) {
+    auto say = [&](int i) {
+        list->loadingChatRoomDataWithModel(
+            message({{"username", "u"}, {"level", 3}, {"content", "第" + std::to_string(i) + "条 一段长一点的话[f:1]"}}), 0);
+    };
+    auto shown = [&] {
+        std::map<const ui::RichTextContainer*, const ui::TableViewCell*> out;
+        for (const auto& ip : list->indexPathsForVisibleRows()) {
+            auto cell = std::dynamic_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(list->cellForRowAtIndexPath(ip));
+            EXPECT_NE(cell, nullptr);
+            if (!cell) continue;
+            const auto& row = list->messageArray()[size_t(ip.row)];
+            EXPECT_EQ(cell->attributedLabel->textContainer(), row) << ip.describe();
+            EXPECT_EQ(row->laidOutWidth(), 375) << ip.describe();
+            EXPECT_EQ(cell->attributedLabel->frame().height(), row->textHeight());
+            out[row.get()] = cell.get();
+        }
+        return out;
+    };
+    for (int i = 1; i <= 60; ++i) say(i);
+    int reloads = list->reloadCount();
+    for (int i = 61; i <= 80; ++i) {  // the cut at the 66th reloads
+        auto before = shown();
+        say(i);
+        auto after = shown();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(list->indexPathsForVisibleRows().back().row, int(list->messageArray().size()) - 1);
+        if (i == 66) continue;
+        for (const auto& [row, cell] : after)
+            if (before.count(row)) EXPECT_EQ(before[row], cell) << i;
+    }
+    EXPECT_EQ(list->reloadCount(), reloads + 1);
+    EXPECT_EQ(list->messageArray().size(), 65u);
+    EXPECT_EQ(list->contentOffset().y, list->contentSize().height - 260);
+
+    // A host that empties the rows and reloads starts the list again.
+    list->messageArray().clear();
+    list->reloadData();
+    EXPECT_TRUE(list->visibleCells().empty());
+    say(81);
+    EXPECT_EQ(shown().size(), 1u);
 }
 
 TEST_F(ChatListTest, HeaderShowsTheConnectionState) {

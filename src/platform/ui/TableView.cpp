@@ -159,7 +159,12 @@ double TableView::contentHeight() const { return contentSize().height; }
 
 void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
     const auto& s = sections_[size_t(ip.section)];
-    cell->setFrame({0, s.rowY[size_t(ip.row)], width(), s.rowH[size_t(ip.row)]});
+    Rect frame{0, s.rowY[size_t(ip.row)], width(), s.rowH[size_t(ip.row)]};
+    // A cell that stays where it is was laid out when placed; what changes in it later marks it, and the
+    // next layout pass takes it. Walking every visible cell again on each scroll step would cost a long
+    // list more than its new rows.
+    if (cell->superviewPtr().get() == this && cell->frame() == frame) return;
+    cell->setFrame(frame);
     if (cell->superviewPtr().get() != this) {
         // Cells sit below the section headers and the table's own header and footer.
         size_t index = backgroundView_ ? 1 : 0;
@@ -241,7 +246,9 @@ void TableView::reloadData() {
     if (inLayout_) return;
     ++reloadCount_;
     loaded_ = true;
-    for (auto& [ip, cell] : visible_) enqueue(cell);
+    // Last row first: the pool hands cells back in row order, so a row asked again gets the cell that
+    // showed it, and a data source can leave a cell that already shows its row as it is.
+    for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) enqueue(it->second);
     visible_.clear();
     selected_.clear();
     computeGeometry();
@@ -273,11 +280,58 @@ void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAni
     reloadRowsAtIndexPaths(rows, a);
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+// Cells on screen keep their rows through inserts and deletes: only the rows that come into view are asked
+// for, so appending to a long list costs one cell, not a reload.
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+    if (updateDepth_ > 0) return;
+    if (!loaded_) return reloadData();
+    std::vector<IndexPath> added(rows);
+    std::sort(added.begin(), added.end());
+    auto shifted = [&](IndexPath ip) {
+        for (const auto& a : added)
+            if (a.section == ip.section && a.row <= ip.row) ++ip.row;
+        return ip;
+    };
+    moveRows(shifted);
 }
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+    if (updateDepth_ > 0) return;
+    if (!loaded_) return reloadData();
+    std::set<IndexPath> gone(rows.begin(), rows.end());
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (!gone.count(it->first)) { ++it; continue; }
+        auto cell = it->second;
+        IndexPath ip = it->first;
+        it = visible_.erase(it);
+        enqueue(cell);
+        if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
+    }
+    for (const auto& ip : gone) selected_.erase(ip);
+    moveRows([&](IndexPath ip) {
+        int before = 0;
+        for (const auto& g : gone)
+            if (g.section == ip.section && g.row < ip.row) ++before;
+        ip.row -= before;
+        return ip;
+    });
+}
+
+void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to) {
+    decltype(visible_) moved;
+    for (auto& [ip, cell] : visible_) moved[to(ip)] = cell;
+    visible_.swap(moved);
+    std::set<IndexPath> selected;
+    for (const auto& ip : selected_) selected.insert(to(ip));
+    selected_.swap(selected);
+    computeGeometry();
+    // Rows the data source no longer has drop out.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (isValid(it->first)) { ++it; continue; }
+        enqueue(it->second);
+        it = visible_.erase(it);
+    }
+    layoutVisible();
 }
 void TableView::insertSections(const std::vector<int>&, TableViewRowAnimation) {
     if (updateDepth_ == 0) reloadData();

@@ -143,6 +143,7 @@ public:
     void reloadData();
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation a = TableViewRowAnimation::None);
     void reloadSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::None);
+    // Outside an update block, the cells on screen keep their rows; inside one, endUpdates reloads.
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation a = TableViewRowAnimation::None);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation a = TableViewRowAnimation::None);
     void insertSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::None);
@@ -196,6 +197,7 @@ private:
     };
     void computeGeometry();
     void layoutVisible();
+    void moveRows(const std::function<IndexPath(IndexPath)>& to);
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell);
     double contentHeight() const;

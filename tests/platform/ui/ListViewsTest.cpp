@@ -130,6 +130,49 @@ TEST_F(ListViewsTest, TableSectionsHeadersSelectionAndDelete) {
     EXPECT_FALSE(table->commitDeleteAtIndexPath({5, 0}));
 }
 
+TEST_F(ListViewsTest, TableInsertsAndDeletesKeepTheCellsOnScreen) {
+    auto rows = std::make_shared<Rows>();
+    rows->counts = {10};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 375, 300});
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    table->reloadData();
+    table->selectRowAtIndexPath(IndexPath{0, 2}, false, TableViewScrollPosition::None);
+    auto row1 = table->cellForRowAtIndexPath({0, 1}), row2 = table->cellForRowAtIndexPath({0, 2});
+    int made = rows->made;
+
+    // Two rows in front of row 1: rows 1 and 2 move down with their cells and the selection.
+    rows->counts = {12};
+    table->insertRowsAtIndexPaths({{0, 1}, {0, 2}});
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), row1);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 4}), row2);
+    EXPECT_EQ(row2->frame().y(), 100 + 3 * 50);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 4}));
+    EXPECT_TRUE(row2->isSelected());
+
+    // Deleting them again: the moved cells come back, the deleted ones go to the pool.
+    rows->counts = {10};
+    table->deleteRowsAtIndexPaths({{0, 1}, {0, 2}});
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), row1);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), row2);
+    EXPECT_EQ(row1->frame().y(), 100);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
+    EXPECT_EQ(table->reloadCount(), 1);
+    EXPECT_LE(rows->made, made + 2);
+
+    // Inside an update block the table reloads once at the end.
+    table->beginUpdates();
+    rows->counts = {11};
+    table->insertRowsAtIndexPaths({{0, 10}});
+    EXPECT_EQ(table->numberOfRowsInSection(0), 10);
+    table->endUpdates();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 11);
+    EXPECT_EQ(table->reloadCount(), 2);
+    // A reload hands each row on screen the cell that showed it before.
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), row1);
+}
+
 TEST_F(ListViewsTest, TableReloadRowsAsksOnlyForThoseRows) {
     auto rows = std::make_shared<Rows>();
     rows->counts = {3};
