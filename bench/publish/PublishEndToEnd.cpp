@@ -1,7 +1,11 @@
 // 1280x720 BGRA at 30 fps and 44.1 kHz stereo PCM through the encoders, packetizers and RTMP output into nginx,
 // against the ffmpeg CLI publishing the same raw input with the same encoder settings to the same server.
 // Counters: CPU seconds per second of media (ours, ffmpeg's, their ratio) and the delay from a frame's
-// pushBuffer to the RTMP_SendPacket of its body (median, 90th percentile), in milliseconds.
+// pushBuffer to the RTMP_SendPacket of its body (median, 90th percentile, and the median of frames sent in push
+// order and of those sent after a later frame, i.e. B-frames), in milliseconds.
+// Input cost: ffmpeg reads and demuxes its raw files, we copy frames from memory. Both are measured (ffmpeg by a
+// third run that only reads the same input at the same pace, ours by the feeding thread's CPU time for the copies)
+// and cpu_ratio_without_input leaves them out on both sides.
 #include "RtmpLivePushSDK/livecore/apple/H264Encode.h"
 #include "RtmpLivePushSDK/livecore/ios/AACEncode.h"
 #include "RtmpLivePushSDK/livecore/rtmp/AACPacketizer.h"
@@ -34,6 +38,12 @@ constexpr int kSeconds = 10;
 
 double cpuSeconds(const rusage& r) {
     return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
+}
+
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 double selfCpu() {
@@ -99,7 +109,9 @@ void BM_PublishEndToEnd(benchmark::State& state) {
     for (auto _ : state) {
         // --- ours ---
         std::vector<Clock::time_point> pushed(size_t(kFps * kSeconds));
-        std::vector<double> delays;
+        std::vector<double> delays, inOrder, reordered;
+        long highestSent = -1;
+        double inputCpu = 0;
         std::mutex mu;
         std::atomic<bool> connected{false};
         auto session = std::make_shared<LibRtmpSessionMgr>(
@@ -113,8 +125,12 @@ void BM_PublishEndToEnd(benchmark::State& state) {
             const double pts = timestamp + composition - 2 * cts;  // both the encoder and packetizer add the offset
             const long frame = std::lround(pts * kFps / 1000.0);
             std::lock_guard<std::mutex> lk(mu);
-            if (frame >= 0 && size_t(frame) < pushed.size() && pushed[frame] != Clock::time_point{})
-                delays.push_back(std::chrono::duration<double, std::milli>(now - pushed[frame]).count());
+            if (frame >= 0 && size_t(frame) < pushed.size() && pushed[frame] != Clock::time_point{}) {
+                const double d = std::chrono::duration<double, std::milli>(now - pushed[frame]).count();
+                delays.push_back(d);
+                (frame < highestSent ? reordered : inOrder).push_back(d);
+                highestSent = std::max(highestSent, frame);
+            }
         });
         RtmpSessionParams params;
         params.setData<kRtmpSessionParamWidth>(kWidth);
@@ -152,7 +168,9 @@ void BM_PublishEndToEnd(benchmark::State& state) {
                     aenc->pushBuffer(input.audio.data() + off, windowBytes, md);
                     audioFrames += 1024;
                 }
+                const double inputStart = threadCpu();
                 std::memcpy(pb->baseAddress(), input.video.data() + (i % framesInLoop) * frameBytes, frameBytes);
+                inputCpu += threadCpu() - inputStart;
                 VideoFrameMetadata md(t, t);
                 {
                     std::lock_guard<std::mutex> lk(mu);
@@ -168,29 +186,50 @@ void BM_PublishEndToEnd(benchmark::State& state) {
         session.reset();
 
         // --- ffmpeg, same raw input, same encoder settings, same server ---
-        double ffCpu = 0;
+        double ffCpu = 0, ffInputCpu = 0;
         const std::string video = input.dir + "/video.bgra", audio = input.dir + "/audio.pcm";
-        int rc = runCommand({"ffmpeg", "-nostdin", "-v", "error", "-re", "-stream_loop", "-1", "-f", "rawvideo",
-                             "-pix_fmt", "bgra", "-s", "1280x720", "-r", "30", "-i", video, "-re", "-stream_loop",
-                             "-1", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", audio, "-t",
-                             std::to_string(kSeconds), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
+        const std::vector<std::string> inputArgs = {
+            "ffmpeg", "-nostdin", "-v", "error", "-re", "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "bgra",
+            "-s", "1280x720", "-r", "30", "-i", video, "-re", "-stream_loop", "-1", "-f", "s16le", "-ar", "44100",
+            "-ac", "2", "-i", audio, "-t", std::to_string(kSeconds)};
+        auto withInput = [&](std::vector<std::string> rest) {
+            std::vector<std::string> all = inputArgs;
+            all.insert(all.end(), rest.begin(), rest.end());
+            return all;
+        };
+        if (runCommand(withInput({"-map", "0:v", "-map", "1:a", "-c", "copy", "-f", "null", "-"}), &ffInputCpu) != 0) {
+            state.SkipWithError("ffmpeg input run failed");
+            return;
+        }
+        int rc = runCommand(withInput({"-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
                              media::H264CompressionSession::kX264Preset, "-tune", "zerolatency", "-profile:v",
-                             "main", "-b:v", std::to_string(kVideoBitrate / 1000) + "k", "-g",
+                             "main", "-b:v", std::to_string(kVideoBitrate / 1000) + "k", "-maxrate",
+                             std::to_string(kVideoBitrate / 1000) + "k", "-bufsize",
+                             std::to_string(kVideoBitrate / 1000) + "k", "-g",
                              std::to_string(2 * kFps), "-bf", std::to_string(media::H264CompressionSession::kMaxBFrames),
                              "-c:a", "aac", "-b:a", std::to_string(kAudioBitrate / 1000) + "k", "-f", "flv",
-                             server.url("live", "ffmpeg")},
-                            &ffCpu);
+                             server.url("live", "ffmpeg")}),
+                        &ffCpu);
         if (rc != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
 
-        std::sort(delays.begin(), delays.end());
-        const double median = delays.empty() ? -1 : delays[delays.size() / 2];
-        const double p90 = delays.empty() ? -1 : delays[delays.size() * 9 / 10];
+        auto quantile = [](std::vector<double>& v, double q) {
+            if (v.empty()) return -1.0;
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
+        };
+        const double median = quantile(delays, 0.5), p90 = quantile(delays, 0.9);
         state.counters["ours_cpu_s_per_media_s"] = oursCpu / kSeconds;
         state.counters["ffmpeg_cpu_s_per_media_s"] = ffCpu / kSeconds;
         state.counters["cpu_ratio"] = ffCpu > 0 ? oursCpu / ffCpu : -1;
+        state.counters["ours_input_cpu_s_per_media_s"] = inputCpu / kSeconds;
+        state.counters["ffmpeg_input_cpu_s_per_media_s"] = ffInputCpu / kSeconds;
+        state.counters["cpu_ratio_without_input"] =
+            ffCpu > ffInputCpu ? (oursCpu - inputCpu) / (ffCpu - ffInputCpu) : -1;
+        state.counters["delay_in_order_median_ms"] = quantile(inOrder, 0.5);
+        state.counters["delay_reordered_median_ms"] = quantile(reordered, 0.5);
         state.counters["delay_median_ms"] = median;
         state.counters["delay_p90_ms"] = p90;
         state.counters["frames_sent"] = double(delays.size());
