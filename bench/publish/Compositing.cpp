@@ -2,6 +2,9 @@
 // always due) with one source whose buffer changes every frame (upload, draw, read-back), beside a raw EGL loop
 // of one 720p upload, draw and read-back. Counter: frames per second of each; the mixer's target is at least
 // 0.8x the raw loop's rate in the same run.
+// Paced: the mixer at 30 fps for 60 s with the camera-like source rewriting its buffer every 1/30 s, the whole
+// run (mixer, composite and Mesa threads) held to 2 CPUs; counter skipped_slots (target 0). Run it alone
+// (--benchmark_filter=Paced): Mesa's threads made by an earlier run in the process would not be held to the 2 CPUs.
 #include "RtmpLivePushSDK/livecore/apple/PixelBuffer.h"
 #include "RtmpLivePushSDK/livecore/ios/GLESVideoMixer.h"
 #include "platform/media/GLContext.h"
@@ -10,7 +13,11 @@
 #include <GLES2/gl2ext.h>
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <cstring>
 #include <mutex>
 
@@ -65,6 +72,44 @@ void BM_MixerUnpaced720p(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixerUnpaced720p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_MixerPaced720pOn2Cpus(benchmark::State& state) {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(int(state.range(0)), &two);
+    CPU_SET(int(state.range(0)) + 1, &two);
+    if (sched_setaffinity(0, sizeof two, &two) != 0) {
+        state.SkipWithError("cannot hold the run to two CPUs");
+        return;
+    }
+    constexpr double kSeconds = 60;
+    for (auto _ : state) {
+        auto mixer = std::make_shared<iOS::GLESVideoMixer>(kW, kH, 1.0 / 30);
+        auto sink = std::make_shared<CountingSink>();
+        mixer->setOutput(sink);
+        auto source = std::make_shared<Source>();
+        media::PixelBufferPtr pb(media::PixelBuffer::create(kW, kH));
+        auto wrapped = std::make_shared<Apple::PixelBuffer>(pb.get(), false);
+        const auto start = std::chrono::steady_clock::now();
+        mixer->setTimeOrigin(start);
+        mixer->start();
+        uint8_t shade = 0;
+        for (int i = 0; i < int(kSeconds * 30); ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(i) * 1000000 / 30));
+            std::memset(pb->baseAddress(), shade++, pb->dataSize());
+            pb->markWritten();
+            VideoLayerMetadata md(0);
+            md.setData<kVideoMetadataZIndex>(1);
+            md.setData<kVideoMetadataMatrix>(glm::mat4(1.f));
+            md.setData<kVideoMetadataSource>(std::weak_ptr<ISource>(source));
+            mixer->pushBuffer(reinterpret_cast<const uint8_t*>(&wrapped), sizeof wrapped, md);
+        }
+        state.counters["skipped_slots"] = double(mixer->slotsSkipped());
+        std::lock_guard<std::mutex> lk(sink->mu);
+        state.counters["frames_out"] = double(sink->frames);
+    }
+}
+BENCHMARK(BM_MixerPaced720pOn2Cpus)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_RawEglLoop720p(benchmark::State& state) {
     auto ctx = media::GLContext::create(3);
