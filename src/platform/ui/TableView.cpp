@@ -131,6 +131,8 @@ void TableView::computeGeometry() {
         info.headerY = y;
         y += info.headerH;
         int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+        info.rowY.reserve(size_t(rows));
+        info.rowH.reserve(size_t(rows));
         for (int r = 0; r < rows; ++r) {
             std::optional<double> rh = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
             double h = std::max(0.0, rh.value_or(rowHeight_));
@@ -177,19 +179,21 @@ void TableView::layoutVisible() {
     if (inLayout_) return;
     inLayout_ = true;
     Rect vis = bounds();
-    std::set<IndexPath> want;
+    std::vector<IndexPath> want;  // in order
     if (vis.width() > 0 && vis.height() > 0) {
         for (size_t s = 0; s < sections_.size(); ++s) {
             const auto& info = sections_[s];
-            for (size_t r = 0; r < info.rowY.size(); ++r) {
+            // Rows before the one holding the top edge end at or above it.
+            size_t r = size_t(std::upper_bound(info.rowY.begin(), info.rowY.end(), vis.minY()) - info.rowY.begin());
+            for (r = r > 0 ? r - 1 : 0; r < info.rowY.size(); ++r) {
                 double y0 = info.rowY[r], y1 = y0 + info.rowH[r];
-                if (y1 > vis.minY() && y0 < vis.maxY()) want.insert({int(s), int(r)});
+                if (y1 > vis.minY() && y0 < vis.maxY()) want.push_back({int(s), int(r)});
                 if (y0 >= vis.maxY()) break;
             }
         }
     }
     for (auto it = visible_.begin(); it != visible_.end();) {
-        if (want.count(it->first)) { ++it; continue; }
+        if (std::binary_search(want.begin(), want.end(), it->first)) { ++it; continue; }
         auto cell = it->second;
         IndexPath ip = it->first;
         it = visible_.erase(it);
@@ -318,12 +322,17 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, Table
 }
 
 void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to) {
-    decltype(visible_) moved;
-    for (auto& [ip, cell] : visible_) moved[to(ip)] = cell;
-    visible_.swap(moved);
-    std::set<IndexPath> selected;
-    for (const auto& ip : selected_) selected.insert(to(ip));
-    selected_.swap(selected);
+    auto moves = [&](const IndexPath& ip) { return to(ip) != ip; };
+    if (std::any_of(visible_.begin(), visible_.end(), [&](const auto& v) { return moves(v.first); })) {
+        decltype(visible_) moved;
+        for (auto& [ip, cell] : visible_) moved[to(ip)] = cell;
+        visible_.swap(moved);
+    }
+    if (std::any_of(selected_.begin(), selected_.end(), moves)) {
+        std::set<IndexPath> selected;
+        for (const auto& ip : selected_) selected.insert(to(ip));
+        selected_.swap(selected);
+    }
     computeGeometry();
     // Rows the data source no longer has drop out.
     for (auto it = visible_.begin(); it != visible_.end();) {
