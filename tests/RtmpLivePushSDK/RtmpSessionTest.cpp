@@ -9,6 +9,7 @@
 #include "support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -260,6 +261,42 @@ TEST_F(RtmpSession, EachTrackRisesFromTheLinksFirstTimestamp) {
     for (size_t i = 0; i < sent.size(); ++i)
         EXPECT_TRUE(sent[i] == expected[i]) << i << ": type " << sent[i].type << " at " << sent[i].timestamp
                                             << " offset " << sent[i].offset;
+}
+
+// A server that stops reading: the send blocks, the queue fills, and the body after the hundredth drops the backlog
+// with one line that gives the length the queue was left with.
+TEST_F(RtmpSession, AFullQueueIsDroppedWithOneLine) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    base::LogCapture logs;
+    {
+        Publisher pub(server.url("live", "stall"));
+        ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5)) << server.errorLog();
+        auto push = [&](std::vector<uint8_t> body) {
+            RtmpPacketMetadata md;
+            md.setData<kRtmpMetadataMsgTypeId>(uint8_t(9));
+            md.setData<kRtmpMetadataTimestamp>(0);
+            pub.session().pushBuffer(body.data(), body.size(), md);
+        };
+        push({0x17, 0, 0, 0, 0, 1, 0x4D, 0x40, 0x1F, 0xFF, 0xE1, 0, 0, 1, 0, 0});
+        std::vector<uint8_t> frame(256 * 1024, 0x55);
+        frame[0] = 0x17;
+        frame[1] = 1;
+        ::kill(server.pid(), SIGSTOP);
+        for (int i = 0; i < 400 && !logs.contains("is over"); ++i) {
+            push(frame);
+            frame[0] = 0x27;
+            waitFor([] { return false; }, 0.002);
+        }
+        ::kill(server.pid(), SIGCONT);
+        pub.end();
+    }
+    server.stop();
+    std::vector<std::string> over;
+    for (const auto& line : logs.lines())
+        if (line.find("is over") != std::string::npos) over.push_back(line);
+    ASSERT_FALSE(over.empty()) << logs.joined();
+    EXPECT_EQ(over.front(), "##RTMP send queue length[1] is over 100\r\n");
 }
 
 TEST_F(RtmpSession, ReconnectsAfterTheServerRestartsAndTheNewRecordingDecodes) {
