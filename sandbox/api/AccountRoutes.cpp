@@ -212,13 +212,6 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
             }
         fail(res, "该手机号未注册");
     });
-    on("GET", "/userlogin/findPwd", [&](const Req& req, Res& res) {
-        if (param(req, "act") != "send_email") return fail(res, "参数错误");
-        const std::string email = param(req, "email");
-        for (auto& [id, u] : state.users.items())
-            if (u.contains("email") && u["email"] == email) return ok(res, V(), "验证邮件已发送");
-        fail(res, "该邮箱未注册");
-    });
     on("GET", "/user/updateMobile", [&](const Req& req, Res& res) {
         auto uid = signedIn(req, res, state);
         if (!uid) return;

@@ -89,7 +89,7 @@ protected:
         login->contactField->setText(account);
         login->passwordField->setText(password);
         login->loginAction();
-        ASSERT_TRUE(waitFor([] { return !UserManager::getUserName().empty(); }));
+        ASSERT_TRUE(waitFor([] { return !UserManager::getUserName().empty(); })) << toasts();
         ui::Presentation::finishPending();
         kits::HintView::resetHistory();
     }
