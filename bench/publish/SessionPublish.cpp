@@ -4,11 +4,15 @@
 // libx264 settings (preset, zerolatency, Main, one B-frame, rate and VBV cap, key frame every 2 s) and its native
 // AAC at 96 kbit/s stereo, publishing to the same nginx.
 // Both are measured in steady state: the session from 2 s after it started publishing, ffmpeg between 2 s and
-// 12 s of its run (read from /proc while it runs), so neither side's start-up counts.
-// Counters, in CPU seconds per second of media: the session publishing (session_cpu), the same session showing
-// only its preview (capture and compositing without encoding: compose_cpu), ffmpeg's, and the ratio. The
-// compositing share is compose_cpu / session_cpu, the encoding share (encoders, packetizers, sending) the rest;
-// gl_raster_cpu is what Mesa's llvmpipe threads spent while publishing. The load average goes with every figure.
+// 12 s of its run (read from /proc and its -progress output while it runs), so neither side's start-up counts.
+// On a loaded machine either side may fall behind real time, so CPU is also given per video frame made in the
+// window (the mixer's output count; ffmpeg's frame count), and the ratio is taken per frame.
+// Counters: CPU milliseconds per frame of the session publishing (session_ms_per_frame), of the same session
+// showing only its preview (capture and compositing without encoding: compose_ms_per_frame) and of ffmpeg, their
+// ratio; frames per second each side reached; CPU seconds per second (session_cpu, compose_cpu, ffmpeg_cpu). The
+// compositing share is compose_ms_per_frame / session_ms_per_frame, the encoding share (encoders, packetizers,
+// sending) the rest; gl_raster_cpu is what Mesa's llvmpipe threads spent per second while publishing. The load
+// average goes with every figure.
 #include "RtmpLivePushSDK/api/LiveStreamSDK.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/H264CompressionSession.h"
@@ -88,8 +92,25 @@ std::string loadAverage() {
     return a;
 }
 
-// ffmpeg's CPU seconds per second between 2 s and 12 s of its run; -1 when it fails.
-double ffmpegSteadyCpu(const std::string& url) {
+// The last "frame=" of ffmpeg's -progress output.
+long progressFrames(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    long frames = 0;
+    while (std::getline(in, line))
+        if (line.rfind("frame=", 0) == 0) frames = std::atol(line.c_str() + 6);
+    return frames;
+}
+
+struct Steady {
+    double cpu = -1;  // CPU seconds per second
+    double fps = 0;
+};
+
+// ffmpeg between 2 s and 12 s of its run.
+Steady ffmpegSteady(const std::string& url) {
+    char dir[] = "/tmp/quibra-session-bench-XXXXXX";
+    const std::string progress = std::string(mkdtemp(dir) ? dir : "/tmp") + "/progress";
     const std::string bitrate = std::to_string(kBitrate / 1000) + "k";
     std::vector<std::string> argv = {
         "ffmpeg", "-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i",
@@ -98,7 +119,7 @@ double ffmpegSteadyCpu(const std::string& url) {
         media::H264CompressionSession::kX264Preset, "-tune", "zerolatency", "-profile:v", "main", "-b:v", bitrate,
         "-maxrate", bitrate, "-bufsize", bitrate, "-g", std::to_string(2 * kFps), "-bf",
         std::to_string(media::H264CompressionSession::kMaxBFrames), "-c:a", "aac", "-b:a", "96k", "-ac", "2",
-        "-f", "flv", url};
+        "-progress", progress, "-f", "flv", url};
     pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> args;
@@ -110,11 +131,20 @@ double ffmpegSteadyCpu(const std::string& url) {
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double a = statCpu(stat);
+    const long fa = progressFrames(progress);
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const double b = statCpu(stat);
+    const long fb = progressFrames(progress);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? (b - a) / 10 : -1;
+    std::remove(progress.c_str());
+    ::rmdir(dir);
+    Steady s;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        s.cpu = (b - a) / 10;
+        s.fps = double(fb - fa) / 10;
+    }
+    return s;
 }
 
 void BM_SessionPublish720p30(benchmark::State& state) {
@@ -133,16 +163,20 @@ void BM_SessionPublish720p30(benchmark::State& state) {
         runFor(kWarmUp);
         const std::string loadBefore = loadAverage();
         double c0 = processCpu();
+        long f0 = sdk.session()->framesMixed();
         runFor(kComposeWindow);
         const double compose = (processCpu() - c0) / kComposeWindow;
+        const double composeFps = double(sdk.session()->framesMixed() - f0) / kComposeWindow;
 
         sdk.connect();
         const bool publishing = base::RunLoop::main().runUntil([&] { return states->last.load() == 3; }, 10);
         runFor(kWarmUp);
         c0 = processCpu();
+        f0 = sdk.session()->framesMixed();
         const double r0 = rasterCpu();
         runFor(kPublishWindow);
         const double session = (processCpu() - c0) / kPublishWindow;
+        const double sessionFps = double(sdk.session()->framesMixed() - f0) / kPublishWindow;
         const double raster = (rasterCpu() - r0) / kPublishWindow;
         sdk.disconnect();
         sdk.LiveRelease();
@@ -152,18 +186,26 @@ void BM_SessionPublish720p30(benchmark::State& state) {
             return;
         }
 
-        const double ff = ffmpegSteadyCpu(server.url("live", "ffmpeg"));
-        if (ff <= 0) {
-            state.SkipWithError("ffmpeg failed");
+        const Steady ff = ffmpegSteady(server.url("live", "ffmpeg"));
+        if (ff.cpu <= 0 || ff.fps <= 0 || sessionFps <= 0 || composeFps <= 0) {
+            state.SkipWithError("a side made no frames");
             return;
         }
+        const double sessionMs = 1000 * session / sessionFps, composeMs = 1000 * compose / composeFps,
+                     ffMs = 1000 * ff.cpu / ff.fps;
         state.counters["session_cpu"] = session;
         state.counters["compose_cpu"] = compose;
         state.counters["gl_raster_cpu"] = raster;
-        state.counters["ffmpeg_cpu"] = ff;
-        state.counters["ratio"] = session / ff;
-        state.counters["compose_share"] = compose / session;
-        state.counters["encode_share"] = 1 - compose / session;
+        state.counters["ffmpeg_cpu"] = ff.cpu;
+        state.counters["session_fps"] = sessionFps;
+        state.counters["compose_fps"] = composeFps;
+        state.counters["ffmpeg_fps"] = ff.fps;
+        state.counters["session_ms_per_frame"] = sessionMs;
+        state.counters["compose_ms_per_frame"] = composeMs;
+        state.counters["ffmpeg_ms_per_frame"] = ffMs;
+        state.counters["ratio_per_frame"] = sessionMs / ffMs;
+        state.counters["compose_share"] = composeMs / sessionMs;
+        state.counters["encode_share"] = 1 - composeMs / sessionMs;
         state.SetLabel("load " + loadBefore + " to " + loadAverage());
     }
 }

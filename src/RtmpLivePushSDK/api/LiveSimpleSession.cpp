@@ -348,6 +348,16 @@ void LiveSimpleSession::endOnGraphQueue() {
     setRtmpSessionState(SessionEnded);
 }
 
+long LiveSimpleSession::framesMixed() {
+    std::shared_ptr<IVideoMixer> mixer;
+    {
+        std::lock_guard<std::mutex> lk(graph_->mu);
+        mixer = graph_->videoMixer;
+    }
+    auto* gl = dynamic_cast<iOS::GLESVideoMixer*>(mixer.get());
+    return gl ? gl->framesOut() : 0;
+}
+
 void LiveSimpleSession::applyFilter() {
     Graph& g = *graph_;
     std::shared_ptr<IVideoMixer> mixer;

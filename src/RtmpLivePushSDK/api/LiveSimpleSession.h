@@ -138,6 +138,8 @@ public:
     Graph& graph() { return *graph_; }
     // Runs fn on the graph queue and waits.
     void runOnGraphQueue(const std::function<void()>& fn);
+    // Frames the video mixer has put out so far (0 before it exists).
+    long framesMixed();
 
 private:
     LiveSimpleSession(VideoSize videoSize, int fps, int bps, bool useInterfaceOrientation, int cameraState,
