@@ -61,8 +61,8 @@ TEST_F(RankingsTest, TenPlacesWhateverTheNumberOfFans) {
 
 TEST_F(RankingsTest, SegmentsRequestTheirListAndARoomLoadSelectsTheTotalAgain) {
     load("3002");
-    page->segmentControl->setSelectedSegmentIndex(0);
-    page->onClickSegmentControl(*page->segmentControl);
+    ASSERT_TRUE(ui::testing::tapText("粉丝周榜"));
+    EXPECT_EQ(page->segmentControl->selectedSegmentIndex(), 0);
     ASSERT_TRUE(waitFor([&] { return !page->weekArray.empty(); }));
     EXPECT_EQ(rows().first.front(), "周粉12_3002");
     // The next room never shows the last room's weekly rows.
