@@ -139,6 +139,31 @@ TEST_F(RewardsTest, OneTimerServesTheLastBoxAndPausesInTheBackground) {
     EXPECT_EQ(a->timeCount(), 98);
 }
 
+// The settings file holds the last tick's state soon after it: a process that ends then and starts again in
+// the same home shows the box where the countdown was and counts on from there.
+TEST_F(RewardsTest, ARestartResumesTheCountdownFromTheLastTick) {
+    useVirtualClock();
+    storeBox("2", "10");
+    auto first = std::make_shared<BoxHost>(page());
+    first->makeBox();
+    advance(4.0 + base::UserDefaults::kAutosaveDelay + 0.01);
+    EXPECT_FALSE(base::UserDefaults::standard().hasUnsavedChanges());
+
+    // The process ends: nothing in memory survives but the files in the home.
+    first->removeBoxView();
+    QBPlayerLiveBoxTimeModel::sharedInstance().reset();
+    base::RunLoop::main().reset();
+    base::UserDefaults::resetStandard();
+    useVirtualClock();
+
+    auto again = std::make_shared<BoxHost>(page());
+    auto box = again->makeBox();
+    EXPECT_EQ(stored("next_key"), "2");
+    EXPECT_EQ(box->timeLabel()->text(), "00:06");
+    advance(1.0);
+    EXPECT_EQ(box->timeLabel()->text(), "00:05");
+}
+
 TEST_F(RewardsTest, TapBeforeTimeAndAfterEveryBox) {
     useVirtualClock();
     storeBox("2", "50");
