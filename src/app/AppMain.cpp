@@ -22,6 +22,7 @@ namespace {
 
 // Real time the loop runs after each command, so taps, transitions and replies settle.
 constexpr double kSettleSeconds = 0.4;
+constexpr double kCoveredWaitSeconds = 6, kCoveredStepSeconds = 0.25;
 
 void runFor(double seconds)
 {
@@ -63,8 +64,22 @@ bool runCommand(const std::string& line, std::ostream& out)
     if (command == "tree") {
         out << ui::testing::dump() << std::flush;
     } else if (command == "tap") {
-        bool tapped = ui::testing::tapText(rest) || ui::testing::tapImage(rest);
-        out << (tapped ? "tapped " : "not found: ") << rest << "\n";
+        // Like a finger, a tap on something shown under a passing view (a gift banner sliding by) waits for
+        // it to go, a few seconds at most.
+        auto shownUnder = [&] {
+            for (auto* v : ui::testing::findByText(rest))
+                if (ui::testing::isOnScreen(*v)) return true;
+            for (auto* v : ui::testing::findByImage(rest))
+                if (ui::testing::isOnScreen(*v)) return true;
+            return false;
+        };
+        bool tapped = false;
+        for (double waited = 0;; waited += kCoveredStepSeconds) {
+            tapped = ui::testing::tapText(rest) || ui::testing::tapImage(rest);
+            if (tapped || waited >= kCoveredWaitSeconds || !shownUnder()) break;
+            runFor(kCoveredStepSeconds);
+        }
+        out << (tapped ? "tapped " : shownUnder() ? "covered: " : "not found: ") << rest << "\n";
     } else if (command == "type") {
         out << (ui::testing::type(rest) ? "typed " : "no text input for: ") << rest << "\n";
     } else if (command == "return") {
