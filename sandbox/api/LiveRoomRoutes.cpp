@@ -1,6 +1,8 @@
 // What the stream room reads: the room detail with lines that point back at this sandbox, the rooms'
-// live-paced looping HTTP-FLV, subscribing with its codes and free beans with the counts after the gift.
+// live-paced looping HTTP-FLV, subscribing with its codes and free beans with the counts after the gift
+// (neither in one's own room; the room hears a bean gift through the chat peer).
 #include "SandboxApi.h"
+#include "ChatRoutes.h"
 
 #include "../../tests/support/FlvHttpServer.h"
 
@@ -52,7 +54,10 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
         if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
         V r = state.rooms[cid];
         std::string host = req.get_header_value("Host");
-        if (!host.empty()) r["streamList"] = streamLines(host, cid);
+        // A room whose record says so keeps its own lines (tests point them at a stream of their own).
+        bool keep = base::boolValue(base::member(r, "keepStreams"));
+        r.erase("keepStreams");
+        if (!host.empty() && !keep) r["streamList"] = streamLines(host, cid);
         auto uid = verifiedUser(req, state.signingKey);
         V subs = uid ? state.subscriptions.value(*uid, V::array()) : V::array();
         r["is_desrc"] = std::find(subs.begin(), subs.end(), V(cid)) != subs.end() ? "1" : "0";
@@ -87,6 +92,7 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
         if (!uid || !state.users.contains(*uid)) return fail(res, "请先登录");
         std::string cid = param(req, "channel_id");
         if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
+        if (base::describe(base::member(state.rooms[cid], "uid")) == *uid) return fail(res, "不能订阅自己");
         V& subs = state.subscriptions[*uid];
         if (!subs.is_array()) subs = V::array();
         auto it = std::find(subs.begin(), subs.end(), V(cid));
@@ -105,6 +111,9 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
     s.Post("/user/sendFreeBean", locked([&state](const Req& req, Res& res) {
         auto uid = verifiedUser(req, state.signingKey);
         if (!uid || !state.users.contains(*uid)) return fail(res, "请先登录");
+        std::string cid = param(req, "cid");
+        if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
+        if (base::describe(base::member(state.rooms[cid], "uid")) == *uid) return fail(res, "不能给自己送礼物");
         V& u = state.users[*uid];
         long long ye = u["ye"].get<long long>();
         if (ye < 10) return fail(res, "仙豆不足");
@@ -112,6 +121,13 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
         u["poor"] = std::max<long long>(0, u["poor"].get<long long>() - 10);
         std::string left = std::to_string(u["ye"].get<long long>());
         std::string next = std::to_string(u["poor"].get<long long>());
+        // The room hears the gift: ten beans are one unit of a bean line.
+        callPeer("/push", V{{"cid", cid},
+                            {"body", V{{"msg_type", "beans"},
+                                       {"msg_content", V{{"uid", *uid},
+                                                         {"username", base::stringValue(base::member(u, "username"))},
+                                                         {"amount", "1"},
+                                                         {"level", 1}}}}}});
         ok(res, V{{"ye", left}, {"poor", next}, {"userLeftFreeBean", left}, {"nextLVExp", next}}, "赠送成功");
     }));
 }

@@ -29,17 +29,29 @@ void runFor(double seconds)
     base::RunLoop::main().runUntil([] { return false; }, seconds);
 }
 
-// Opens a room as a room-list entry does: through the opener when one is registered, else the stream room
-// as the root of a modal navigation controller, portrait, presented animated.
-bool openRoom(const std::string& cid)
+// Opens a room as a room-list entry does ("<cid> [screenType]"): through the opener when one is registered;
+// else a phone live (screen type 1 landscape, 2 portrait) in its own room presented by itself, any other
+// room as the stream room at the root of a modal navigation controller, portrait, presented animated.
+bool openRoom(const std::string& args)
 {
+    std::istringstream words(args);
+    std::string cid;
+    int screenType = 0;
+    words >> cid >> screenType;
     if (AppRegistry::hasHook(AppHook::OpenRoom))
-        return AppRegistry::runHook(AppHook::OpenRoom, base::Value{{"cid", cid}, {"screenType", 0}});
-    auto room = AppRegistry::makeScreen(AppScreen::StreamRoom, base::Value{{"cid", cid}});
+        return AppRegistry::runHook(AppHook::OpenRoom, base::Value{{"cid", cid}, {"screenType", screenType}});
+    bool phoneLive = screenType == 1 || screenType == 2;
+    auto room = phoneLive ? AppRegistry::makeScreen(AppScreen::PhoneLiveRoom,
+                                                    base::Value{{"cid", cid}, {"landscape", screenType == 1}})
+                          : AppRegistry::makeScreen(AppScreen::StreamRoom, base::Value{{"cid", cid}});
     auto window = ui::Application::shared().keyWindow();
     if (!room || !window || !window->rootViewController()) return false;
     auto presenter = window->rootViewController();
     while (auto presented = presenter->presentedViewController()) presenter = presented;
+    if (phoneLive) {
+        presenter->presentViewController(room, true);
+        return true;
+    }
     ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
     presenter->presentViewController(std::make_shared<KWNavigationController>(room), true);
     return true;

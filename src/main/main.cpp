@@ -8,6 +8,7 @@
 #include "main/FetchJob.h"
 #include "main/PublishJob.h"
 #include "me/MeViewController.h"
+#include "phonelive/OutLiveRoomController.h"
 
 #include <cstring>
 
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     registerMeTabRoot();
     registerAccountScreens();
     registerLiveRoomScreens();
+    registerPhoneLiveViewerScreens();
     return AppMain(argc, argv);
 }

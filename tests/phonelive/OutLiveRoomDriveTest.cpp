@@ -1,0 +1,243 @@
+// The end-to-end drive: a streamer publishes into the nginx ingest and tells the service the room is a
+// portrait phone live; a viewer `quibra` process in a home of its own opens that room as a list entry
+// does, signs in through the login screen the room offers, sees the published picture grow, sends a chat
+// line through the bottom bar that reaches the viewer's list and the streamer's list through the Pomelo
+// peer; the streamer ends the live and the viewer sees the no-live notice. The viewer is driven on its
+// standard input with the same commands the walks use; the test reads its trees and nginx's recording.
+#include "OutLiveRoomFixture.h"
+
+#include "support/NginxRtmp.h"
+#include "support/StreamFixtures.h"
+#include "chat/QBPlayerLiveBottomChatTableView.h"
+#include "service/QBHttpManager.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+
+namespace {
+
+// The quibra executable of this build (next to this test's folder), or empty.
+std::string quibraPath() {
+    if (const char* env = std::getenv("QUIBRA_BIN")) return env;
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    auto candidate = self.parent_path().parent_path().parent_path() / "src" / "main" / "quibra";
+    return std::filesystem::exists(candidate) ? candidate.string() : std::string();
+}
+
+// One quibra process fed on standard input; each command is followed by `echo` so its answer is known
+// to be complete when the echo comes back.
+class QuibraProcess {
+public:
+    QuibraProcess(const std::string& binary, const std::string& home, const std::string& apiBase) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            if (kv.rfind("QUIBRA_HOME=", 0) == 0 || kv.rfind("QUIBRA_API_BASE=", 0) == 0) continue;
+            env.push_back(kv);
+        }
+        env.push_back("QUIBRA_HOME=" + home);
+        env.push_back("QUIBRA_API_BASE=" + apiBase);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const char* argv[] = {binary.c_str(), nullptr};
+        int rc = posix_spawn(&pid_, binary.c_str(), &fa, nullptr, const_cast<char**>(argv), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        stdin_ = in[1];
+        stdout_ = out[0];
+        if (rc != 0) pid_ = -1;
+    }
+    ~QuibraProcess() { quit(); }
+
+    bool running() const { return pid_ > 0; }
+
+    // Sends one command and returns what it printed (empty and a failure when it does not answer).
+    std::string run(const std::string& command, double timeoutSeconds = 60) {
+        std::string mark = "@@done" + std::to_string(++count_);
+        std::string lines = command + "\necho " + mark + "\n";
+        if (::write(stdin_, lines.data(), lines.size()) != ssize_t(lines.size())) return {};
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (got.find(mark + "\n") == std::string::npos) {
+            double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{stdout_, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, int(left * 1000)) <= 0) {
+                ADD_FAILURE() << "quibra gave no answer to: " << command;
+                return got;
+            }
+            char buf[4096];
+            ssize_t n = ::read(stdout_, buf, sizeof buf);
+            if (n <= 0) {
+                ADD_FAILURE() << "quibra ended during: " << command;
+                return got;
+            }
+            got.append(buf, size_t(n));
+        }
+        return got.substr(0, got.find(mark + "\n"));
+    }
+    // Shows the tree every half second until it holds the text; the last tree.
+    std::string awaitTree(const std::string& text, double seconds = 30) {
+        std::string tree;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            tree = run("tree");
+            if (tree.find(text) != std::string::npos) return tree;
+            run("wait 0.5");
+        } while (std::chrono::steady_clock::now() < deadline);
+        return tree;
+    }
+    // Ends the process; its exit status (0 when it ended well).
+    int quit() {
+        if (pid_ <= 0) return status_;
+        static const char q[] = "quit\n";
+        (void)!::write(stdin_, q, sizeof q - 1);
+        ::close(stdin_);
+        int status = 0;
+        for (int i = 0; i < 200 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        ::close(stdout_);
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1, stdout_ = -1;
+    int count_ = 0;
+    int status_ = 0;
+};
+
+// The frame count the tree shows for the player's picture of that size, or -1.
+long framesOf(const std::string& tree, const std::string& size) {
+    std::string key = "picture=" + size + " frames=";
+    size_t at = tree.find(key);
+    if (at == std::string::npos) return -1;
+    return std::atol(tree.c_str() + at + key.size());
+}
+
+class OutLiveRoomDriveTest : public viewertest::OutLiveRoomFixture {};
+
+// The streamer's side of the room chat: a chat connection as the streamer, its lines in a chat list.
+struct StreamerChat : SocketChatDelegate {
+    std::shared_ptr<QBPlayerLiveBottomChatTableView> list =
+        std::make_shared<QBPlayerLiveBottomChatTableView>(ui::Rect{0, 0, 300, 400});
+    void socketOnChatMessage(std::shared_ptr<ChatMsgVO> m) override { list->loadingChatRoomDataWithModel(m, 1); }
+    bool shows(const std::string& part) const {
+        for (auto& row : list->messageArray())
+            if (row->text().find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
+{
+    std::string binary = quibraPath();
+    if (binary.empty()) GTEST_SKIP() << "the quibra executable is not built";
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+
+    // The streamer goes live: the phone publishes into the ingest and the service hears the room type.
+    std::string ingest = nginx.url("live", "10001");
+    testsupport::StreamProcess streamer({binary, "publish", ingest, "90"});
+    UserManager::setUid("10001");
+    UserManager::setUserCid("3001");
+    bool told = false;
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(2, [&](const base::Value& reply, const auto& error) {
+        told = !error && base::intValue(base::member(reply, "status")) == 1;
+    });
+    ASSERT_TRUE(waitFor([&] { return told; }));
+    setRoom("3001", "streamList", base::Value::array({base::Value{{"HD", ingest}, {"SD", ingest}}}));
+    setRoom("3001", "keepStreams", true);
+    auto streamerChat = std::make_shared<StreamerChat>();
+    auto streamerSocket = SocketChatModel::initWithDelegate(streamerChat);
+    streamerSocket->connect("3001");
+    ASSERT_TRUE(waitFor([&] { return streamerSocket->loginOK(); }, 10));
+
+    // The viewer, signed out in a home of their own, opens the room as a portrait phone-live entry.
+    char homeTemplate[] = "/tmp/quibra-viewer-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(homeTemplate));
+    std::string viewerHome = homeTemplate;
+    struct RemoveHome {
+        std::string path;
+        ~RemoveHome() { std::filesystem::remove_all(path); }
+    } removeHome{viewerHome};
+    QuibraProcess viewer(binary, viewerHome, sandbox_->baseUrl());
+    ASSERT_TRUE(viewer.running());
+    EXPECT_NE(viewer.run("room 3001 2").find("room 3001"), std::string::npos);
+    std::string tree = viewer.awaitTree("picture=360x640");
+    long first = framesOf(tree, "360x640");
+    ASSERT_GT(first, 0) << tree;
+    viewer.run("wait 1.5");
+    EXPECT_GT(framesOf(viewer.run("tree"), "360x640"), first);
+
+    // Chatting asks a signed-out viewer to sign in; the room opens the login screen.
+    viewer.awaitTree("弹幕连接成功...");
+    viewer.run("tap outlive_msg");
+    EXPECT_NE(viewer.run("tree").find("您还没有登录,请先登录"), std::string::npos);
+    viewer.run("tap 确定");
+    viewer.run("wait 1");
+    tree = viewer.awaitTree("手机号/邮箱/账号");
+    viewer.run("tap 手机号/邮箱/账号");
+    viewer.run("type viewer");
+    viewer.run("tap 请输入密码");
+    viewer.run("type 654321");
+    viewer.run("tap 登录");
+    // Back in the room, signed in: the chat joins again and the line goes out through the bottom bar.
+    tree = viewer.awaitTree("弹幕连接成功...");
+    ASSERT_EQ(tree.find("手机号/邮箱/账号"), std::string::npos) << tree;
+    viewer.run("tap outlive_msg");
+    viewer.run("type 主播你好");
+    viewer.run("return");
+    tree = viewer.awaitTree("主播你好");
+    EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
+    EXPECT_TRUE(waitFor([&] { return streamerChat->shows("主播你好"); }, 10));
+    // The room came back from the login screen with a player of its own, still on the phone's picture.
+    EXPECT_GE(framesOf(tree, "360x640"), 0) << tree;
+
+    // The streamer ends the live: publishing stops and the service hears type 0.
+    streamer.stop();
+    told = false;
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [&](const base::Value& reply, const auto& error) {
+        told = !error && base::intValue(base::member(reply, "status")) == 1;
+    });
+    ASSERT_TRUE(waitFor([&] { return told; }));
+    tree = viewer.awaitTree("当前主播已经离开房间啦!", 15);
+    EXPECT_NE(tree.find("当前主播已经离开房间啦!"), std::string::npos) << tree;
+    streamerSocket->dispose();
+
+    EXPECT_EQ(viewer.quit(), 0);
+    // What nginx recorded is the phone's picture.
+    std::string probe = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
+                        nginx.recordingPath("10001") + "' 2>/dev/null";
+    std::string size;
+    if (FILE* f = ::popen(probe.c_str(), "r")) {
+        char buf[64] = {};
+        if (std::fgets(buf, sizeof buf, f)) size = buf;
+        ::pclose(f);
+    }
+    EXPECT_EQ(size.substr(0, 7), "360,640");
+}
