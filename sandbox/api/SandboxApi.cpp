@@ -131,6 +131,8 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
     server.set_pre_routing_handler([&state](const httplib::Request& req, httplib::Response& res) {
         // The rooms' media is fetched by the player, not through the signed API.
         if (req.path.rfind("/stream/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        // Pictures are plain files the image downloader fetches unsigned.
+        if (req.path.rfind("/uploads/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         // Control routes for tests and scripts; the client never calls them.
         if (req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         if (accepted(req, state)) return httplib::Server::HandlerResponse::Unhandled;

@@ -66,13 +66,6 @@ std::optional<std::string> requireUser(const Req& req, Res& res, SandboxState& s
     return uid;
 }
 
-V roomList(SandboxState& state, const std::function<bool(const V&)>& keep) {
-    V list = V::array();
-    for (auto& [cid, r] : state.rooms.items())
-        if (keep(r)) list.push_back(r);
-    return list;
-}
-
 V paged(V list, int page, int pageSize) {
     int total = static_cast<int>(list.size());
     int pages = total == 0 ? 1 : (total + pageSize - 1) / pageSize;
@@ -157,38 +150,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     on("GET", "/channels/getUpdate", [&](const Req&, Res& res) {
         ok(res, V{{"version", "1.0.0"}, {"url", "http://127.0.0.1:18080/download"}, {"desc", "修复已知问题"}, {"Compuls", 0}});
     });
-    on("GET", "/channels/getBanner", [&](const Req&, Res& res) {
-        V list = V::array();
-        for (const char* cid : {"3001", "3002"})
-            list.push_back(V{{"title", state.rooms[cid]["channel"]}, {"img", "/uploads/banner/" + std::string(cid) + ".jpg"},
-                             {"cid", cid}, {"url", ""}});
-        ok(res, list);
-    });
-    on("GET", "/channels/getRecmmend", [&](const Req&, Res& res) {
-        ok(res, roomList(state, [](const V& r) { return r["is_live"] == "1"; }));
-    });
-    on("GET", "/channels/get_rec_games", [&](const Req&, Res& res) { ok(res, state.games); });
-    on("GET", "/channels/getGameList", [&](const Req&, Res& res) { ok(res, state.games); });
-    on("GET", "/User/get_games", [&](const Req& req, Res& res) {
-        // "1" stands for the signed-out user.
-        std::string uid = param(req, "uid");
-        if (uid != "1" && !requireUser(req, res, state)) return;
-        V chosen = V::array(), others = V::array();
-        for (size_t i = 0; i < state.games.size(); ++i) (i < 2 ? chosen : others).push_back(state.games[i]);
-        ok(res, V{{"sub", chosen}, {"unsub", others}});
-    });
-    on("GET", "/channels/channelpage", [&](const Req& req, Res& res) {
-        std::string gid = param(req, "gid");
-        ok(res, paged(roomList(state, [&](const V& r) { return gid.empty() || r["gid"] == gid; }), pageOf(req), 20));
-    });
-    on("POST", "/channels/getSearchList", [&](const Req& req, Res& res) {
-        std::string kw = param(req, "kw");
-        V list = roomList(state, [&](const V& r) {
-            return kw.empty() || r["channel"].get<std::string>().find(kw) != std::string::npos ||
-                   r["username"].get<std::string>().find(kw) != std::string::npos;
-        });
-        ok(res, paged(list, pageOf(req, "total_page"), 20));
-    });
     on("GET", "/user/getUserinfo", [&](const Req& req, Res& res) {
         std::string uid = param(req, "uid");
         if (!state.users.contains(uid)) return fail(res, "用户不存在");
@@ -201,9 +162,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
             record = pub;
         }
         ok(res, record);
-    });
-    on("GET", "/User/setSubGame", [&](const Req& req, Res& res) {
-        if (requireUser(req, res, state)) ok(res, V(), "设置成功");
     });
     on("POST", "/user/uploadMobileImg", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
@@ -286,13 +244,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (!requireUser(req, res, state)) return;
         ok(res, V::array({V{{"uid", "10001"}, {"username", "zeririro"}, {"fan_title", "铁粉"}, {"cid", "3001"}}}));
     });
-    on("GET", "/user/getUsersSubscribe", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V subs = state.subscriptions.value(*uid, V::array());
-        ok(res, paged(roomList(state, [&](const V& r) { return std::find(subs.begin(), subs.end(), r["cid"]) != subs.end(); }),
-                      pageOf(req), 20));
-    });
     auto records = [&](const Req& req, Res& res) {
         if (!requireUser(req, res, state)) return;
         std::string day = param(req, "year") + "-" + param(req, "month") + "-01 12:00";
@@ -300,28 +251,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     };
     on("GET", "/user/showMemberrechargeRecord", records);
     on("GET", "/user/showMemberpayRecord", records);
-    on("GET", "/channels/getChannelIsLive", [&](const Req& req, Res& res) {
-        std::string cids = "," + param(req, "cids") + ",";
-        ok(res, roomList(state, [&](const V& r) { return cids.find("," + r["cid"].get<std::string>() + ",") != std::string::npos; }));
-    });
-    on("GET", "/user/getGuanzhu", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V list = V::array();
-        for (const auto& cid : state.subscriptions.value(*uid, V::array())) {
-            V r = state.rooms[cid.get<std::string>()];
-            V remind = state.reminders.value(*uid, V::object());
-            list.push_back(V{{"cid", cid}, {"username", r["username"]}, {"headimg", r["headimg"]},
-                             {"is_send", remind.value(cid.get<std::string>(), "1")}});
-        }
-        ok(res, paged(list, pageOf(req), 20));
-    });
-    on("GET", "/user/setGuanzhu", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        state.reminders[*uid][param(req, "cid")] = param(req, "is_send");
-        ok(res, V(), "设置成功");
-    });
     on("POST", "/user/submitFeedback", [&](const Req& req, Res& res) {
         if (!requireUser(req, res, state)) return;
         if (param(req, "content").empty()) return fail(res, "内容不能为空");

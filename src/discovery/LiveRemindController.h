@@ -2,16 +2,46 @@
 // The live-reminder settings ("开播提醒"): the device-wide switch and, per followed streamer, a switch the
 // service keeps.
 #include "app/CustomViewController.h"
+#include "discovery/PagedList.h"
+#include "platform/base/Value.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "service/BaseModel.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui {
+class Control;
+class ImageView;
+class Label;
 class Switch;
 class View;
 }
-class ModelLiveRemind;
+
+// A followed streamer (/user/getGuanzhu).
+class ModelLiveRemind : public BaseModel {
+public:
+    base::Value roomID, anchorName, icon, is_send, uid, game;
+    static std::vector<std::shared_ptr<ModelLiveRemind>> parseJsonWithDictionary(const base::Value& reply);
+
+protected:
+    const ModelFields& modelFields() const override;
+};
+
+class LiveRemindCell : public ui::TableViewCell {
+public:
+    static std::shared_ptr<LiveRemindCell> liveRemindCellWithTableView(ui::TableView& table);
+    LiveRemindCell();
+    void setLiveRemindData(const ModelLiveRemind& model);
+    void layoutSubviews() override;
+
+    std::shared_ptr<ui::ImageView> thumb;
+    std::shared_ptr<ui::Label> anchorID;
+    std::shared_ptr<ui::Label> context;
+    std::shared_ptr<ui::Switch> switchOpen;
+};
 
 class LiveRemindController : public CustomViewController,
                              public ui::TableViewDataSource,
@@ -23,25 +53,24 @@ public:
     void viewDidLoad() override;
     void prepareData();
     void getLiveRemindData();
-    void onClickSwitchTotleOpen(ui::Switch& sender);
-    void onClickSwitchOpen(ui::Switch& sender);
+    void onClickSwitchTotleOpen(ui::Control& sender);
+    void onClickSwitchOpen(ui::Control& sender);
 
     std::shared_ptr<ui::View> toolbar();
     std::shared_ptr<ui::TableView> tableView();
     std::vector<std::shared_ptr<ModelLiveRemind>>& messages() { return messages_; }
     std::shared_ptr<ui::Switch> switchTotleOpen() const { return switchTotleOpen_; }
-    int currentPage() const { return currentPage_; }
+    int currentPage() const { return paging_.currentPage; }
 
     int numberOfRowsInSection(ui::TableView& t, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override;
 
 private:
+    void load(PagedList::Ticket ticket);
     std::vector<std::shared_ptr<ModelLiveRemind>> messages_;
     std::shared_ptr<ui::View> toolbar_;
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::Switch> switchTotleOpen_;
-    int currentPage_ = 1;
-    // Counts page-1 loads; a reply of a load a newer page-1 load replaced is dropped.
-    unsigned generation_ = 0;
+    PagedList paging_;
 };

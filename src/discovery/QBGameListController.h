@@ -1,23 +1,23 @@
 #pragma once
 // One pushed grid of room cards in one of three modes: a game's rooms, the user's subscriptions (with an
-// edit mode whose card buttons cancel a subscription) or the watch history.
+// edit mode whose card buttons cancel a subscription) or the watch history. Watch history wins over
+// subscriptions, subscriptions over a game.
 #include "app/CustomViewController.h"
+#include "discovery/PagedList.h"
 #include "platform/base/Value.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-class BaseModel;
-struct QBNetError;
+class RoomListEntry;
 
 class QBGameListController : public CustomViewController,
                              public ui::CollectionViewDataSource,
-                             public ui::CollectionViewDelegate,
-                             public ui::AlertViewDelegate {
+                             public ui::CollectionViewDelegate {
 public:
     using ReplyBlock = std::function<void(const base::Value& reply)>;
 
@@ -49,28 +49,35 @@ public:
     std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& c,
                                                                    const ui::IndexPath& ip) override;
     void didSelectItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& ip) override;
-    void alertView(ui::AlertView& alertView, long buttonIndex) override;
 
-    void pushViewController(const std::shared_ptr<BaseModel>& entry);
+    void pushViewController(const std::shared_ptr<RoomListEntry>& entry);
     void goOutLivePlayerRoomWithScreenType(long long screenType, const std::string& cid);
     void goPlayerRoomWithCid(const std::string& cid);
 
     std::shared_ptr<ui::CollectionView> collectionView();
-    const std::vector<std::shared_ptr<BaseModel>>& listArray() const { return listArray_; }
-    int currentPage() const { return currentPage_; }
+    const std::vector<std::shared_ptr<RoomListEntry>>& listArray() const { return listArray_; }
+    int currentPage() const { return paging_.currentPage; }
     bool buttonClickIsHidden() const { return buttonClickIsHidden_; }
     bool buttonClickIsDone() const { return buttonClickIsDone_; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    enum class Mode { Game, Subscriptions, RecentWatch };
+    Mode mode() const;
+    std::shared_ptr<QBGameListController> self();
+    void loadPage(PagedList::Ticket ticket);
+    void handlePage(const PagedList::Ticket& ticket, const base::Value& reply, bool good);
+    void cancelSubscription(int row);
+    void setEditing(bool editing);
+
     std::string gid_;
     std::string titleName_;
     bool isRecentWatch_ = false;
     bool isSubscribeList_ = false;
-    std::vector<std::shared_ptr<BaseModel>> listArray_;
+    std::vector<std::shared_ptr<RoomListEntry>> listArray_;
     std::shared_ptr<ui::CollectionView> collectionView_;
-    int currentPage_ = 1;
+    PagedList paging_;
     bool buttonClickIsHidden_ = true;
     bool buttonClickIsDone_ = false;
+    // Rooms whose cancel request is running: their card's cancel button is off meanwhile.
+    std::set<std::string> cancelling_;
 };

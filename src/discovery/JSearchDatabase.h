@@ -1,0 +1,17 @@
+#pragma once
+// The search history file: Documents/history.plist, an XML property list whose root is an array of texts,
+// newest first, always written whole and atomically.
+#include <string>
+#include <vector>
+
+class JSearchDatabase {
+public:
+    static JSearchDatabase& share();
+
+    static std::string historyPath();
+    // A missing file is created holding an empty array; a file that is not an array of texts reads as empty
+    // and is left as it is until the next write.
+    std::vector<std::string> readAllHistoryRecords();
+    // Writes the whole list (it inserts nothing itself). False when the file could not be replaced.
+    bool insertOneHistoryWithRecord(const std::vector<std::string>& records);
+};
