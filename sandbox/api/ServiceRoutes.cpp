@@ -28,6 +28,7 @@ V room(const std::string& cid, const std::string& uid, const std::string& title,
     r["img"] = "/uploads/cover/" + cid + ".jpg";
     r["views"] = std::to_string(views);
     r["is_live"] = live ? "1" : "0";
+    r["screenType"] = 0;
     r["desrc_count"] = std::to_string(views / 10);
     r["experience"] = std::to_string(views * 3);
     r["defaultBitRate"] = "SD";
@@ -45,15 +46,6 @@ V room(const std::string& cid, const std::string& uid, const std::string& title,
     r["activity_url"] = "";
     r["activity_img"] = "";
     return r;
-}
-
-V userRecord(const V& u) {
-    V d = V::object();
-    for (const char* k : {"uid", "username", "avatar", "channel", "email", "mobile", "money_one_get", "money_two_get",
-                          "stream_address", "stream_url", "stream_url_cn", "ye", "poor", "live_type"})
-        if (u.contains(k)) d[k] = u[k];
-    if (u.contains("cid")) d["id"] = u["cid"];
-    return d;
 }
 
 // The caller's verified uid, or a failure reply.
@@ -99,12 +91,10 @@ void SandboxState::seed() {
         if (!cid.empty()) u["cid"] = cid;
         u["money_one_get"] = one;
         u["money_two_get"] = two;
-        u["stream_address"] = "rtmp://127.0.0.1:1935/live";
-        u["stream_url"] = "rtmp://127.0.0.1:1935/live/" + uid;
-        u["stream_url_cn"] = "rtmp://127.0.0.1:1935/live_cn/" + uid;
         u["ye"] = ye;
         u["poor"] = poor;
-        u["live_type"] = V::array({V{{"id", "1"}, {"name", "手游"}}, V{{"id", "2"}, {"name", "单机"}}});
+        // Room-type display names; the publish addresses are made per request (PhoneLiveRoutes.cpp).
+        u["live_type"] = V::array({V{{"screentype1", "横屏直播"}}, V{{"screentype2", "竖屏直播"}}});
         users[uid] = u;
     };
     user("10001", "zeririro", "123456", "3001", "13800000001", "128.50", "3000", 150, 50);
@@ -150,19 +140,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
     on("GET", "/channels/getUpdate", [&](const Req&, Res& res) {
         ok(res, V{{"version", "1.0.0"}, {"url", "http://127.0.0.1:18080/download"}, {"desc", "修复已知问题"}, {"Compuls", 0}});
     });
-    on("GET", "/user/getUserinfo", [&](const Req& req, Res& res) {
-        std::string uid = param(req, "uid");
-        if (!state.users.contains(uid)) return fail(res, "用户不存在");
-        V record = userRecord(state.users[uid]);
-        // Another user's record, or an unproven caller: only the public part.
-        if (verifiedUser(req, state.signingKey) != uid) {
-            V pub = V::object();
-            for (const char* k : {"uid", "username", "avatar", "channel", "id"})
-                if (record.contains(k)) pub[k] = record[k];
-            record = pub;
-        }
-        ok(res, record);
-    });
     on("POST", "/user/uploadMobileImg", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);
         if (!uid) return;
@@ -170,26 +147,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         std::string url = "/uploads/avatar/" + *uid + "_new.png";
         state.users[*uid]["avatar"] = url;
         ok(res, V{{"avatar", url}}, "上传成功");
-    });
-    on("POST", "/user/editRoomInfo", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        V& u = state.users[*uid];
-        if (!u.contains("cid")) return fail(res, "您还没有直播间");
-        u["channel"] = param(req, "channel");
-        state.rooms[u["cid"].get<std::string>()]["channel"] = param(req, "channel");
-        ok(res, V(), "修改成功");
-    });
-    on("GET", "/user/updateOutdoorLive", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        std::string cid = param(req, "cid");
-        if (!state.rooms.contains(cid) || state.rooms[cid]["uid"] != *uid) return fail(res, "您还没有直播间");
-        // 0 ends the live; 1 portrait, 2 landscape.
-        std::string type = param(req, "screenType");
-        state.rooms[cid]["is_live"] = type == "0" ? "0" : "1";
-        state.rooms[cid]["screenType"] = type;
-        ok(res, V(), "成功");
     });
     on("GET", "/memberpayIOS/generateAppleOrder", [&](const Req& req, Res& res) {
         auto uid = requireUser(req, res, state);

@@ -9,6 +9,7 @@
 #include "main/PublishJob.h"
 #include "me/MeViewController.h"
 #include "phonelive/OutLiveRoomController.h"
+#include "phonelive/QBOutLiveController.h"
 
 #include <cstring>
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     registerAccountScreens();
     registerLiveRoomScreens();
     registerPhoneLiveViewerScreens();
+    registerPhoneLiveStreamerScreens();
     return AppMain(argc, argv);
 }

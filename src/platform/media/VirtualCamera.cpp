@@ -149,6 +149,24 @@ int CaptureDevice::torchMode() const {
     std::lock_guard<std::mutex> lk(mu_);
     return torchMode_;
 }
+std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaTypeVideo() { return devices().front(); }
+bool CaptureDevice::hasFlash() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return flash_;
+}
+void CaptureDevice::setFlashMode(int mode) {
+    record("setFlashMode(" + std::to_string(mode) + ")");
+    std::lock_guard<std::mutex> lk(mu_);
+    if (flash_) flashMode_ = mode;
+}
+int CaptureDevice::flashMode() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return flashMode_;
+}
+void CaptureDevice::setHasFlash(bool flash) {
+    std::lock_guard<std::mutex> lk(mu_);
+    flash_ = flash;
+}
 bool CaptureDevice::isFocusModeSupported(int mode) const {
     std::lock_guard<std::mutex> lk(mu_);
     return focusModes_ && mode >= 0 && mode <= 2;

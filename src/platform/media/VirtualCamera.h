@@ -23,6 +23,7 @@ enum AuthorizationStatus { kAuthorizationNotDetermined = 0, kAuthorizationRestri
 enum { kFocusModeLocked = 0, kFocusModeAutoFocus = 1, kFocusModeContinuousAutoFocus = 2 };
 enum { kExposureModeLocked = 0, kExposureModeAutoExpose = 1, kExposureModeContinuousAutoExposure = 2 };
 enum { kTorchModeOff = 0, kTorchModeOn = 1 };
+enum { kFlashModeOff = 0, kFlashModeOn = 1 };
 
 class CaptureDevice {
 public:
@@ -31,6 +32,8 @@ public:
     static void requestAccessForVideo(std::function<void(bool granted)> completion);
     // The two devices, back first. The same objects every time until resetForTesting.
     static std::vector<std::shared_ptr<CaptureDevice>> devices();
+    // The default video device: the back camera.
+    static std::shared_ptr<CaptureDevice> defaultDeviceWithMediaTypeVideo();
 
     int position() const { return position_; }
     bool hasMediaTypeVideo() const { return true; }
@@ -46,6 +49,10 @@ public:
     bool isTorchAvailable() const;
     void setTorchMode(int mode);
     int torchMode() const;
+    bool hasTorch() const { return isTorchAvailable(); }
+    bool hasFlash() const;
+    void setFlashMode(int mode);
+    int flashMode() const;
     bool isFocusModeSupported(int mode) const;
     void setFocusMode(int mode);
     int focusMode() const;
@@ -71,6 +78,7 @@ public:
     static void frameSize(int& width, int& height);
     // Capabilities of this device.
     void setCapabilities(bool torch, bool focusPOI, bool exposurePOI, bool focusModes, bool exposureModes);
+    void setHasFlash(bool flash);
     // Back to two fresh devices, status authorised, answers granted, 1280 x 720.
     static void resetForTesting();
 
@@ -84,6 +92,8 @@ private:
     double minDuration_ = 1.0 / 30, maxDuration_ = 1.0 / 30;
     bool locked_ = false;
     bool torch_ = true, focusPOI_ = true, exposurePOI_ = true, focusModes_ = true, exposureModes_ = true;
+    bool flash_ = true;
+    int flashMode_ = kFlashModeOff;
     int torchMode_ = kTorchModeOff, focusMode_ = kFocusModeAutoFocus, exposureMode_ = kExposureModeAutoExpose;
     double focusX_ = 0.5, focusY_ = 0.5, exposureX_ = 0.5, exposureY_ = 0.5;
 };

@@ -30,7 +30,7 @@ void Device::setOrientation(int orientation) {
 void Device::reset() {
     orientation_ = DeviceOrientationPortrait;
     const char* v = std::getenv("QUIBRA_SYSTEM_VERSION");
-    systemVersion_ = v && *v ? v : "8.0";
+    systemVersion_ = v && *v ? v : "9.0";
 }
 
 } // namespace ui

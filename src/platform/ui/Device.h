@@ -48,7 +48,7 @@ public:
     // when they allow it.
     void setOrientation(int orientation);
 
-    // "8.0" unless a test or QUIBRA_SYSTEM_VERSION says otherwise.
+    // "9.0" unless a test or QUIBRA_SYSTEM_VERSION says otherwise.
     const std::string& systemVersion() const { return systemVersion_; }
     void setSystemVersion(const std::string& v) { systemVersion_ = v; }
     std::string systemName() const { return "iOS"; }

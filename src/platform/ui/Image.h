@@ -10,6 +10,7 @@ struct Image {
     Size size;
     std::string url;       // set for images that came from the network
     EdgeInsets capInsets;  // resizable images
+    std::string effect;    // an image effect drawn over the picture (ImageEffects), empty for none
     bool operator==(const Image&) const = default;
 
     bool isNull() const { return name.empty() && url.empty(); }
