@@ -3,6 +3,7 @@
 // appearance cycle around the login screen, and leaving.
 #include "OutLiveRoomFixture.h"
 
+#include "support/TestHttpServer.h"
 #include "gifts/QBGiftView.h"
 #include "room/PlayManager.h"
 #include "roompanels/QBBeanView.h"
@@ -316,6 +317,24 @@ TEST_F(OutLiveRoomTest, AFollowedRoomNarrowsTheCardAndARefusalShowsTheMessageOnc
     settle(0.3);
     EXPECT_EQ(hintCount("房间不存在"), 1u);
     EXPECT_EQ(vc->playerView()->userDetailView->btnSubscribe->currentTitle(), "已订阅");
+}
+
+TEST_F(OutLiveRoomTest, ASubscribeReplyWithAnotherCodeShowsItsMessageTwice)
+{
+    UserManager::setUid("10002");
+    auto vc = openJoined("3002");
+    quibra::testing::TestHttpServer service;
+    service.server().Get("/user/doSubscribe", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"status":1,"message":"稍后再试","code":"131"})", "application/json");
+    });
+    service.start();
+    ::setenv("QUIBRA_API_BASE", service.baseUrl().c_str(), 1);
+    ASSERT_TRUE(ui::testing::tap(vc->playerView()->userView->subScribeBtn.get()));
+    EXPECT_TRUE(waitFor([] { return hintCount("稍后再试") == 2; }));
+    ::setenv("QUIBRA_API_BASE", sandbox_->baseUrl().c_str(), 1);
+    // Neither card changed.
+    EXPECT_EQ(vc->playerView()->userView->frame().width(), OutLivePlayerView::kCardWidth);
+    EXPECT_EQ(vc->playerView()->userDetailView->btnSubscribe->currentTitle(), "订阅");
 }
 
 TEST_F(OutLiveRoomTest, ReconnectRuleOnDisconnectsAndErrors)
