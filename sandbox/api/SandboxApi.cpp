@@ -116,7 +116,49 @@ RecordedRequest record(const httplib::Request& req, bool valid) {
 
 } // namespace
 
+void onLocked(httplib::Server& server, SandboxState& state, const std::string& method, const std::string& path,
+              std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+    auto locked = [&state, handler](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(state.mu);
+        handler(req, res);
+    };
+    if (method == "GET")
+        server.Get(path, locked);
+    else
+        server.Post(path, locked);
+}
+
+void scriptFault(SandboxState& state, const std::string& path, const std::string& mode, int count) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    auto& queue = state.faults[path];
+    if (count <= 0) queue.clear();
+    for (int i = 0; i < count; ++i) queue.push_back(mode);
+}
+
+void releaseHeld(SandboxState& state) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    ++state.releases;
+    state.heldChanged.notify_all();
+}
+
+int heldReplies(SandboxState& state) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    return state.held;
+}
+
 namespace {
+// Set by the routing of a request whose reply is to be held; the same server thread writes that reply.
+thread_local bool holdThisReply = false;
+
+std::optional<std::string> takeFault(SandboxState& state, const std::string& path) {
+    std::lock_guard<std::mutex> lock(state.mu);
+    auto it = state.faults.find(path);
+    if (it == state.faults.end() || it->second.empty()) return std::nullopt;
+    std::string mode = it->second.front();
+    it->second.pop_front();
+    return mode;
+}
+
 bool accepted(const httplib::Request& req, const SandboxState& state) {
     if (!verifySignature(req, state.signingKey)) return false;
     if (state.maxClockSkewSeconds <= 0) return true;
@@ -135,18 +177,43 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
         if (req.path.rfind("/uploads/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         // Control routes for tests and scripts; the client never calls them.
         if (req.path.rfind("/sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-        if (accepted(req, state)) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
-        fail(res, "签名验证失败");
-        return httplib::Server::HandlerResponse::Handled;
+        if (!accepted(req, state)) {
+            res.status = 403;
+            fail(res, "签名验证失败");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (auto mode = takeFault(state, req.path)) {
+            // The request's body is left unread: the client must not send its next request on this connection.
+            if (*mode != "hold") res.set_header("Connection", "close");
+            if (*mode == "refuse") {
+                fail(res, "服务器繁忙，请稍后再试");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (*mode == "fail") {
+                res.status = 500;
+                res.set_content("Internal Server Error", "text/plain");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (*mode == "hold") holdThisReply = true;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     // Runs as each reply is written, when the multipart fields have been read too.
     server.set_post_routing_handler([&state](const httplib::Request& req, httplib::Response&) {
-        if (!state.recordRequests || req.path.rfind("/sandbox/", 0) == 0) return;
-        RecordedRequest r = record(req, accepted(req, state));
-        for (const auto& [name, file] : req.files) r.form.emplace_back(name, file.content);
-        std::lock_guard<std::mutex> lock(state.mu);
-        state.requests.push_back(std::move(r));
+        if (req.path.rfind("/sandbox/", 0) == 0) return;
+        std::optional<RecordedRequest> r;
+        if (state.recordRequests) {
+            r = record(req, accepted(req, state));
+            for (const auto& [name, file] : req.files) r->form.emplace_back(name, file.content);
+        }
+        std::unique_lock<std::mutex> lock(state.mu);
+        if (r) state.requests.push_back(std::move(*r));
+        if (!holdThisReply) return;
+        holdThisReply = false;
+        ++state.held;
+        long long seen = state.releases;
+        state.heldChanged.wait(lock, [&] { return state.releases != seen || state.stopping; });
+        --state.held;
     });
     registerRouteFiles(server, state);
 }
@@ -182,6 +249,11 @@ void SandboxServer::wait() {
 }
 
 void SandboxServer::stop() {
+    {
+        std::lock_guard<std::mutex> lock(state_.mu);
+        state_.stopping = true;
+        state_.heldChanged.notify_all();
+    }
     if (thread_.joinable()) {
         while (!server_.is_running()) std::this_thread::yield();
         server_.stop();

@@ -11,6 +11,10 @@
 
 #include "platform/base/Value.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,6 +61,18 @@ struct SandboxState {
     bool recordRequests = true;
     std::vector<RecordedRequest> requests;
 
+    // Wallet: store transactions already credited (transaction id -> uid), the fan medal worn per user.
+    base::Value credited = base::Value::object();
+    base::Value medals = base::Value::object();
+
+    // Scripted faults: per path, what the next replies do ("refuse": status 0, "fail": HTTP 500,
+    // "hold": handled, but the reply waits until releaseHeld() or the server stops). Under mu.
+    std::map<std::string, std::deque<std::string>> faults;
+    std::condition_variable heldChanged;
+    long long releases = 0;
+    int held = 0;
+    bool stopping = false;
+
     SandboxState();
     void seed();
 };
@@ -76,6 +92,16 @@ bool hasParam(const httplib::Request& req, const std::string& key);
 void ok(httplib::Response& res, const base::Value& data = base::Value(), const std::string& message = "成功");
 void fail(httplib::Response& res, const std::string& message, int status = 0);
 void sendJson(httplib::Response& res, const base::Value& body);
+
+// Registers a route whose handler runs under state.mu (method "GET" or "POST").
+void onLocked(httplib::Server& server, SandboxState& state, const std::string& method, const std::string& path,
+              std::function<void(const httplib::Request&, httplib::Response&)> handler);
+
+// Faults for the next `count` replies of a path (mode "refuse", "fail" or "hold"); count 0 clears them.
+void scriptFault(SandboxState& state, const std::string& path, const std::string& mode, int count = 1);
+// Lets every held reply go; how many replies are held right now.
+void releaseHeld(SandboxState& state);
+int heldReplies(SandboxState& state);
 
 // Every route: signature check and recording first, then each <Area>Routes file.
 void registerAllRoutes(httplib::Server& server, SandboxState& state);

@@ -119,7 +119,6 @@ void SandboxState::seed() {
     subscriptions = V::object();
     reminders = V::object();
     messages = V::object();
-    messages["10001"] = V::array({V{{"id", "1"}, {"title", "欢迎"}, {"content", "欢迎来到ZeririRO"}, {"time", "2026-12-01 10:00"}}});
     orders = V::object();
 }
 
@@ -148,40 +147,6 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         state.users[*uid]["avatar"] = url;
         ok(res, V{{"avatar", url}}, "上传成功");
     });
-    on("GET", "/memberpayIOS/generateAppleOrder", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        std::string id = "QB" + std::to_string(state.nextOrder++);
-        state.orders[id] = V{{"uid", *uid}, {"number", param(req, "number")}, {"content", param(req, "content")}};
-        ok(res, V{{"orderid", id}}, "下单成功");
-    });
-    on("POST", "/Notifypay/notifyApplePay", [&](const Req& req, Res& res) {
-        std::string id = param(req, "apple_orderid");
-        std::string uid = param(req, "uid");
-        if (!state.orders.contains(id) || state.orders[id]["uid"] != uid) return fail(res, "订单不存在");
-        if (param(req, "receipt_data").empty()) return fail(res, "凭证无效");
-        V& u = state.users[uid];
-        double balance = std::atof(u["money_one_get"].get<std::string>().c_str()) +
-                         std::atof(state.orders[id]["number"].get<std::string>().c_str());
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", balance);
-        u["money_one_get"] = buf;
-        state.orders.erase(id);
-        ok(res, V{{"money_one", buf}}, "充值成功");
-    });
-    on("GET", "/user/exchangePay", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        long long money = std::atoll(param(req, "money").c_str());
-        V& u = state.users[*uid];
-        double one = std::atof(u["money_one_get"].get<std::string>().c_str());
-        if (money <= 0 || one < money) return fail(res, "晶币不足");
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", one - money);
-        u["money_one_get"] = buf;
-        u["money_two_get"] = std::to_string(std::atoll(u["money_two_get"].get<std::string>().c_str()) + money * 1000);
-        ok(res, V{{"money_one", buf}, {"money_two", u["money_two_get"]}}, "兑换成功");
-    });
     on("GET", "/userlogin/findPwd", [&](const Req& req, Res& res) {
         if (param(req, "email").find('@') == std::string::npos) return fail(res, "邮箱格式错误");
         ok(res, V(), "邮件已发送");
@@ -192,32 +157,10 @@ void registerServiceRoutes(httplib::Server& s, SandboxState& st) {
         if (!param(req, "nick_name").empty()) state.users[*uid]["username"] = param(req, "nick_name");
         ok(res, V(), "设置成功");
     });
-    on("GET", "/user/getMessageList", [&](const Req& req, Res& res) {
-        auto uid = requireUser(req, res, state);
-        if (!uid) return;
-        ok(res, paged(state.messages.value(*uid, V::array()), pageOf(req), 10));
-    });
-    on("GET", "/user/anchor", [&](const Req& req, Res& res) {
-        if (!requireUser(req, res, state)) return;
-        ok(res, V::array({V{{"uid", "10001"}, {"username", "zeririro"}, {"fan_title", "铁粉"}, {"cid", "3001"}}}));
-    });
-    auto records = [&](const Req& req, Res& res) {
-        if (!requireUser(req, res, state)) return;
-        std::string day = param(req, "year") + "-" + param(req, "month") + "-01 12:00";
-        ok(res, V::array({V{{"money", "6"}, {"time", day}, {"content", "充值"}, {"bizhong", param(req, "bizhong")}}}));
-    };
-    on("GET", "/user/showMemberrechargeRecord", records);
-    on("GET", "/user/showMemberpayRecord", records);
     on("POST", "/user/submitFeedback", [&](const Req& req, Res& res) {
         if (!requireUser(req, res, state)) return;
         if (param(req, "content").empty()) return fail(res, "内容不能为空");
         ok(res, V(), "感谢您的反馈");
-    });
-    on("GET", "/user/setFanMedal", [&](const Req& req, Res& res) {
-        if (requireUser(req, res, state)) ok(res, V(), "佩戴成功");
-    });
-    on("GET", "/user/delFanMedal", [&](const Req& req, Res& res) {
-        if (requireUser(req, res, state)) ok(res, V(), "取消佩戴成功");
     });
     // Placeholder for the chat area's own route, which is registered first and wins when present.
     on("POST", "/user/sendmsg", [&](const Req& req, Res& res) {

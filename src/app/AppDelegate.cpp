@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppGlobals.h"
+#include "app/AppRegistry.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBarController.h"
 #include "app/KWAnalyticsHelper.h"
@@ -85,6 +86,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
     window_->setRootViewController(tabBarVC_);
 
     initializePlat();
+    // Comments on, the user record reloaded and pending receipts resent (registered by the personal centre).
+    AppRegistry::runHook(AppHook::LaunchRefresh);
 
     window_->makeKeyAndVisible();
     return true;

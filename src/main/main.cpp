@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return runFetchJob(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "publish") == 0) return runPublishJob(argc - 1, argv + 1);
     registerDiscoveryTabRoots();
-    registerMeTabRoot();
+    registerMeScreens();
     registerAccountScreens();
     registerLiveRoomScreens();
     registerPhoneLiveViewerScreens();

@@ -1,14 +1,30 @@
 #include "me/RechargeDatabase.h"
 
 #include "platform/base/AppFolders.h"
+#include "platform/base/Crypto.h"
 #include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <set>
 
 namespace {
 
 const char* const kClassTag = "ModelRechargeRecords";
+
+std::string newRecordId()
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const char* digits = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 2; ++i) {
+        auto n = rng();
+        for (int j = 0; j < 16; ++j, n >>= 4) id += digits[n & 15];
+    }
+    return id;
+}
 
 base::Value encode(const RechargeDatabase::Records& records)
 {
@@ -16,6 +32,8 @@ base::Value encode(const RechargeDatabase::Records& records)
     for (const auto& r : records) {
         if (!r) continue;
         base::Value item = base::Value::object();
+        item["id"] = r->recordId;
+        if (r->uid) item["uid"] = *r->uid;
         if (r->orderid) item["orderid"] = *r->orderid;
         if (r->bodyString) item["bodyString"] = *r->bodyString;
         list.push_back(std::move(item));
@@ -28,23 +46,17 @@ bool write(const RechargeDatabase::Records& records)
     return base::PropertyList::archiveRootObjectToFile(encode(records), kClassTag, RechargeDatabase::path());
 }
 
-RechargeDatabase::Records decode(const base::Value& root)
-{
-    RechargeDatabase::Records records;
-    if (!root.is_array()) return records;
-    for (const auto& item : root) {
-        if (!item.is_object()) continue;
-        auto text = [&](const char* key) -> std::optional<std::string> {
-            const auto& v = base::member(item, key);
-            if (v.is_string()) return v.get<std::string>();
-            return std::nullopt;
-        };
-        records.push_back(ModelRechargeRecords::initWithOrderid(text("orderid"), text("bodyString")));
-    }
-    return records;
-}
-
 } // namespace
+
+std::shared_ptr<ModelRechargeRecords> ModelRechargeRecords::initWithOrderid(std::optional<std::string> orderid,
+                                                                            std::optional<std::string> bodyString,
+                                                                            std::optional<std::string> uid)
+{
+    auto r = std::make_shared<ModelRechargeRecords>(std::move(orderid), std::move(bodyString));
+    r->recordId = newRecordId();
+    r->uid = std::move(uid);
+    return r;
+}
 
 RechargeDatabase& RechargeDatabase::share()
 {
@@ -54,6 +66,60 @@ RechargeDatabase& RechargeDatabase::share()
 
 std::string RechargeDatabase::path() { return base::AppFolders::documents() + "/QBRechargeRecords.plist"; }
 
+std::optional<RechargeDatabase::Records> RechargeDatabase::decode(const std::string& bytes)
+{
+    if (bytes.empty()) return Records{};
+    base::Value root = base::PropertyList::unarchiveObject(bytes, kClassTag);
+    if (root.is_null()) {
+        // An archive of ours that holds no root reads as an empty list; anything else is unreadable.
+        auto archive = base::PropertyList::parse(bytes);
+        if (archive && archive->is_object() && base::stringValue(base::member(*archive, "$class")) == kClassTag &&
+            !archive->contains("$root"))
+            return Records{};
+        return std::nullopt;
+    }
+    if (!root.is_array()) return std::nullopt;
+    Records records;
+    size_t index = 0;
+    for (const auto& item : root) {
+        auto text = [&](const char* key) -> std::optional<std::string> {
+            const auto& v = base::member(item, key);
+            if (v.is_string()) return v.get<std::string>();
+            return std::nullopt;
+        };
+        auto r = std::make_shared<ModelRechargeRecords>(text("orderid"), text("bodyString"));
+        r->uid = text("uid");
+        // Files from before records had ids: a stable id from the position and texts, kept by the next write.
+        r->recordId = text("id").value_or("");
+        if (r->recordId.empty())
+            r->recordId = "legacy-" + std::to_string(index) + "-" +
+                          base::md5Hex(r->orderid.value_or("") + "\n" + r->bodyString.value_or(""));
+        records.push_back(std::move(r));
+        ++index;
+    }
+    return records;
+}
+
+std::optional<RechargeDatabase::Records> RechargeDatabase::readForWrite()
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path(), ec)) return Records{};
+    auto bytes = base::readFileBytes(path());
+    if (!bytes) return std::nullopt;
+    if (auto records = decode(*bytes)) return records;
+    // Kept for whoever can still read it; the store starts again beside it.
+    auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string aside = path() + ".unreadable-" + std::to_string(stamp);
+    std::filesystem::rename(path(), aside, ec);
+    if (ec) {
+        base::log("充值订单文件无法读取，也无法移开: " + path());
+        return std::nullopt;
+    }
+    base::log("充值订单文件无法读取，已移至 " + aside);
+    return Records{};
+}
+
 std::optional<RechargeDatabase::Records> RechargeDatabase::readAllRechargeRecords()
 {
     std::error_code ec;
@@ -61,12 +127,38 @@ std::optional<RechargeDatabase::Records> RechargeDatabase::readAllRechargeRecord
         if (!write({})) return std::nullopt;
         return Records{};
     }
-    return decode(base::PropertyList::unarchiveObjectWithFile(path(), kClassTag));
+    return readForWrite();
 }
 
-void RechargeDatabase::insertOneRechargeRecord(const Records& records)
+bool RechargeDatabase::insertOneRechargeRecord(const Records& records)
 {
-    base::log(write(records) ? "充值订单插入数据库成功" : "充值订单插入数据库失败");
+    auto stored = readForWrite();
+    bool written = false;
+    if (stored) {
+        Records merged;
+        std::set<std::string> ids;
+        for (const auto& r : records)
+            if (r && ids.insert(r->recordId).second) merged.push_back(r);
+        for (const auto& r : *stored)
+            if (ids.insert(r->recordId).second) merged.push_back(r);
+        written = write(merged);
+    }
+    base::log(written ? "充值订单插入数据库成功" : "充值订单插入数据库失败");
+    return written;
+}
+
+bool RechargeDatabase::deleteRechargeRecords(const std::vector<std::string>& recordIds)
+{
+    auto stored = readForWrite();
+    if (!stored) return false;
+    std::set<std::string> gone(recordIds.begin(), recordIds.end());
+    Records kept;
+    for (const auto& r : *stored)
+        if (!gone.count(r->recordId)) kept.push_back(r);
+    if (kept.size() == stored->size()) return true;
+    bool written = write(kept);
+    base::log(written ? "充值订单记录删除成功" : "充值订单记录删除失败");
+    return written;
 }
 
 void RechargeDatabase::deleteAllRechargeRecords()
