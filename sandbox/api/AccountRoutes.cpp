@@ -239,7 +239,10 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
     });
     // Control route for tests and scripts (unsigned, never called by the client).
     on("GET", "/sandbox/sms", [&](const Req& req, Res& res) {
-        const std::string key = codeKey(req.get_param_value("mobile"), req.get_param_value("type"));
+        // Registration asks for its code without a type; scripts name that purpose "none".
+        std::string type = req.get_param_value("type");
+        if (type == "none") type.clear();
+        const std::string key = codeKey(req.get_param_value("mobile"), type);
         if (!state.smsCodes.contains(key)) {
             res.status = 404;
             return sendJson(res, V{{"code", ""}});
