@@ -14,7 +14,6 @@
 #include <algorithm>
 
 namespace {
-const char* kPlaceholder = "quibra_default_Heng";
 
 std::string trimmed(const std::string& s)
 {
@@ -262,55 +261,9 @@ void JHistoryTableView::onClickButtonDeleteOneHistory(ui::Control& sender) { del
 
 // --- JSearchCollectionCell
 
-JSearchCollectionCell::JSearchCollectionCell(const ui::Rect& frame)
-    : ui::CollectionViewCell(frame), w_(frame.size.width), h_(frame.size.height)
-{
-    bool tall = ui::Screen::mainScreen().height() == 736;
-    auto cover = std::make_shared<ui::View>(ui::Rect(0, 0, w_, h_ - 20));
-    cover->layer().cornerRadius = 8;
-    cover->setClipsToBounds(true);
-    contentView()->addSubview(cover);
-    thumb = std::make_shared<ui::ImageView>(ui::Rect(0, 0, w_, h_ - 20));
-    thumb->setImage(ui::Image::named(kPlaceholder));
-    cover->addSubview(thumb);
-    auto shadow = std::make_shared<ui::ImageView>(ui::Image::named("home_shadow"));
-    shadow->setFrame(ui::Rect(0, h_ - 50, w_, 30));
-    cover->addSubview(shadow);
-    labStatus = std::make_shared<ui::Label>(ui::Rect(0, 0, w_, h_ - 20));
-    labStatus->setText("主播正在休息～");
-    labStatus->setTextColor(ui::Color::white());
-    labStatus->setTextAlignment(ui::TextAlignment::Center);
-    labStatus->setBackgroundColor(ui::Color(0, 0, 0, 0.3));
-    labStatus->setFont(ui::Font::system(tall ? 17 : 15));
-    cover->addSubview(labStatus);
-    labnickname = std::make_shared<ui::Label>(ui::Rect(5, h_ - 40, 2 * w_ / 3, 20));
-    labnickname->setTextColor(ui::Color::white());
-    labnickname->setFont(ui::Font::system(11));
-    cover->addSubview(labnickname);
-    btnnums = std::make_shared<ButtonImageLeft>(ui::Rect(w_ - 101, h_ - 40, 100, 20));
-    btnnums->setImage(ui::Image::named("button_num"));
-    btnnums->titleLabel()->setFont(ui::Font::system(11));
-    btnnums->setTitle("0");
-    cover->addSubview(btnnums);
-    labChannel = std::make_shared<ui::Label>(ui::Rect(0, h_ - 20, w_, 20));
-    labChannel->setBackgroundColor(ui::Color::clear());
-    labChannel->setFont(ui::Font::system(tall ? 13 : 12));
-    contentView()->addSubview(labChannel);
-}
-
 void JSearchCollectionCell::setSearchModel(const QBModelSearch& m)
 {
-    if (m.image.is_string())
-        kits::ImageCache::setImageWithURL(*thumb, pictureURL(m.image.get<std::string>()),
-                                          ui::Image::named(kPlaceholder));
-    if (!m.views.is_null()) {
-        btnnums->setTitle(base::describe(m.views));
-        double bw = btnnums->width();
-        btnnums->setFrame(ui::Rect(w_ - bw - 1, h_ - 40, bw, 20));
-    }
-    if (!m.nickname.is_null()) labnickname->setText(base::describe(m.nickname));
-    if (!m.channel.is_null()) labChannel->setText(base::describe(m.channel));
-    labStatus->setHidden(base::intValue(m.is_live) == 1);
+    apply(m.image, m.views, m.nickname, m.channel, m.is_live);
 }
 
 // --- JResultTableView

@@ -1,6 +1,7 @@
 #pragma once
 // The search screen's views: the bar with its field, the history list with its header and rows, and the
 // grid of rooms found.
+#include "discovery/MainCollectionCell.h"
 #include "platform/base/Value.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TableView.h"
@@ -100,20 +101,12 @@ private:
     std::vector<std::string> historyArray_;
 };
 
-class JSearchCollectionCell : public ui::CollectionViewCell {
+// A found room's card: the room card of the game lists.
+class JSearchCollectionCell : public MainCollectionCell {
 public:
     static constexpr const char* kReuseIdentifier = "JSearchCollectionCellID";
-    explicit JSearchCollectionCell(const ui::Rect& frame);
+    explicit JSearchCollectionCell(const ui::Rect& frame) : MainCollectionCell(frame) {}
     void setSearchModel(const QBModelSearch& model);
-
-    std::shared_ptr<ui::ImageView> thumb;
-    std::shared_ptr<ui::Label> labStatus;
-    std::shared_ptr<ui::Label> labnickname;
-    std::shared_ptr<ButtonImageLeft> btnnums;
-    std::shared_ptr<ui::Label> labChannel;
-
-private:
-    double w_, h_;
 };
 
 class JResultTableViewDelegate {

@@ -43,13 +43,17 @@ public:
     std::shared_ptr<ButtonImageLeft> btnnums;
     std::shared_ptr<ui::Label> labChannel;
 
-private:
+protected:
     // Fills what the entry has: the cover only from a text, the other parts from any value.
     void apply(const base::Value& cover, const base::Value& count, const base::Value& name, const base::Value& title,
                const base::Value& isLive);
+private:
     void onCancel();
 
+protected:
     double w_, h_;
+
+private:
     std::shared_ptr<ui::Button> cancleButton_;
     bool buttonClickIsHidden_ = true;
     std::function<void(int)> buttonClickIndex_;

@@ -34,7 +34,6 @@ protected:
                 return std::make_shared<ui::ViewController>();
             });
         }
-        ui::Device::current().setOrientation(ui::DeviceOrientationLandscapeLeft);
     }
     ~DiscoveryTest() override {
         isCellularNetwork = false;
@@ -53,7 +52,7 @@ protected:
         return waitFor([&] {
             auto header = kits::RefreshHeader::of(list);
             return header && !header->isRefreshing();
-        });
+        }, 20);
     }
     std::string presentedClass() const {
         auto top = ui::testing::topPresentedViewController();

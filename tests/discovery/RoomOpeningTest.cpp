@@ -34,6 +34,7 @@ TEST_F(DiscoveryTest, ScreenTypeChoosesTheRoomAndItsPresentation) {
         SCOPED_TRACE(c.item.dump());
         auto list = show(std::make_shared<ui::ViewController>());
         opened.clear();
+        // Turned away from portrait: the stream room forces it back, the phone-live room does not.
         ui::Device::current().setOrientation(ui::DeviceOrientationLandscapeLeft);
         ASSERT_TRUE(roomopening::openEntry(*list, *entry(c.item)));
         ASSERT_EQ(opened.size(), 1u);
@@ -44,6 +45,7 @@ TEST_F(DiscoveryTest, ScreenTypeChoosesTheRoomAndItsPresentation) {
         // The stream room forces portrait; the phone-live room keeps the orientation.
         bool stream = std::string(c.screen) == AppScreen::StreamRoom;
         EXPECT_EQ(ui::Device::current().orientation() == ui::DeviceOrientationPortrait, stream);
+        ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
     }
 }
 

@@ -1,0 +1,58 @@
+// A 1,000-room /channels/channelpage reply turned into room entries, beside a plain parse of the same text
+// into a JSON value (the floor any reader pays). Both start from the reply's text; the entries side also
+// fills one model per room through the field table. Target: entries at most twice the plain parse.
+#include "discovery/RoomListEntries.h"
+#include "platform/base/Value.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const std::string& replyText()
+{
+    static const std::string text = [] {
+        base::Value list = base::Value::array();
+        for (int i = 0; i < 1000; ++i) {
+            std::string cid = std::to_string(4000 + i);
+            list.push_back(base::Value{{"id", cid}, {"cid", cid}, {"uid", std::to_string(20000 + i)},
+                                       {"channel", "刀塔天梯局" + std::to_string(i)}, {"gid", "23"}, {"gname", "DOTA2"},
+                                       {"username", "主播" + std::to_string(i)}, {"nickname", "主播" + std::to_string(i)},
+                                       {"img", "http://127.0.0.1:8080/uploads/discovery/cover/" + cid + ".png"},
+                                       {"image", "http://127.0.0.1:8080/uploads/discovery/cover/" + cid + ".png"},
+                                       {"head_img", "http://127.0.0.1:8080/uploads/discovery/avatar/1.png"},
+                                       {"views", std::to_string(1000 + i)}, {"is_live", i % 5 ? "1" : "0"},
+                                       {"screenType", 0}});
+        }
+        base::Value reply{{"status", 1}, {"message", "成功"}, {"data", base::Value{{"list", list}, {"allPage", 84}}}};
+        return reply.dump();
+    }();
+    return text;
+}
+
+void BM_PlainParse(benchmark::State& state)
+{
+    const std::string& text = replyText();
+    for (auto _ : state) {
+        auto value = base::Value::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void BM_ReplyToEntries(benchmark::State& state)
+{
+    const std::string& text = replyText();
+    for (auto _ : state) {
+        auto entries = NewRoomListModel::parsingJSonWithData(base::Value::parse(text));
+        benchmark::DoNotOptimize(entries);
+        if (entries.size() != 1000) state.SkipWithError("wrong number of entries");
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToEntries)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+// One search at 1,000 history entries: the text moves to the front and the whole history file is rewritten
+// atomically, beside writing the same 1,000-text array as an XML property list with libplist directly
+// (to a temporary file, flushed to disk and renamed over the target, as the history's own write does). Target: at most 1.5 times the direct write.
+#include "discovery/JSearchDatabase.h"
+#include "discovery/JSearchViews.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/testing/ScopedHome.h"
+
+#include <benchmark/benchmark.h>
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> texts()
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < 1000; ++i) out.push_back("搜索记录 " + std::to_string(i));
+    return out;
+}
+
+void BM_SearchAtThousandEntries(benchmark::State& state)
+{
+    base::testing::ScopedHome home;
+    std::filesystem::create_directories(base::AppFolders::documents());
+    JSearchDatabase::share().insertOneHistoryWithRecord(texts());
+    auto table = JHistoryTableView::make({0, 0, 375, 553});
+    if (table->historyArray().size() != 1000) state.SkipWithError("history not read");
+    int i = 0;
+    for (auto _ : state) {
+        // An older entry comes back to the front each time: remove, insert, whole-file rewrite.
+        table->addOneHistoryRecordWithString("搜索记录 " + std::to_string(999 - (i++ % 500)));
+    }
+}
+
+void BM_LibplistDirectWrite(benchmark::State& state)
+{
+    base::testing::ScopedHome home;
+    std::filesystem::create_directories(base::AppFolders::documents());
+    std::string path = JSearchDatabase::historyPath();
+    auto list = texts();
+    for (auto _ : state) {
+        plist_t array = plist_new_array();
+        for (const auto& t : list) plist_array_append_item(array, plist_new_string(t.c_str()));
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(array, &xml, &length);
+        std::string tmp = path + ".tmp";
+        FILE* f = std::fopen(tmp.c_str(), "wb");
+        std::fwrite(xml, 1, length, f);
+        std::fflush(f);
+        ::fsync(::fileno(f));
+        std::fclose(f);
+        std::rename(tmp.c_str(), path.c_str());
+        std::free(xml);
+        plist_free(array);
+    }
+}
+
+BENCHMARK(BM_SearchAtThousandEntries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibplistDirectWrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+// Search: the history file and its list, what a search sends and shows, superseded replies, opening.
+#include "DiscoveryTestSupport.h"
+
+#include "discovery/JSearchController.h"
+#include "discovery/JSearchDatabase.h"
+#include "discovery/RoomListEntries.h"
+#include "discovery/RoomOpening.h"
+#include "platform/base/PropertyList.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using V = base::Value;
+
+std::vector<std::string> fileHistory()
+{
+    std::vector<std::string> out;
+    auto root = base::PropertyList::readFile(JSearchDatabase::historyPath());
+    if (root && root->is_array())
+        for (auto& v : *root) out.push_back(v.get<std::string>());
+    return out;
+}
+
+class SearchTest : public DiscoveryTest {
+protected:
+    std::shared_ptr<JSearchController> open() { return show(std::make_shared<JSearchController>()); }
+    void submit(const std::shared_ptr<JSearchController>& s, const std::string& text) {
+        s->searchBar()->searchTextField->setText(text);
+        s->searchBar()->textFieldShouldReturn(*s->searchBar()->searchTextField);
+    }
+    size_t searches() {
+        size_t n = 0;
+        for (auto& r : sandbox_->requests()) n += r.path == "/channels/getSearchList";
+        return n;
+    }
+};
+
+TEST_F(SearchTest, FirstVisitCreatesAnEmptyHistoryFile) {
+    auto s = open();
+    EXPECT_EQ(s->navTitle()->text(), "搜索");
+    EXPECT_TRUE(std::filesystem::exists(JSearchDatabase::historyPath()));
+    EXPECT_TRUE(fileHistory().empty());
+    EXPECT_TRUE(onScreen("无任何历史记录"));
+    EXPECT_TRUE(s->resultTableView()->isHidden());
+    EXPECT_EQ(s->searchBar()->frame(), (ui::Rect{0, 64, 375, 50}));
+    EXPECT_EQ(s->searchBar()->searchTextField->placeholder(), "搜索主播/赛事");
+}
+
+TEST_F(SearchTest, UnreadableFileIsEmptyAndKeptUntilTheNextChange) {
+    {
+        std::filesystem::create_directories(std::filesystem::path(JSearchDatabase::historyPath()).parent_path());
+        std::ofstream(JSearchDatabase::historyPath()) << "not a plist";
+    }
+    auto s = open();
+    EXPECT_TRUE(s->historyTableView()->historyArray().empty());
+    std::ifstream in(JSearchDatabase::historyPath());
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, "not a plist");
+    s->historyTableView()->clearAllhistoryDatas();  // nothing to clear: nothing written
+    EXPECT_TRUE(!base::PropertyList::readFile(JSearchDatabase::historyPath()));
+    submit(s, "主播");
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{"主播"}));
+}
+
+TEST_F(SearchTest, HistoryMovesToFrontKeepsSpacesAndWritesWhole) {
+    base::PropertyList::writeFile(V::array({"a", "b", "主播", "c"}), JSearchDatabase::historyPath());
+    auto s = open();
+    submit(s, "主播");
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{"主播", "a", "b", "c"}));
+    submit(s, " 主播 ");
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{" 主播 ", "主播", "a", "b", "c"}));
+    // Spaces only: nothing sent, nothing recorded.
+    settle();
+    size_t sent = searches();
+    submit(s, "   ");
+    settle();
+    EXPECT_EQ(searches(), sent);
+    EXPECT_EQ(fileHistory().size(), 5u);
+    s->historyTableView()->deleteOneHistoryRecordWithIndex(2);
+    s->historyTableView()->deleteOneHistoryRecordWithIndex(9);
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{" 主播 ", "主播", "b", "c"}));
+    s->historyTableView()->clearAllhistoryDatas();
+    EXPECT_TRUE(fileHistory().empty());
+    EXPECT_TRUE(std::filesystem::exists(JSearchDatabase::historyPath()));
+}
+
+TEST_F(SearchTest, ResultsShowAndSpacedTextIsSentAsTyped) {
+    auto s = open();
+    sandbox_->clearRequests();
+    submit(s, " 主播23 ");
+    EXPECT_FALSE(s->resultTableView()->isHidden());
+    std::string kw;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto& r : sandbox_->requests())
+            for (auto& [k, v] : r.form)
+                if (r.path == "/channels/getSearchList" && k == "kw") kw = v;
+        return !kw.empty();
+    }));
+    EXPECT_EQ(kw, " 主播23 ");
+    submit(s, "主播23");
+    ASSERT_TRUE(waitFor([&] { return s->resultArray().size() == 14; }, 20));
+    EXPECT_TRUE(onScreen("搜索成功"));
+    // Every result carries its room id from `id`.
+    EXPECT_EQ(*s->resultArray().front()->roomId(), "3101");
+    // A search that finds nothing shows an empty grid, not "搜索为空".
+    submit(s, "没有这个主播");
+    ASSERT_TRUE(waitFor([&] { return s->resultArray().empty(); }, 20));
+    EXPECT_FALSE(onScreen("搜索为空"));
+    // Deleting the last character hides the grid; deleting from a longer text does not.
+    s->searchBar()->searchTextField->setText("ab");
+    s->searchBar()->shouldChangeCharactersInRange(*s->searchBar()->searchTextField, {1, 1}, "");
+    EXPECT_FALSE(s->resultTableView()->isHidden());
+    s->searchBar()->searchTextField->setText("a");
+    s->searchBar()->shouldChangeCharactersInRange(*s->searchBar()->searchTextField, {0, 1}, "");
+    EXPECT_TRUE(s->resultTableView()->isHidden());
+}
+
+TEST_F(SearchTest, OnlyTheLatestSearchDecides) {
+    auto s = open();
+    submit(s, "刀塔");
+    submit(s, "峡谷");
+    ASSERT_TRUE(waitFor([&] { return !s->resultArray().empty(); }));
+    settle(0.5);
+    for (auto& r : s->resultArray()) EXPECT_NE(r->channel.get<std::string>().find("峡谷"), std::string::npos);
+    EXPECT_EQ(s->resultArray().size(), 8u);
+}
+
+TEST_F(SearchTest, OpeningAResultAsksWithoutTheFinalStopOnCellular) {
+    auto s = open();
+    submit(s, "手机直播");
+    ASSERT_TRUE(waitFor([&] { return s->resultArray().size() == 2; }));
+    isCellularNetwork = true;
+    s->didSelectedItemAtIndex(0);
+    ASSERT_TRUE(alertShown(roomopening::kCellularMessageSearch));
+    ui::testing::pressAlertButton("确定");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].screen, AppScreen::PhoneLiveRoom);
+    EXPECT_EQ(opened[0].cid, "3129");
+    EXPECT_TRUE(opened[0].landscape);
+    s->didSelectedItemAtIndex(7);
+    EXPECT_FALSE(ui::AlertView::topAlert() && ui::AlertView::topAlert()->isVisible());
+}
+
+} // namespace
