@@ -7,6 +7,8 @@
 #include "roompanels/SubscribleModel.h"
 #include "service/UserManager.h"
 
+#include <set>
+
 namespace {
 
 TEST(SubscribleModelParse, SkipsTheWatchedRoomAndNonObjects) {
@@ -107,17 +109,25 @@ TEST_F(SubscribViewTest, TheSandboxAnnouncesAFollowedLiveRoomAndTheControlRouteE
         waitFor([&] { return got.has_value(); });
         return SubscribleModel::parseJsonWithDictionary(*got, "3002");
     };
-    auto list = poll();
-    ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list.front()->roomID, "3004");
-    EXPECT_FALSE(list.front()->anchorName.empty());
+    // The user follows other live rooms too: look for these two among them.
+    auto rooms = [](const std::vector<std::shared_ptr<SubscribleModel>>& list) {
+        std::set<std::string> ids;
+        for (const auto& m : list) {
+            EXPECT_FALSE(m->anchorName.empty()) << m->roomID;
+            ids.insert(m->roomID);
+        }
+        return ids;
+    };
+    auto live = rooms(poll());
+    EXPECT_TRUE(live.count("3004"));
+    EXPECT_TRUE(live.count("3005"));
     {
         std::lock_guard<std::mutex> lock(sandbox_->state().mu);
         sandbox_->state().rooms["3004"]["is_live"] = "0";
     }
-    list = poll();
-    ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list.front()->roomID, "3005");
+    live = rooms(poll());
+    EXPECT_FALSE(live.count("3004"));
+    EXPECT_TRUE(live.count("3005"));
     std::lock_guard<std::mutex> lock(sandbox_->state().mu);
     sandbox_->state().rooms["3004"]["is_live"] = "1";
 }
