@@ -7,6 +7,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 
+#include <mutex>
+
 namespace {
 
 class QQLoginTest : public AccountScreenTest {
@@ -66,6 +68,41 @@ TEST_F(QQLoginTest, NewIdentityCompletesItsAccountThenSignsInDirectlyNextTime)
     ASSERT_TRUE(waitFor([] { return UserManager::getUserName() == "QQ小明"; })) << toasts();
     ui::Presentation::finishPending();
     EXPECT_FALSE(loginShown());
+}
+
+TEST_F(QQLoginTest, AccountWithLoginNameButNoPasswordOnlySetsThePassword)
+{
+    qqSignIn("qq-open-4", "QQ小亮");
+    std::shared_ptr<QBSetNameController> setName;
+    ASSERT_TRUE(waitFor([&] {
+        setName = std::dynamic_pointer_cast<QBSetNameController>(nav->topViewController());
+        return setName != nullptr;
+    }));
+    // The service already holds a login name and an accepted nickname for this identity.
+    const std::string uid = setName->loginModel->uid;
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().users[uid]["login_name"] = "liang01";
+        sandbox_->state().users[uid]["nickname_ok"] = true;
+    }
+    window->rootViewController()->dismissViewControllerAnimated(false);
+    sandbox_->clearRequests();
+    qqSignIn("qq-open-4", "QQ小亮");
+    ASSERT_TRUE(waitFor([&] {
+        setName = std::dynamic_pointer_cast<QBSetNameController>(nav->topViewController());
+        return setName != nullptr;
+    }));
+    ui::testing::settle();
+    EXPECT_EQ(setName->tfUsername->text(), "liang01");
+    EXPECT_FALSE(setName->tfUsername->isEnabled());
+    EXPECT_FALSE(setName->tfNickname->isEnabled());
+    setName->tfPwd->setText("pw-liang");
+    setName->tfConfirmPwd->setText("pw-liang");
+    ASSERT_TRUE(tapWhenFree(setName->btnConfirm.get()));
+    ASSERT_TRUE(waitFor([] { return UserManager::getUserName() == "QQ小亮"; })) << toasts();
+    EXPECT_TRUE(lastRequest("/user/checknickname").empty());
+    EXPECT_TRUE(lastRequest("/userlogin/bindUserNameAndPwd").empty());
+    EXPECT_EQ(lastRequest("/userlogin/updateUserpwd").at("new_pwd"), "pw-liang");
 }
 
 TEST_F(QQLoginTest, Code110IsRetriedExactlyOnce)
