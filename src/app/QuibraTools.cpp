@@ -128,8 +128,17 @@ ui::Color OMLCustomTools::getColor(const std::string& hex)
 
 std::string QuibraTools::imageURLWithPath(const std::string& path)
 {
+    return imageURLWithPath(path, base::UserDefaults::standard().stringForKey("API"));
+}
+
+std::string QuibraTools::serviceImageURLWithPath(const std::string& path)
+{
+    return imageURLWithPath(path, service::apiBase());
+}
+
+std::string QuibraTools::imageURLWithPath(const std::string& path, std::string base)
+{
     if (path.empty()) return {};
-    std::string base = base::UserDefaults::standard().stringForKey("API");
     if (base.empty()) base = service::apiBase();
     std::string url = base::joinUrl(base, path);
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return {};

@@ -45,6 +45,10 @@ public:
     // when set, else the service base, joined with exactly one "/". Empty for an empty path or when the
     // result is not an http or https address (nothing else is fetched).
     static std::string imageURLWithPath(const std::string& path);
+    // The same join, always on the configured service base (screens that never read "API").
+    static std::string serviceImageURLWithPath(const std::string& path);
+    // The join on a given base (the service base when empty).
+    static std::string imageURLWithPath(const std::string& path, std::string base);
 };
 
 class OMLCustomTools {

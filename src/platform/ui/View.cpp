@@ -38,6 +38,25 @@ bool LayerAnimation::isRunning(double now) const {
     return now < beginTime + duration * std::max(1.0, repeatCount);
 }
 
+double LayerAnimation::valueAtFraction(double f) const {
+    f = std::clamp(f, 0.0, 1.0);
+    if (values.empty()) return fromValue + (toValue - fromValue) * f;
+    if (values.size() == 1) return values.front();
+    auto timeOf = [&](size_t i) {
+        if (keyTimes.size() == values.size()) return keyTimes[i];
+        return double(i) / double(values.size() - 1);
+    };
+    if (f <= timeOf(0)) return values.front();
+    for (size_t i = 1; i < values.size(); ++i) {
+        double t0 = timeOf(i - 1), t1 = timeOf(i);
+        if (f <= t1) {
+            if (t1 <= t0) return values[i];
+            return values[i - 1] + (values[i] - values[i - 1]) * (f - t0) / (t1 - t0);
+        }
+    }
+    return values.back();
+}
+
 void Layer::addAnimation(const LayerAnimation& a, const std::string& key) {
     removeAnimation(key);
     animations.emplace_back(key, a);

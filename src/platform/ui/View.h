@@ -50,11 +50,20 @@ struct LayerAnimation {
     double repeatCount = 0;  // infinite: HUGE_VAL
     double fromValue = 0, toValue = 0;
     std::vector<Point> path;  // key-frame positions, when the animation follows a path
+    // Key-frame values and their times (fractions 0..1 of the duration), for key-frame animations of a
+    // scalar key path ("transform.scale"). Without key times the values are spread evenly.
+    std::vector<double> values;
+    std::vector<double> keyTimes;
+    bool cumulative = false;
+    std::string fillMode = "removed";  // "forwards" keeps the last value after the end
     std::string timingFunction = "default";
     bool removedOnCompletion = true;
     double beginTime = 0;  // run-loop time it was added (set by addAnimation)
     // Whether it still runs at run-loop time `now`.
     bool isRunning(double now) const;
+    // The key-frame value at a fraction 0..1 of the duration, interpolated linearly between key times
+    // (from..to when there are no key-frame values).
+    double valueAtFraction(double fraction) const;
 };
 
 // The view's layer: the drawing properties views expose through it.
