@@ -18,7 +18,7 @@ V seededMessages() {
         char time[32];
         std::snprintf(time, sizeof time, "2026-12-%02d 10:%02d", (i % 28) + 1, i);
         std::string body = i == 1 ? "欢迎来到ZeririRO！在这里可以观看游戏直播、赠送礼物、领取仙豆。"
-                                  : "第" + std::to_string(i) + "条系统消息：感谢您对ZeririRO的支持。";
+                                  : "第" + std::to_string(i) + "条系统消息：本周直播活动火热进行中。";
         list.push_back(V{{"title", i == 1 ? "欢迎" : "系统通知" + std::to_string(i)},
                          {"message", body},
                          {"time", time},

@@ -110,6 +110,16 @@ bool runCommand(const std::string& line, std::ostream& out)
         } else {
             out << "usage: tapat <x> <y>\n";
         }
+    } else if (command == "drag") {
+        // A finger drag between two window points (scrolling a list).
+        std::istringstream points(rest);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (points >> x1 >> y1 >> x2 >> y2) {
+            ui::testing::pan({x1, y1}, {x2, y2});
+            out << "dragged " << rest << "\n";
+        } else {
+            out << "usage: drag <x1> <y1> <x2> <y2>\n";
+        }
     } else if (command == "wait") {
         double seconds = std::atof(rest.c_str());
         if (seconds > 0) runFor(seconds);

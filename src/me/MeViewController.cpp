@@ -83,7 +83,8 @@ void MeViewController::viewDidLoad()
     tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width(), screen.height()}, ui::TableViewStyle::Grouped);
     tableView_->setBackgroundColor(ui::Color(250, 250, 250));
     tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setContentInset({inset, 0, 0, 0});
+    // Room below the last row for the tab bar, so every row can be scrolled into view.
+    tableView_->setContentInset({inset, 0, 49, 0});
     tableView_->setContentOffset({0, -inset});
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
