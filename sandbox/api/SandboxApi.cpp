@@ -224,6 +224,9 @@ SandboxServer::SandboxServer(std::string signingKey) {
     server_.set_tcp_nodelay(true);
     // The HTTP library closes a connection after five requests by default; a real service keeps it far longer.
     server_.set_keep_alive_max_count(1000);
+    // Each kept-alive connection holds a worker; pages that fetch dozens of pictures at once would otherwise
+    // leave API requests waiting for an idle connection to time out.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     registerAllRoutes(server_, state_);
 }
 
