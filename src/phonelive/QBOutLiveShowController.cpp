@@ -6,6 +6,8 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/VirtualCamera.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -23,7 +25,10 @@ void toastOnKeyWindow(const std::string& text) {
 
 QBOutLiveShowController::QBOutLiveShowController() = default;
 
-QBOutLiveShowController::~QBOutLiveShowController() { releaseFacade(); }
+QBOutLiveShowController::~QBOutLiveShowController() {
+    removeActionNotification();
+    releaseFacade();
+}
 
 QBOutLiveShowController::Settings QBOutLiveShowController::settingsFor(const std::string& frameRate,
                                                                        const std::string& quality, bool horizontal) {
@@ -255,4 +260,53 @@ void QBOutLiveShowController::jliveEndViewDidExitButton() {
             if (!error && base::intValue(base::member(reply, "status")) == 1) base::log("直播状态修改成功");
         });
     });
+}
+
+void QBOutLiveShowController::OnFilterClicked() {
+    auto sheet = ui::ActionSheet::make("滤镜:", nullptr, "", "", {"原始", "美颜", "复古", "黑白"});
+    sheet->setHandler([](ui::ActionSheet& menu, long index) {
+        long choice = index - menu.firstOtherButtonIndex();
+        if (choice >= 0 && choice <= 3) LiveStreamSDK::sharedinstance().setFilter(unsigned(choice));
+    });
+    sheet->showInView(view().get());
+}
+
+std::shared_ptr<ui::View> QBOutLiveShowController::focusBox() {
+    if (!focusBox_) {
+        focusBox_ = std::make_shared<ui::View>(ui::Rect{0, 0, 80, 80});
+        focusBox_->setBackgroundColor(ui::Color::clear());
+        focusBox_->layer().borderWidth = 1;
+        focusBox_->layer().borderColor = ui::Color::rgb(255, 215, 0);
+        focusBox_->setHidden(true);
+        view()->addSubview(focusBox_);
+    }
+    return focusBox_;
+}
+
+void QBOutLiveShowController::dealSingleTap(ui::Point point) {
+    LiveStreamSDK::sharedinstance().focuxAtPoint(point);
+    runBoxAnimationOnView(focusBox(), point);
+}
+
+void QBOutLiveShowController::runBoxAnimationOnView(const std::shared_ptr<ui::View>& box, ui::Point point) {
+    box->setCenter(point);
+    box->setHidden(false);
+    ui::View::animate(0.2, [box] { box->setTransform(ui::AffineTransform::makeScale(0.5, 0.5)); });
+    base::RunLoop::main().performAfterDelay(box.get(), "focusBox", 0.5, [weak = std::weak_ptr<ui::View>(box)] {
+        if (auto b = weak.lock()) {
+            b->setHidden(true);
+            b->setTransform(ui::AffineTransform::identity());
+        }
+    });
+}
+
+void QBOutLiveShowController::registerActionNotification() {
+    auto& center = base::NotificationCenter::defaultCenter();
+    for (const char* name : {ui::ApplicationWillResignActiveNotification, ui::ApplicationDidBecomeActiveNotification,
+                             ui::ApplicationWillEnterForegroundNotification})
+        center.addObserver(this, name, [](const base::Notification&) {});
+}
+
+void QBOutLiveShowController::removeActionNotification() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
 }

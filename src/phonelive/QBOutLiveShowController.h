@@ -53,6 +53,15 @@ public:
     void onAliveDMButtonClicked(ui::Button& button);
     void toggleFlashlight(ui::Button& button);
     void showLivingEndView();
+    // Built but reached by no control: the filter menu, tap-to-focus with its focus box, and application
+    // observers whose handlers do nothing.
+    void OnFilterClicked();
+    void dealSingleTap(ui::Point point);
+    void runBoxAnimationOnView(const std::shared_ptr<ui::View>& box, ui::Point point);
+    void registerActionNotification();
+    void removeActionNotification();
+    std::shared_ptr<ui::View> focusBox();
+
     // Handles one connection state on the main thread.
     void applyConnectionState(int state);
 
@@ -79,6 +88,7 @@ private:
     bool bDMButtonFlag_ = false;
     bool bLightButtonFlag_ = false;
     bool ownsFacade_ = false;
+    std::shared_ptr<ui::View> focusBox_;
     bool leaving_ = false;
     std::weak_ptr<QBOutLiveShowController> weakSelf_;
 };

@@ -304,3 +304,23 @@ TEST(GoLiveSettings, QualityAndFrameRateTables) {
         EXPECT_EQ(s.size.height, c.h) << c.fps << c.quality;
     }
 }
+
+TEST_F(GoLiveOnAir, FilterMenuAndTapToFocusWorkThoughNothingReachesThem) {
+    useIngest(deadIngest());
+    auto show = goOnAirScreen();
+    ASSERT_TRUE(show);
+    auto session = LiveStreamSDK::sharedinstance().session();
+    show->OnFilterClicked();
+    ASSERT_TRUE(ui::testing::findText("滤镜:"));
+    ASSERT_TRUE(ui::testing::tapText("黑白"));
+    EXPECT_EQ(session->filter(), 1);  // the facade's 3 is the session's grayscale
+    show->dealSingleTap({100, 200});
+    auto box = show->focusBox();
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->center(), (ui::Point{100, 200}));
+    EXPECT_EQ(session->focusPointOfInterest(), (ui::Point{100, 200}));
+    settle(0.8);
+    EXPECT_TRUE(box->isHidden());
+    show->jliveEndViewDidExitButton();
+    expectLeftCleanly();
+}
