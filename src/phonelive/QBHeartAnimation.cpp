@@ -47,13 +47,31 @@ void QBHeartAnimation::drawHeartInRect(const ui::Rect& rect) {
     double c = std::floor(w / 2);
     double y = std::floor(h / 2.4);
     ui::Point tip{c, h - 4};
-    heartPath = {
-        {PathElement::Move, tip},
-        {PathElement::Quad, {4, y}, {4, y + r}},
-        {PathElement::Arc, {}, {}, {r + 4, y}, r, M_PI, 0, true},
-        {PathElement::Arc, {}, {}, {3 * r + 4, y}, r, M_PI, 0, true},
-        {PathElement::Quad, tip, {4 * r + 4, y + r}},
+    auto move = [](ui::Point to) {
+        PathElement e;
+        e.kind = PathElement::Move;
+        e.to = to;
+        return e;
     };
+    auto quad = [](ui::Point to, ui::Point control) {
+        PathElement e;
+        e.kind = PathElement::Quad;
+        e.to = to;
+        e.control = control;
+        return e;
+    };
+    auto arc = [](ui::Point centre, double radius) {
+        PathElement e;
+        e.kind = PathElement::Arc;
+        e.centre = centre;
+        e.radius = radius;
+        e.startAngle = M_PI;
+        e.endAngle = 0;
+        e.clockwise = true;
+        return e;
+    };
+    heartPath = {move(tip), quad({4, y}, {4, y + r}), arc({r + 4, y}, r), arc({3 * r + 4, y}, r),
+                 quad(tip, {4 * r + 4, y + r})};
     lineWidth = 1;
     roundCapsAndJoins = true;
 }

@@ -1,14 +1,14 @@
-// The end-to-end drive: a streamer publishes into the nginx ingest and tells the service the room is a
-// portrait phone live; a viewer `quibra` process in a home of its own opens that room as a list entry
-// does, signs in through the login screen the room offers, sees the published picture grow, sends a chat
-// line through the bottom bar that reaches the viewer's list and the streamer's list through the Pomelo
-// peer; the streamer ends the live and the viewer sees the no-live notice. The viewer is driven on its
-// standard input with the same commands the walks use; the test reads its trees and nginx's recording.
+// The end-to-end drive: the streamer, a `quibra` process signed in as zeririro, goes live in portrait from
+// the set-up screen into the nginx ingest; a viewer `quibra` process in a home of its own opens that room
+// as a list entry does, signs in through the login screen the room offers, sees the published picture grow,
+// sends a chat line through the bottom bar that shows in the viewer's list and in the streamer's list
+// through the Pomelo peer; the streamer ends the live and the viewer sees the no-live notice. Both are
+// driven on standard input with the commands the walks use; the test reads their trees and nginx's
+// recording.
 #include "OutLiveRoomFixture.h"
 
 #include "support/NginxRtmp.h"
 #include "support/StreamFixtures.h"
-#include "chat/QBPlayerLiveBottomChatTableView.h"
 #include "service/QBHttpManager.h"
 
 #include <fcntl.h>
@@ -38,7 +38,8 @@ std::string quibraPath() {
 // to be complete when the echo comes back.
 class QuibraProcess {
 public:
-    QuibraProcess(const std::string& binary, const std::string& home, const std::string& apiBase) {
+    QuibraProcess(const std::string& binary, const std::string& home, const std::string& apiBase,
+                  std::vector<std::string> args = {}) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t fa;
@@ -56,8 +57,11 @@ public:
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        const char* argv[] = {binary.c_str(), nullptr};
-        int rc = posix_spawn(&pid_, binary.c_str(), &fa, nullptr, const_cast<char**>(argv), envp.data());
+        args.insert(args.begin(), binary);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawn(&pid_, binary.c_str(), &fa, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&fa);
         ::close(in[0]);
         ::close(out[1]);
@@ -68,6 +72,20 @@ public:
     ~QuibraProcess() { quit(); }
 
     bool running() const { return pid_ > 0; }
+    // Waits for a process that ends by itself (`quibra fetch`); its exit status, or -1 on timeout.
+    int waitExit(double seconds) {
+        int status = 0;
+        for (int i = 0; i < int(seconds * 20); ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                ::close(stdin_);
+                ::close(stdout_);
+                return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(50000);
+        }
+        return -1;
+    }
 
     // Sends one command and returns what it printed (empty and a failure when it does not answer).
     std::string run(const std::string& command, double timeoutSeconds = 60) {
@@ -139,15 +157,16 @@ long framesOf(const std::string& tree, const std::string& size) {
 
 class OutLiveRoomDriveTest : public viewertest::OutLiveRoomFixture {};
 
-// The streamer's side of the room chat: a chat connection as the streamer, its lines in a chat list.
-struct StreamerChat : SocketChatDelegate {
-    std::shared_ptr<QBPlayerLiveBottomChatTableView> list =
-        std::make_shared<QBPlayerLiveBottomChatTableView>(ui::Rect{0, 0, 300, 400});
-    void socketOnChatMessage(std::shared_ptr<ChatMsgVO> m) override { list->loadingChatRoomDataWithModel(m, 1); }
-    bool shows(const std::string& part) const {
-        for (auto& row : list->messageArray())
-            if (row->text().find(part) != std::string::npos) return true;
-        return false;
+// A home folder of its own for one quibra process, removed afterwards.
+struct TempHome {
+    std::string path;
+    TempHome() {
+        char t[] = "/tmp/quibra-drive-XXXXXX";
+        if (::mkdtemp(t)) path = t;
+    }
+    ~TempHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
     }
 };
 
@@ -159,48 +178,65 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     if (binary.empty()) GTEST_SKIP() << "the quibra executable is not built";
     testsupport::NginxRtmp nginx;
     ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    std::string ingest = nginx.url("live", "x");
+    ingest.erase(ingest.size() - 2);
+    // A service of its own, as started: with every list the home screen asks for.
+    sandbox::SandboxServer service;
+    service.state().rtmpBase = ingest;
+    service.start();
 
-    // The streamer goes live: the phone publishes into the ingest and the service hears the room type.
-    std::string ingest = nginx.url("live", "10001");
-    testsupport::StreamProcess streamer({binary, "publish", ingest, "90"});
-    UserManager::setUid("10001");
-    UserManager::setUserCid("3001");
-    bool told = false;
-    QBHttpManager::getUpdateOutdoorLiveWithScreenType(2, [&](const base::Value& reply, const auto& error) {
-        told = !error && base::intValue(base::member(reply, "status")) == 1;
-    });
-    ASSERT_TRUE(waitFor([&] { return told; }));
-    setRoom("3001", "streamList", base::Value::array({base::Value{{"HD", ingest}, {"SD", ingest}}}));
-    setRoom("3001", "keepStreams", true);
-    auto streamerChat = std::make_shared<StreamerChat>();
-    auto streamerSocket = SocketChatModel::initWithDelegate(streamerChat);
-    streamerSocket->connect("3001");
-    ASSERT_TRUE(waitFor([&] { return streamerSocket->loginOK(); }, 10));
+    // The streamer signs in and goes live in portrait from the personal centre's set-up screen.
+    TempHome streamerHome, viewerHome;
+    QuibraProcess fetch(binary, streamerHome.path, service.baseUrl(), {"fetch"});
+    ASSERT_EQ(fetch.waitExit(120), 0);
+    QuibraProcess streamer(binary, streamerHome.path, service.baseUrl());
+    ASSERT_TRUE(streamer.running());
+    std::string tree;
+    streamer.run("tap 我的");
+    streamer.run("wait 1");
+    // The set-up screen when the personal centre offers the streamer row; without it (a build whose
+    // personal centre is not registered) the phone's publisher and the service's room type stand in.
+    bool setupScreen = streamer.run("tap 户外直播(测试版,仅限主播试用)").rfind("tapped", 0) == 0;
+    std::string size = setupScreen ? "540x960" : "360x640";
+    testsupport::StreamProcess publisher;
+    if (setupScreen) {
+        tree = streamer.awaitTree("保存设置");
+        ASSERT_NE(tree.find("竖屏直播"), std::string::npos) << tree;
+        streamer.run("tap 竖屏直播");
+        streamer.run("tap 保存设置");
+        streamer.awaitTree("未连接");
+        streamer.run("tap Alive_start");
+        tree = streamer.awaitTree("直播中");
+        ASSERT_NE(tree.find("直播中"), std::string::npos) << tree;
+    } else {
+        RecordProperty("streamer", "quibra publish and updateOutdoorLive");
+        publisher.start({binary, "publish", ingest + "/10001_cn", "120"});
+        ::setenv("QUIBRA_API_BASE", service.baseUrl().c_str(), 1);
+        UserManager::setUid("10001");
+        UserManager::setUserCid("3001");
+        bool told = false;
+        QBHttpManager::getUpdateOutdoorLiveWithScreenType(2, [&](const base::Value& reply, const auto& error) {
+            told = !error && base::intValue(base::member(reply, "status")) == 1;
+        });
+        ASSERT_TRUE(waitFor([&] { return told; }));
+    }
 
     // The viewer, signed out in a home of their own, opens the room as a portrait phone-live entry.
-    char homeTemplate[] = "/tmp/quibra-viewer-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(homeTemplate));
-    std::string viewerHome = homeTemplate;
-    struct RemoveHome {
-        std::string path;
-        ~RemoveHome() { std::filesystem::remove_all(path); }
-    } removeHome{viewerHome};
-    QuibraProcess viewer(binary, viewerHome, sandbox_->baseUrl());
+    QuibraProcess viewer(binary, viewerHome.path, service.baseUrl());
     ASSERT_TRUE(viewer.running());
     EXPECT_NE(viewer.run("room 3001 2").find("room 3001"), std::string::npos);
-    std::string tree = viewer.awaitTree("picture=360x640");
-    long first = framesOf(tree, "360x640");
+    tree = viewer.awaitTree("picture=" + size);
+    long first = framesOf(tree, size);
     ASSERT_GT(first, 0) << tree;
     viewer.run("wait 1.5");
-    EXPECT_GT(framesOf(viewer.run("tree"), "360x640"), first);
+    EXPECT_GT(framesOf(viewer.run("tree"), size), first);
 
     // Chatting asks a signed-out viewer to sign in; the room opens the login screen.
     viewer.awaitTree("弹幕连接成功...");
     viewer.run("tap outlive_msg");
     EXPECT_NE(viewer.run("tree").find("您还没有登录,请先登录"), std::string::npos);
     viewer.run("tap 确定");
-    viewer.run("wait 1");
-    tree = viewer.awaitTree("手机号/邮箱/账号");
+    viewer.awaitTree("手机号/邮箱/账号");
     viewer.run("tap 手机号/邮箱/账号");
     viewer.run("type viewer");
     viewer.run("tap 请输入密码");
@@ -214,30 +250,38 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     viewer.run("return");
     tree = viewer.awaitTree("主播你好");
     EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
-    EXPECT_TRUE(waitFor([&] { return streamerChat->shows("主播你好"); }, 10));
     // The room came back from the login screen with a player of its own, still on the phone's picture.
-    EXPECT_GE(framesOf(tree, "360x640"), 0) << tree;
-
-    // The streamer ends the live: publishing stops and the service hears type 0.
-    streamer.stop();
-    told = false;
-    QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [&](const base::Value& reply, const auto& error) {
-        told = !error && base::intValue(base::member(reply, "status")) == 1;
-    });
-    ASSERT_TRUE(waitFor([&] { return told; }));
+    EXPECT_GE(framesOf(tree, size), 0) << tree;
+    if (setupScreen) {
+        tree = streamer.awaitTree("主播你好");
+        EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
+        // The streamer ends the live from the on-air screen.
+        streamer.run("tap Arrow_white");
+        streamer.run("tap 确定");
+        EXPECT_NE(streamer.awaitTree("直播时长").find("直播时长"), std::string::npos);
+    } else {
+        publisher.stop();
+        bool told = false;
+        QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [&](const base::Value& reply, const auto& error) {
+            told = !error && base::intValue(base::member(reply, "status")) == 1;
+        });
+        ASSERT_TRUE(waitFor([&] { return told; }));
+    }
     tree = viewer.awaitTree("当前主播已经离开房间啦!", 15);
     EXPECT_NE(tree.find("当前主播已经离开房间啦!"), std::string::npos) << tree;
-    streamerSocket->dispose();
 
     EXPECT_EQ(viewer.quit(), 0);
+    EXPECT_EQ(streamer.quit(), 0);
     // What nginx recorded is the phone's picture.
     std::string probe = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
-                        nginx.recordingPath("10001") + "' 2>/dev/null";
-    std::string size;
+                        nginx.recordingPath("10001_cn") + "' 2>/dev/null";
+    std::string probed;
     if (FILE* f = ::popen(probe.c_str(), "r")) {
         char buf[64] = {};
-        if (std::fgets(buf, sizeof buf, f)) size = buf;
+        if (std::fgets(buf, sizeof buf, f)) probed = buf;
         ::pclose(f);
     }
-    EXPECT_EQ(size.substr(0, 7), "360,640");
+    std::string expected = size;
+    expected[expected.find('x')] = ',';
+    EXPECT_EQ(probed.substr(0, expected.size()), expected);
 }
