@@ -40,7 +40,7 @@ protected:
             res.set_content(out.dump(), "application/json");
         });
         // Idle keep-alive connections would hold the server's stop for seconds.
-        server_.server().set_keep_alive_timeout(0);
+        server_.server().set_keep_alive_timeout(1);  // zero drops a first request that arrives a few ms late
         server_.start();
     }
 
