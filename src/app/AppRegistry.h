@@ -27,8 +27,6 @@ inline constexpr const char* Login = "account.login";
 inline constexpr const char* UserRules = "me.userRules";
 // Coin top-up: {}. Registered by me.
 inline constexpr const char* TopUp = "me.topUp";
-// The profile screen: {"userName": text, "iconImage": avatar address}. Registered by account.
-inline constexpr const char* Profile = "account.profile";
 // The go-live set-up screen: {"user": the /user/getUserinfo reply's `data` object, handed to its
 // getUserModelInfo}. Registered by phonelive.
 inline constexpr const char* GoLive = "phonelive.setup";

@@ -1,5 +1,6 @@
 #include "me/MeViewController.h"
 
+#include "account/ChangeInfoViewController.h"
 #include "app/AppDelegate.h"
 #include "app/AppGlobals.h"
 #include "app/AppRegistry.h"
@@ -139,8 +140,10 @@ void MeViewController::push(const std::shared_ptr<ui::ViewController>& vc)
 
 void MeViewController::openProfile()
 {
-    base::Value args{{"userName", UserManager::getUserName()}, {"iconImage", UserManager::getAvatarUrl()}};
-    push(AppRegistry::makeScreen(AppScreen::Profile, args));
+    auto profile = std::make_shared<ChangeInfoViewController>();
+    profile->userName = UserManager::getUserName();
+    profile->iconImage = UserManager::getAvatarUrl();
+    push(profile);
 }
 
 void MeViewController::openTopUp() { me::presentInNavigation(*this, std::make_shared<JBTopUpViewController>()); }

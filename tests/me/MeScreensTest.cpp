@@ -1,6 +1,7 @@
 // The personal centre page and the screens it opens, against the sandbox.
 #include "WalletTestSupport.h"
 
+#include "account/ChangeInfoViewController.h"
 #include "app/AppRegistry.h"
 #include "app/CustomViewController.h"
 #include "discovery/QBGameListController.h"
@@ -39,8 +40,6 @@ protected:
     MeScreensTest() {
         AppRegistry::reset();
         AppRegistry::setScreen(AppScreen::Login, [](const base::Value&) { return std::make_shared<NamedScreen>("登录页"); });
-        AppRegistry::setScreen(AppScreen::Profile,
-                               [](const base::Value& a) { return std::make_shared<NamedScreen>("个人资料", a); });
     }
     ~MeScreensTest() override {
         AppRegistry::reset();
@@ -109,9 +108,9 @@ TEST_F(MeScreensTest, TopUpNeedsABoundMobile)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "先绑定手机再充值哦~");
     ASSERT_TRUE(ui::testing::pressAlertButton("去绑定"));
-    ASSERT_TRUE(waitFor([&] { return topTitle() == "个人资料"; }));
-    auto profile = std::dynamic_pointer_cast<NamedScreen>(nav->topViewController());
-    EXPECT_EQ(base::stringValue(profile->args["userName"]), UserManager::getUserName());
+    auto profile = std::dynamic_pointer_cast<ChangeInfoViewController>(nav->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->userName, UserManager::getUserName());
 
     UserManager::setMobile("13800000001");
     nav->popViewControllerAnimated(false);
