@@ -48,7 +48,7 @@ void GiftComboHost::giftAni(const std::shared_ptr<SocketMessageVO>& m, bool isLT
     bool known = d.comboMessages.count(k) != 0;
     if (firstFreeSlot() < 0) {
         if (known) {
-            d.comboTargets[k] = m->send_gift_now_num;
+            if (!m->send_gift_now_num.empty()) d.comboTargets[k] = m->send_gift_now_num;
             return;
         }
         d.comboMessages[k] = m;

@@ -127,6 +127,9 @@ TEST_F(ComboTest, FourthComboWaitsAndTakesTheFreedSlot) {
     room.giftAni(giftMessage("4", "1", "2", "3"), true);
     EXPECT_EQ(room.giftArray().size(), 2u);
     EXPECT_EQ(comboDictionaries()->comboTargets[comboKey("4", "1")], "3");
+    // A push without a count leaves the raised target alone.
+    room.giftAni(giftMessage("4", "1", "3", ""), true);
+    EXPECT_EQ(comboDictionaries()->comboTargets[comboKey("4", "1")], "3");
     // Slot 0 ends after 0.3 + 0.333 + 2.0 + 0.3 s; the oldest waiting combo takes it within a second.
     advance(3.0);
     advance(1.0);
