@@ -78,7 +78,9 @@ std::vector<V> rooms(SandboxState& state, const std::string& gid = "")
     std::vector<V> list;
     for (auto& [cid, r] : state.rooms.items())
         if (gid.empty() || text(r, "gid") == gid) list.push_back(r);
-    std::sort(list.begin(), list.end(), [](const V& a, const V& b) { return base::intValue(a["cid"]) < base::intValue(b["cid"]); });
+    std::sort(list.begin(), list.end(), [](const V& a, const V& b) {
+        return base::intValue(base::member(a, "cid")) < base::intValue(base::member(b, "cid"));
+    });
     return list;
 }
 
@@ -195,11 +197,11 @@ void registerDiscoveryRoutes(httplib::Server& s, SandboxState& state) {
 
     s.Get("/channels/getBanner", locked([&state](const Req& req, Res& res) {
         V list = V::array();
-        list.push_back(V{{"image", picture(req, "banner", "1")}, {"img_title", state.rooms["3101"]["channel"]},
+        list.push_back(V{{"image", picture(req, "banner", "1")}, {"img_title", text(base::member(state.rooms, "3101"), "channel")},
                          {"img_url", "3101"}, {"screenType", 0}, {"is_channel", 1}});
         list.push_back(V{{"image", picture(req, "banner", "2")}, {"img_title", "ZeririRO赛事专题"},
                          {"img_url", origin(req) + "/sandbox/pages/event"}, {"screenType", 0}, {"is_channel", 0}});
-        list.push_back(V{{"image", picture(req, "banner", "3")}, {"img_title", state.rooms["3130"]["channel"]},
+        list.push_back(V{{"image", picture(req, "banner", "3")}, {"img_title", text(base::member(state.rooms, "3130"), "channel")},
                          {"img_url", "3130"}, {"screenType", 2}, {"is_channel", 0}});
         ok(res, list);
     }));

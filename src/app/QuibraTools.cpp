@@ -139,6 +139,9 @@ std::string QuibraTools::serviceImageURLWithPath(const std::string& path)
 std::string QuibraTools::imageURLWithPath(const std::string& path, std::string base)
 {
     if (path.empty()) return {};
+    // An address that is already whole is taken as it is, when it is one we fetch.
+    if (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0) return path;
+    if (path.find("://") != std::string::npos) return {};
     if (base.empty()) base = service::apiBase();
     std::string url = base::joinUrl(base, path);
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return {};

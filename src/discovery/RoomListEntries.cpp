@@ -5,11 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-std::string pictureURL(const std::string& text)
-{
-    if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) return text;
-    return QuibraTools::imageURLWithPath(text);
-}
+std::string pictureURL(const std::string& text) { return QuibraTools::imageURLWithPath(text); }
 
 std::optional<std::string> RoomListEntry::roomId() const
 {

@@ -108,6 +108,24 @@ TEST(QuibraToolsTest, LevelBadges)
     EXPECT_EQ(QuibraTools::getFansLevelImage(12), "icon_fense__level12");
 }
 
+TEST(QuibraToolsTest, ImageAddresses)
+{
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* url;
+    } cases[] = {
+        {"/static/a.png", "http://img.example/", "http://img.example/static/a.png"},
+        {"static/a.png", "http://img.example", "http://img.example/static/a.png"},
+        {"//static/a.png", "https://img.example//", "https://img.example/static/a.png"},
+        {"https://cdn.example/b.png", "http://img.example", "https://cdn.example/b.png"},
+        {"file:///etc/passwd", "http://img.example", ""},
+        {"a.png", "ftp://img.example", ""},
+        {"", "http://img.example", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuibraTools::imageURLWithPath(c.path, c.base), c.url) << c.path;
+}
+
 TEST(QuibraToolsTest, DatesInTheDeviceTimeZone)
 {
     base::setDefaultTimeZone("Asia/Shanghai");
