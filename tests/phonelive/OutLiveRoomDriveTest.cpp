@@ -8,8 +8,6 @@
 #include "OutLiveRoomFixture.h"
 
 #include "support/NginxRtmp.h"
-#include "support/StreamFixtures.h"
-#include "service/QBHttpManager.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -194,32 +192,16 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     std::string tree;
     streamer.run("tap 我的");
     streamer.run("wait 1");
-    // The set-up screen when the personal centre offers the streamer row; without it (a build whose
-    // personal centre is not registered) the phone's publisher and the service's room type stand in.
-    bool setupScreen = streamer.run("tap 户外直播(测试版,仅限主播试用)").rfind("tapped", 0) == 0;
-    std::string size = setupScreen ? "540x960" : "360x640";
-    testsupport::StreamProcess publisher;
-    if (setupScreen) {
-        tree = streamer.awaitTree("保存设置");
-        ASSERT_NE(tree.find("竖屏直播"), std::string::npos) << tree;
-        streamer.run("tap 竖屏直播");
-        streamer.run("tap 保存设置");
-        streamer.awaitTree("未连接");
-        streamer.run("tap Alive_start");
-        tree = streamer.awaitTree("直播中");
-        ASSERT_NE(tree.find("直播中"), std::string::npos) << tree;
-    } else {
-        RecordProperty("streamer", "quibra publish and updateOutdoorLive");
-        publisher.start({binary, "publish", ingest + "/10001_cn", "120"});
-        ::setenv("QUIBRA_API_BASE", service.baseUrl().c_str(), 1);
-        UserManager::setUid("10001");
-        UserManager::setUserCid("3001");
-        bool told = false;
-        QBHttpManager::getUpdateOutdoorLiveWithScreenType(2, [&](const base::Value& reply, const auto& error) {
-            told = !error && base::intValue(base::member(reply, "status")) == 1;
-        });
-        ASSERT_TRUE(waitFor([&] { return told; }));
-    }
+    ASSERT_EQ(streamer.run("tap 户外直播(测试版,仅限主播试用)").rfind("tapped", 0), 0u);
+    const std::string size = "540x960";
+    tree = streamer.awaitTree("保存设置");
+    ASSERT_NE(tree.find("竖屏直播"), std::string::npos) << tree;
+    streamer.run("tap 竖屏直播");
+    streamer.run("tap 保存设置");
+    streamer.awaitTree("未连接");
+    streamer.run("tap Alive_start");
+    tree = streamer.awaitTree("直播中");
+    ASSERT_NE(tree.find("直播中"), std::string::npos) << tree;
 
     // The viewer, signed out in a home of their own, opens the room as a portrait phone-live entry.
     QuibraProcess viewer(binary, viewerHome.path, service.baseUrl());
@@ -252,21 +234,12 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
     // The room came back from the login screen with a player of its own, still on the phone's picture.
     EXPECT_GE(framesOf(tree, size), 0) << tree;
-    if (setupScreen) {
-        tree = streamer.awaitTree("主播你好");
-        EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
-        // The streamer ends the live from the on-air screen.
-        streamer.run("tap Arrow_white");
-        streamer.run("tap 确定");
-        EXPECT_NE(streamer.awaitTree("直播时长").find("直播时长"), std::string::npos);
-    } else {
-        publisher.stop();
-        bool told = false;
-        QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [&](const base::Value& reply, const auto& error) {
-            told = !error && base::intValue(base::member(reply, "status")) == 1;
-        });
-        ASSERT_TRUE(waitFor([&] { return told; }));
-    }
+    tree = streamer.awaitTree("主播你好");
+    EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
+    // The streamer ends the live from the on-air screen.
+    streamer.run("tap Arrow_white");
+    streamer.run("tap 确定");
+    EXPECT_NE(streamer.awaitTree("直播时长").find("直播时长"), std::string::npos);
     tree = viewer.awaitTree("当前主播已经离开房间啦!", 15);
     EXPECT_NE(tree.find("当前主播已经离开房间啦!"), std::string::npos) << tree;
 
