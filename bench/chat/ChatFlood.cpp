@@ -1,13 +1,10 @@
 // Decode and dispatch of a flood of pushed chat lines: lines per second reaching the delegate,
 // beside a Node client on pomelo-protocol decoding the same flood from the same peer (baseline).
 // The peer writes its flood in batches, so neither side is limited by the peer's writes.
-#include "support/ChatPeer.h"
+#include "support/ChatStack.h"
 #include "chat/SocketChatModel.h"
-#include "ChatRoutes.h"
-#include "SandboxApi.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/testing/ScopedHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,25 +35,8 @@ struct Counter : SocketChatDelegate {
     void socketOnConnected() override { connected = true; }
 };
 
-struct Harness {
-    quibra::testing::ChatPeer peer;
-    sandbox::SandboxServer api;
-    base::testing::ScopedHome home;
-    Harness() {
-        api.start();
-        api.state().recordRequests = false;
-        setenv("QUIBRA_API_BASE", api.baseUrl().c_str(), 1);
-        sandbox::setChatPeer("127.0.0.1", peer.controlPort());
-    }
-};
-
-Harness& harness() {
-    static Harness* h = new Harness();
-    return *h;
-}
-
 void BM_ClientFlood(benchmark::State& state) {
-    auto& h = harness();
+    auto& h = testsupport::chatStack();
     auto previous = base::setLogSink([](const std::string&) {});
     auto counter = std::make_shared<Counter>();
     auto model = SocketChatModel::initWithDelegate(counter);
@@ -92,7 +72,7 @@ long statusKb(const char* field) {
 // is read only as fast as the main loop takes the messages, so the growth stays flat.
 void BM_FloodMemory(benchmark::State& state) {
     constexpr int kFlood = 1000000;
-    auto& h = harness();
+    auto& h = testsupport::chatStack();
     auto previous = base::setLogSink([](const std::string&) {});
     auto counter = std::make_shared<Counter>();
     auto model = SocketChatModel::initWithDelegate(counter);
@@ -128,7 +108,7 @@ void BM_FloodMemory(benchmark::State& state) {
 BENCHMARK(BM_FloodMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_NodeClientFlood(benchmark::State& state) {
-    auto& h = harness();
+    auto& h = testsupport::chatStack();
     std::string cmd = "node " + std::string(QUIBRA_SOURCE_DIR) + "/sandbox/chat/flood-client.js " +
                       std::to_string(h.peer.controlPort()) + " " + std::to_string(kLines) + " 1";
     for (auto _ : state) {

@@ -1,14 +1,11 @@
 // A flood of 20,000 chat pushes from the chat peer into a chat page: lines per second shown in the page's
 // chat list, beside the chat connection's own delivery rate (a delegate that only counts) in the same run
 // against the same peer.
-#include "support/ChatPeer.h"
-#include "ChatRoutes.h"
-#include "SandboxApi.h"
+#include "support/ChatStack.h"
 #include "chat/QBPlayerLiveBottomChatTableView.h"
 #include "chat/SocketChatModel.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/testing/ScopedHome.h"
 #include "roompanels/QBPlayerLiveBottomChatView.h"
 
 #include <benchmark/benchmark.h>
@@ -28,23 +25,6 @@ const nlohmann::json& floodLine() {
     return line;
 }
 
-struct Harness {
-    quibra::testing::ChatPeer peer;
-    sandbox::SandboxServer api;
-    base::testing::ScopedHome home;
-    Harness() {
-        api.start();
-        api.state().recordRequests = false;
-        setenv("QUIBRA_API_BASE", api.baseUrl().c_str(), 1);
-        sandbox::setChatPeer("127.0.0.1", peer.controlPort());
-    }
-};
-
-Harness& harness() {
-    static Harness* h = new Harness();
-    return *h;
-}
-
 // Counts lines; with a page, also shows each one in its chat list as the room's chat glue does.
 struct Room : SocketChatDelegate {
     long long lines = 0;
@@ -58,7 +38,7 @@ struct Room : SocketChatDelegate {
 };
 
 void flood(benchmark::State& state, bool withPage, const char* cid) {
-    auto& h = harness();
+    auto& h = testsupport::chatStack();
     auto previous = base::setLogSink([](const std::string&) {});
     auto room = std::make_shared<Room>();
     if (withPage) room->page = std::make_shared<QBPlayerLiveBottomChatView>(ui::Rect{0, 0, 375, 300});

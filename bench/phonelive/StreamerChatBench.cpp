@@ -4,14 +4,11 @@
 // message to a LiveDMTableView 200 x 330 points (the portrait on-air size), which appends, trims above 65 rows,
 // reloads the whole list, measures every row and lays out the visible rows' rich text, as each message does
 // on screen. Same peer, same run; compare lines per second (items_per_second).
-#include "support/ChatPeer.h"
-#include "ChatRoutes.h"
-#include "SandboxApi.h"
+#include "support/ChatStack.h"
 #include "chat/SocketChatModel.h"
 #include "phonelive/LiveDMTableView.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/testing/ScopedHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,23 +39,6 @@ const nlohmann::json& giftLine() {
     return line;
 }
 
-struct Harness {
-    quibra::testing::ChatPeer peer;
-    sandbox::SandboxServer api;
-    base::testing::ScopedHome home;
-    Harness() {
-        api.start();
-        api.state().recordRequests = false;
-        setenv("QUIBRA_API_BASE", api.baseUrl().c_str(), 1);
-        sandbox::setChatPeer("127.0.0.1", peer.controlPort());
-    }
-};
-
-Harness& harness() {
-    static Harness* h = new Harness();
-    return *h;
-}
-
 // Counts every message; with a list, hands it on as the list's own connection would.
 struct Room : SocketChatDelegate {
     long long lines = 0;
@@ -80,7 +60,7 @@ struct Room : SocketChatDelegate {
 };
 
 void flood(benchmark::State& state, bool withList, const char* cid) {
-    auto& h = harness();
+    auto& h = testsupport::chatStack();
     auto previous = base::setLogSink([](const std::string&) {});
     auto room = std::make_shared<Room>();
     if (withList) room->list = std::make_shared<LiveDMTableView>(ui::Rect{10, 333, 200, 323});

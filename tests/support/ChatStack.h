@@ -1,0 +1,31 @@
+#pragma once
+// The service double and the chat peer on 127.0.0.1, in a home of their own, started once for the whole process:
+// the chat benchmarks flood through it.
+#include "support/ChatPeer.h"
+#include "ChatRoutes.h"
+#include "SandboxApi.h"
+#include "platform/base/testing/ScopedHome.h"
+
+#include <cstdlib>
+
+namespace testsupport {
+
+struct ChatStack {
+    quibra::testing::ChatPeer peer;
+    sandbox::SandboxServer api;
+    base::testing::ScopedHome home;
+    ChatStack() {
+        api.start();
+        api.state().recordRequests = false;
+        setenv("QUIBRA_API_BASE", api.baseUrl().c_str(), 1);
+        sandbox::setChatPeer("127.0.0.1", peer.controlPort());
+    }
+};
+
+// Never destroyed: the benchmarks' static state may still talk to it at exit.
+inline ChatStack& chatStack() {
+    static ChatStack* stack = new ChatStack();
+    return *stack;
+}
+
+} // namespace testsupport
