@@ -352,19 +352,28 @@ bool RunLoop::isLoopThread() const { return std::this_thread::get_id() == impl_-
 
 void RunLoop::reset() {
     auto& I = *impl_;
-    for (auto& t : I.timers) {
-        t->valid_ = false;
-        t->fn_ = nullptr;
-    }
+    // Callbacks may own objects whose destructors invalidate timers or post work: they are destroyed only
+    // after the loop's own state is cleared, never while it is being walked or its lock is held.
+    std::vector<Timer::Callback> droppedTimers;
+    std::deque<std::function<void()>> droppedPosts;
+    auto timers = std::move(I.timers);
     I.timers.clear();
     I.performs.clear();
+    for (auto& t : timers) {
+        t->valid_ = false;
+        droppedTimers.push_back(std::move(t->fn_));
+        t->fn_ = nullptr;
+    }
     {
         std::lock_guard<std::mutex> lk(I.mu);
-        I.posted.clear();
+        droppedPosts.swap(I.posted);
         I.stopFlag = false;
     }
     I.virtualClock = false;
     I.loopThread = std::this_thread::get_id();
+    droppedTimers.clear();
+    droppedPosts.clear();
+    timers.clear();
 }
 
 void RunLoop::performAfterDelay(const void* target, const std::string& name, double delay,

@@ -142,3 +142,26 @@ TEST_F(RunLoopTest, DescriptorSourcesAndIoDeadlinesRunOnTheLoopsPoll) {
     ::close(fds[0]);
     ::close(fds[1]);
 }
+
+// A screen whose countdown callback owns it, and which stops the countdown and posts a last word as it goes.
+TEST_F(RunLoopTest, ResetDropsCallbacksThatOwnWhatStopsTheirTimer) {
+    struct Screen {
+        std::shared_ptr<Timer> countdown;
+        bool* gone;
+        ~Screen() {
+            if (countdown) countdown->invalidate();
+            RunLoop::main().post([] {});
+            *gone = true;
+        }
+    };
+    bool gone = false;
+    auto screen = std::make_shared<Screen>();
+    screen->gone = &gone;
+    screen->countdown = Timer::scheduled(1.0, true, [screen](Timer&) {});
+    RunLoop::main().performAfterDelay(screen.get(), "later", 5, [screen] {});
+    RunLoop::main().post([screen] {});
+    screen.reset();
+    RunLoop::main().reset();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(RunLoop::main().activeTimerCount(), 0u);
+}
