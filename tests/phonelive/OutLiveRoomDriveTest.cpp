@@ -1,7 +1,7 @@
 // The end-to-end drive: the streamer, a `quibra` process signed in as zeririro, goes live in portrait from
 // the set-up screen into the nginx ingest; a viewer `quibra` process in a home of its own opens that room
-// as a list entry does, signs in through the login screen the room offers, sees the published picture grow,
-// sends a chat line through the bottom bar that shows in the viewer's list and in the streamer's list
+// from the home page's hot lives, signs in through the login screen the room offers, sees the published
+// picture grow, sends a chat line through the bottom bar that shows in the viewer's list and in the streamer's list
 // through the Pomelo peer; the streamer ends the live and the viewer sees the no-live notice. Both are
 // driven on standard input with the commands the walks use; the test reads their trees and nginx's
 // recording.
@@ -206,7 +206,9 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     // The viewer, signed out in a home of their own, opens the room as a portrait phone-live entry.
     QuibraProcess viewer(binary, viewerHome.path, service.baseUrl());
     ASSERT_TRUE(viewer.running());
-    EXPECT_NE(viewer.run("room 3001 2").find("room 3001"), std::string::npos);
+    // From the home page's hot lives, where the streamer's room now shows as a portrait phone live.
+    viewer.awaitTree("今晚上分");
+    ASSERT_EQ(viewer.run("tap 今晚上分").rfind("tapped", 0), 0u);
     tree = viewer.awaitTree("picture=" + size);
     long first = framesOf(tree, size);
     ASSERT_GT(first, 0) << tree;
