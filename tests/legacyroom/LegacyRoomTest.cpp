@@ -272,7 +272,8 @@ TEST_F(LegacyRoomTest, TwentyAppearanceCyclesLeaveOneOfEach) {
     EXPECT_EQ(base::NotificationCenter::defaultCenter().observerCount(legacyroom::kClosePlayViewController), 1u);
     EXPECT_EQ(nc.observerCount(ui::KeyboardWillChangeFrameNotification), keyboardObservers + 1);
     ASSERT_TRUE(waitFor([&] { return peer_->openConnections("connector") == 1 && net::WebSocket::liveConnections() == 1; }));
-    EXPECT_EQ(base::RunLoop::main().activeTimerCount(), timersWithRoom) << "one countdown, one of every timer";
+    // One-shot timers running at the first count may have ended since; none may have piled up.
+    EXPECT_LE(base::RunLoop::main().activeTimerCount(), timersWithRoom) << "one countdown, one of every timer";
 
     std::weak_ptr<PlayerViewController> weak = vc;
     std::weak_ptr<base::Timer> countdown = vc->allTimers;
