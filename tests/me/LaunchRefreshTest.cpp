@@ -89,7 +89,8 @@ TEST_F(LaunchRefreshTest, RefusalsAndLostRepliesKeepTheRecord)
     EXPECT_TRUE(log.contains("内购结果返回:订单不存在"));
     EXPECT_EQ(stored().size(), 1u);
 
-    sandbox::scriptFault(sandbox_->state(), kVerify, "fail");
+    // Both stored records are sent, in no fixed order: both replies are lost.
+    sandbox::scriptFault(sandbox_->state(), kVerify, "fail", 2);
     RechargeDatabase::share().insertOneRechargeRecord({record(order(uid), body(), uid)});
     launchAndSettle();
     EXPECT_EQ(stored().size(), 2u);
