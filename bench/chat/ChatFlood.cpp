@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kLines = 20000;
 
-const nlohmann::json& floodLine() {
-    static const nlohmann::json line = {
-        {"msg_type", "msg"},
-        {"msg_content", {{"content", "flood line [f:3]"}, {"uid", "42"}, {"username", "amy"}, {"level", 7},
-                         {"fan_lv", "3"}, {"fan_name", "铁粉"}, {"is_vip", 1}, {"is_zb", 0}, {"is_fg", 0},
-                         {"medal", 0}, {"head_img", "http://127.0.0.1/a.png"}}}};
-    return line;
-}
-
 struct Counter : SocketChatDelegate {
     long long lines = 0;
     bool connected = false;
@@ -47,7 +38,7 @@ void BM_ClientFlood(benchmark::State& state) {
     }
     for (auto _ : state) {
         counter->lines = 0;
-        h.peer.call("/flood", {{"cid", "3001"}, {"count", kLines}, {"body", floodLine()}});
+        h.peer.call("/flood", {{"cid", "3001"}, {"count", kLines}, {"body", testsupport::chatFloodLine()}});
         if (!base::RunLoop::main().runUntil([&] { return counter->lines == kLines; }, 60)) {
             state.SkipWithError("flood not delivered");
             break;
@@ -85,7 +76,7 @@ void BM_FloodMemory(benchmark::State& state) {
         counter->lines = 0;
         long before = statusKb("VmRSS:"), peak = before;
         long long sampled = 0;
-        h.peer.call("/flood", {{"cid", "3002"}, {"count", kFlood}, {"body", floodLine()}});
+        h.peer.call("/flood", {{"cid", "3002"}, {"count", kFlood}, {"body", testsupport::chatFloodLine()}});
         bool delivered = base::RunLoop::main().runUntil([&] {
             if (counter->lines - sampled >= 5000) {  // resident size sampled every 5000 lines
                 sampled = counter->lines;

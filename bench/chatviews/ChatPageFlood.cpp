@@ -16,15 +16,6 @@ namespace {
 
 constexpr int kLines = 20000;
 
-const nlohmann::json& floodLine() {
-    static const nlohmann::json line = {
-        {"msg_type", "msg"},
-        {"msg_content", {{"content", "flood line [f:3]"}, {"uid", "42"}, {"username", "amy"}, {"level", 7},
-                         {"fan_lv", "3"}, {"fan_name", "铁粉"}, {"is_vip", 1}, {"is_zb", 0}, {"is_fg", 0},
-                         {"medal", 0}, {"head_img", "http://127.0.0.1/a.png"}}}};
-    return line;
-}
-
 // Counts lines; with a page, also shows each one in its chat list as the room's chat glue does.
 struct Room : SocketChatDelegate {
     long long lines = 0;
@@ -51,7 +42,7 @@ void flood(benchmark::State& state, bool withPage, const char* cid) {
     }
     for (auto _ : state) {
         room->lines = 0;
-        h.peer.call("/flood", {{"cid", cid}, {"count", kLines}, {"body", floodLine()}});
+        h.peer.call("/flood", {{"cid", cid}, {"count", kLines}, {"body", testsupport::chatFloodLine()}});
         if (!base::RunLoop::main().runUntil([&] { return room->lines == kLines; }, 120)) {
             state.SkipWithError("flood not delivered");
             break;
