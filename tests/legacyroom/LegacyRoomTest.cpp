@@ -272,8 +272,9 @@ TEST_F(LegacyRoomTest, TwentyAppearanceCyclesLeaveOneOfEach) {
     EXPECT_EQ(base::NotificationCenter::defaultCenter().observerCount(legacyroom::kClosePlayViewController), 1u);
     EXPECT_EQ(nc.observerCount(ui::KeyboardWillChangeFrameNotification), keyboardObservers + 1);
     ASSERT_TRUE(waitFor([&] { return peer_->openConnections("connector") == 1 && net::WebSocket::liveConnections() == 1; }));
-    // One-shot timers running at the first count may have ended since; none may have piled up.
-    EXPECT_LE(base::RunLoop::main().activeTimerCount(), timersWithRoom) << "one countdown, one of every timer";
+    // A one-shot timer of the chat or the overlay may be running at either count; twenty cycles that each left a
+    // timer behind would show twenty more.
+    EXPECT_LE(base::RunLoop::main().activeTimerCount(), timersWithRoom + 1) << "one countdown, one of every timer";
 
     std::weak_ptr<PlayerViewController> weak = vc;
     std::weak_ptr<base::Timer> countdown = vc->allTimers;
