@@ -14,6 +14,7 @@
 #include "RtmpLivePushSDK/livecore/rtmp/AACPacketizer.h"
 #include "RtmpLivePushSDK/livecore/rtmp/H264Packetizer.h"
 #include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
+#include "RtmpLivePushSDK/livecore/transforms/FrameQueue.h"
 #include "RtmpLivePushSDK/livecore/transforms/Transforms.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Log.h"
@@ -34,6 +35,8 @@ struct LiveSimpleSession::Graph {
     std::shared_ptr<Split> videoSplit;
     std::shared_ptr<simpleApi::PixelBufferOutput> pbOutput;
     std::shared_ptr<ITransform> h264Encoder, aacEncoder;
+    // Between the mixer's split and the H.264 encoder while publishing.
+    std::shared_ptr<FrameQueue> h264Queue;
     std::shared_ptr<Split> h264Split, aacSplit;
     std::shared_ptr<ITransform> h264Packetizer, aacPacketizer;
     std::shared_ptr<IOutputSession> outputSession;
@@ -303,17 +306,21 @@ void LiveSimpleSession::addEncodersAndPacketizers() {
     aacSplit->setOutput(aacPacketizer);
     h264Packetizer->setOutput(output);
     aacPacketizer->setOutput(output);
+    // Encoding and sending a frame run beside the mixing of the next one; a backlog drops its oldest frame.
+    auto h264Queue = std::make_shared<FrameQueue>(kVideoEncodeQueueLabel, kVideoEncodeBacklog);
+    h264Queue->setOutput(h264);
     {
         std::lock_guard<std::mutex> lk(g.mu);
         g.aacEncoder = aac;
         g.h264Encoder = h264;
+        g.h264Queue = h264Queue;
         g.aacSplit = aacSplit;
         g.h264Split = h264Split;
         g.h264Packetizer = h264Packetizer;
         g.aacPacketizer = aacPacketizer;
     }
     audioMixer->setOutput(aac);
-    videoSplit->setOutput(h264);
+    videoSplit->setOutput(h264Queue);
 }
 
 void LiveSimpleSession::endRtmpSession() { runOnGraphQueue([this] { endOnGraphQueue(); }); }
@@ -328,9 +335,11 @@ void LiveSimpleSession::endOnGraphQueue() {
     if (!output) return;
     output->setEndFlag(1);
     std::shared_ptr<ITransform> h264, aac, h264p, aacp;
+    std::shared_ptr<FrameQueue> h264Queue;
     std::shared_ptr<Split> videoSplit;
     {
         std::lock_guard<std::mutex> lk(g.mu);
+        h264Queue = std::move(g.h264Queue);
         h264p = std::move(g.h264Packetizer);
         aacp = std::move(g.aacPacketizer);
         h264 = std::move(g.h264Encoder);
@@ -338,9 +347,14 @@ void LiveSimpleSession::endOnGraphQueue() {
         videoSplit = g.videoSplit;
         g.outputSession.reset();
     }
+    // No frame reaches the encoder after this: the one being encoded finishes, those waiting are dropped.
+    if (h264Queue) {
+        if (videoSplit) videoSplit->detachOutput(h264Queue);
+        h264Queue->stop();
+        h264Queue.reset();
+    }
     h264p.reset();
     aacp.reset();
-    if (videoSplit && h264) videoSplit->detachOutput(h264);
     h264.reset();
     aac.reset();
     output.reset();

@@ -128,6 +128,10 @@ public:
     void setDelegate(LiveSimpleSessionDelegate* delegate) { delegate_.store(delegate); }
     LiveSimpleSessionDelegate* delegate() const { return delegate_.load(); }
 
+    // The queue the H.264 encoding of a publish runs on, and how many mixed frames may wait for it.
+    static constexpr const char* kVideoEncodeQueueLabel = "com.livecore.h264.encode";
+    static constexpr size_t kVideoEncodeBacklog = 2;
+
     // The registration name a filter code selects.
     static const char* filterName(int code);
     // 2000 / fps in whole milliseconds (0 when fps is 0).

@@ -125,8 +125,12 @@ void GLTexture::refresh() {
     if (gen == uploaded_) return;
     glBindTexture(GL_TEXTURE_2D, name_);
     if (output_) {
-        // Rendered into, so it needs a renderable format; read-back converts to BGRA.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Rendered into and read back as BGRA: stored so, the read-back is a plain copy (and the rasteriser writes
+        // the order the buffer keeps). Whoever renders into it falls back to RGBA where BGRA cannot be a target.
+        if (format_ == GL_BGRA_EXT)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width_, height_, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         uploaded_ = 0;
         return;
     }
@@ -146,17 +150,21 @@ void GLTexture::refresh() {
     uploaded_ = gen;
 }
 
-void GLTexture::readBack() {
-    if (!buffer_) return;
+void GLTexture::readBack() { readBack(buffer_); }
+
+void GLTexture::readBack(PixelBuffer* into) {
+    if (!into || into->width() != width_ || into->height() != height_ ||
+        into->pixelFormatType() != kPixelFormat32BGRA)
+        return;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    auto* base = static_cast<uint8_t*>(buffer_->baseAddress());
-    if (buffer_->bytesPerRow() == size_t(width_) * 4) {
+    auto* base = static_cast<uint8_t*>(into->baseAddress());
+    if (into->bytesPerRow() == size_t(width_) * 4) {
         glReadPixels(0, 0, width_, height_, GL_BGRA_EXT, GL_UNSIGNED_BYTE, base);
     } else {
         for (int y = 0; y < height_; ++y)
-            glReadPixels(0, y, width_, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE, base + y * buffer_->bytesPerRow());
+            glReadPixels(0, y, width_, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE, base + y * into->bytesPerRow());
     }
-    buffer_->markWritten();
+    into->markWritten();
 }
 
 std::unique_ptr<GLTexture> GLTextureCache::createTextureFromImage(PixelBuffer* buffer, unsigned internalFormat,

@@ -65,6 +65,8 @@ public:
     void refresh();
     // Reads the framebuffer currently bound into the buffer (context current) and bumps its generation.
     void readBack();
+    // The same into another buffer of the texture's size and format (its own buffer stays as it was).
+    void readBack(PixelBuffer* into);
 
 private:
     friend class GLTextureCache;

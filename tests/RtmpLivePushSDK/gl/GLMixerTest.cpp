@@ -198,6 +198,81 @@ TEST_F(GLMixer, SourceWithoutFilterIsNotDrawnAndWrongMetadataIsDropped) {
     EXPECT_TRUE(log.contains("not a video layer"));
 }
 
+// Keeps every frame handed on, with a copy of its pixels as they were on arrival.
+class HoldingSink : public IOutput {
+public:
+    ~HoldingSink() override {
+        for (auto& h : held_) media::PixelBuffer::release(h.buffer);
+    }
+    void pushBuffer(const uint8_t* data, size_t, IMetadata&) override {
+        auto* pb = reinterpret_cast<media::PixelBuffer*>(const_cast<uint8_t*>(data));
+        const auto* base = static_cast<const uint8_t*>(pb->baseAddress());
+        std::lock_guard<std::mutex> lk(mu_);
+        held_.push_back({media::PixelBuffer::retain(pb), std::vector<uint8_t>(base, base + pb->dataSize())});
+        cv_.notify_all();
+    }
+    bool waitCount(size_t n) {
+        std::unique_lock<std::mutex> lk(mu_);
+        return cv_.wait_for(lk, std::chrono::seconds(10), [&] { return held_.size() >= n; });
+    }
+    // Frames whose pixels changed after they were handed on.
+    int drawnOver() {
+        std::lock_guard<std::mutex> lk(mu_);
+        int n = 0;
+        for (auto& h : held_)
+            n += std::memcmp(h.buffer->baseAddress(), h.onArrival.data(), h.onArrival.size()) != 0;
+        return n;
+    }
+
+private:
+    struct Held {
+        media::PixelBuffer* buffer;
+        std::vector<uint8_t> onArrival;
+    };
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<Held> held_;
+};
+
+TEST_F(GLMixer, AFrameStillHeldDownstreamIsNeverDrawnOver) {
+    // An encoder working behind the mixer keeps the frames it has not encoded yet.
+    auto holder = std::make_shared<HoldingSink>();
+    mixer_->setOutput(holder);
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    std::vector<uint8_t> other(pixels_.rbegin(), pixels_.rend());
+    for (int round = 0; round < 4; ++round) {
+        const auto& picture = round % 2 ? other : pixels_;
+        source_->pushPixels(picture.data(), picture.size());
+        ASSERT_TRUE(holder->waitCount(size_t(3 * (round + 1))));
+    }
+    EXPECT_EQ(holder->drawnOver(), 0);
+    mixer_.reset();  // the held frames outlive the mixer
+    EXPECT_EQ(holder->drawnOver(), 0);
+}
+
+TEST_F(GLMixer, OneTexelPerPixelIsExactAndAScaledSourceStillBlends) {
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    source_->pushPixels(pixels_.data(), pixels_.size());
+    ASSERT_TRUE(waitFrames(3));
+    // Each pixel is its source pixel, byte for byte.
+    for (int x = 0; x < kW; ++x)
+        EXPECT_NEAR(sink_->at(x, 0).r, std::lround(kColours[x].r * 255) / 255., 0.5 / 255) << "column " << x;
+
+    // 2 x 1, black then white, stretched over the 8 x 2 frame: texel centres at columns 1.5 and 5.5.
+    mixer_->unregisterSource(source_);
+    auto small = std::make_shared<Apple::PixelBufferSource>(2, 1, media::kPixelFormat32BGRA);
+    small->setOutput(mixer_);
+    const uint8_t bw[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    small->pushPixels(bw, sizeof bw);
+    ASSERT_TRUE(waitFrames(3));
+    // Sampled linearly between the two texels: column 3 lies 3/8 of the way from black to white.
+    EXPECT_NEAR(sink_->at(0, 0).r, 0, 0.5 / 255);
+    EXPECT_NEAR(sink_->at(3, 0).r, 0.375, 3 / 255.);
+    EXPECT_NEAR(sink_->at(7, 0).r, 1, 0.5 / 255);
+}
+
 TEST(GLMixerNoContext, ReportsOnStandardErrorAndHandsNothingOn) {
     media::GLContext::refuseContextsForTesting(true);
     testing::internal::CaptureStderr();

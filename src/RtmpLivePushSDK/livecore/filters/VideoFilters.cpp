@@ -108,6 +108,17 @@ void ShaderVideoFilter::bind() {
     didBind();
 }
 
+bool ShaderVideoFilter::readsSourceAtItsPixel() {
+    if (perPixel_ < 0) {
+        // Fisheye bends the coordinate and beauty reads neighbours; antique's curve is a texture of its own.
+        const std::string n = name();
+        perPixel_ = n == BasicVideoFilterBGRA::kName || n == BasicVideoFilterBGRAinYUVAout::kName ||
+                    n == GrayscaleVideoFilter::kName || n == InvertColorsVideoFilter::kName ||
+                    n == SepiaVideoFilter::kName || n == AntiqueVideoFilter::kName;
+    }
+    return perPixel_ == 1;
+}
+
 // ---- the family ----
 
 #define LIVECORE_BASIC_NAMES(Class) \

@@ -23,6 +23,9 @@ public:
     glm::mat4 matrix{1.f};
     glm::vec2 dimensions{1.f, 1.f};
     unsigned program() const { return program_; }
+    // True when the fragment stage reads the source image once, at the pixel's own texture coordinate. Drawn one
+    // texel per pixel, nearest sampling then gives exactly what linear sampling would, for far less rasterising.
+    bool readsSourceAtItsPixel();
 
     struct Names {
         const char* matrix;
@@ -45,6 +48,7 @@ private:
     int positionLocation_ = -1, texCoordLocation_ = -1;
     bool initialized_ = false;
     bool bound_ = false;
+    int perPixel_ = -1;  // readsSourceAtItsPixel, once known
 };
 
 #define LIVECORE_FILTER(Class, Name)                                   \

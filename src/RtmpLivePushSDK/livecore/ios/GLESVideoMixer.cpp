@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -15,6 +16,16 @@ namespace livecore::iOS {
 
 namespace {
 constexpr float kQuad[24] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+
+// The quad lands on the frame one texel per pixel: an axis-aligned scale of exactly +-1 (mirroring allowed), no
+// shift, and a texture of the frame's size. Pixel centres then fall on texel centres.
+bool texelPerPixel(const glm::mat4& m, int textureWidth, int textureHeight, int frameWidth, int frameHeight) {
+    constexpr float kEps = 1e-6f;
+    auto is = [&](float v, float want) { return std::abs(v - want) <= kEps; };
+    return textureWidth == frameWidth && textureHeight == frameHeight && is(std::abs(m[0][0]), 1.f) &&
+           is(std::abs(m[1][1]), 1.f) && is(m[0][1], 0.f) && is(m[1][0], 0.f) && is(m[3][0], 0.f) &&
+           is(m[3][1], 0.f) && is(m[0][3], 0.f) && is(m[1][3], 0.f) && is(m[3][3], 1.f);
+}
 
 void setTextureParameters() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -66,8 +77,13 @@ void GLESVideoMixer::setupGL(const ContextCallback& callback) {
     media::ScopedGLContext current(nullptr);
     media::GLContext::setCurrent(glContext_.get());
     if (callback) callback(glContext_.get());
-    for (auto*& b : outputBuffers_)
-        b = pixelBufferPool_ ? pixelBufferPool_->create() : media::PixelBuffer::create(frameWidth_, frameHeight_);
+    framePool_ = pixelBufferPool_ && pixelBufferPool_->width() == frameWidth_ &&
+                         pixelBufferPool_->height() == frameHeight_
+                     ? pixelBufferPool_
+                     : std::make_shared<media::PixelBufferPool>(frameWidth_, frameHeight_);
+    for (auto*& b : outputBuffers_) b = framePool_->create();
+    // Before the first mix has drawn anything, the first slot hands on an empty picture.
+    lastDrawn_ = media::PixelBuffer::retain(outputBuffers_[1]);
     textureCache_ = std::make_unique<media::GLTextureCache>(glContext_.get());
     glGenFramebuffers(2, framebuffers_);
     media::glObjectCountAdd(2);
@@ -79,6 +95,12 @@ void GLESVideoMixer::setupGL(const ContextCallback& callback) {
         setTextureParameters();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTextures_[i]->name(), 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // No BGRA render target here: RGBA, and the read-back converts.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frameWidth_, frameHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTextures_[i]->name(),
+                                   0);
+        }
     }
     glGenBuffers(1, &vertexBuffer_);
     media::glObjectCountAdd(1);
@@ -114,6 +136,9 @@ void GLESVideoMixer::teardownGL() {
         media::PixelBuffer::release(b);
         b = nullptr;
     }
+    media::PixelBuffer::release(lastDrawn_);
+    lastDrawn_ = nullptr;
+    framePool_.reset();
     // The filters' programs go with the context that made them.
     filterFactory_.reset();
     textureCache_.reset();
@@ -368,21 +393,31 @@ void GLESVideoMixer::mix(int fb, TimePoint slot) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
         if (d.filter && d.texture) {
+            bool nearest = false;
             if (auto* sf = dynamic_cast<filters::ShaderVideoFilter*>(d.filter)) {
                 sf->matrix = d.matrix;
                 sf->dimensions = {2.f / float(frameWidth_), 2.f / float(frameHeight_)};
+                const media::PixelBuffer* pb = d.texture->buffer();
+                nearest = pb && sf->readsSourceAtItsPixel() &&
+                          texelPerPixel(d.matrix, pb->width(), pb->height(), frameWidth_, frameHeight_);
             }
             d.texture->refresh();
             d.filter->bind();
             glBindTexture(GL_TEXTURE_2D, d.texture->name());
+            const GLint sampling = nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
             glDrawArrays(GL_TRIANGLES, 0, 6);
         }
         if (d.blend) glDisable(GL_BLEND);
     }
     if (previous) previous->unbind();
     glFlush();
-    // What was drawn becomes the output buffer's pixels.
-    outputTextures_[fb]->readBack();
+    // What was drawn becomes a buffer's pixels; it is handed on at the next slot.
+    media::PixelBuffer* drawn = framePool_->create();
+    if (drawn) outputTextures_[fb]->readBack(drawn);
+    media::PixelBufferPtr handed(lastDrawn_);
+    lastDrawn_ = drawn ? drawn : media::PixelBuffer::retain(handed.get());
     draws.clear();
 
     std::shared_ptr<IOutput> out;
@@ -398,8 +433,8 @@ void GLESVideoMixer::mix(int fb, TimePoint slot) {
         }
         const double ms = double(std::chrono::duration_cast<std::chrono::nanoseconds>(slot - origin).count() / 1000000);
         VideoFrameMetadata md(ms, ms);
-        media::PixelBuffer* handed = outputBuffers_[1 - fb];
-        out->pushBuffer(reinterpret_cast<const uint8_t*>(handed), sizeof(handed), md);
+        media::PixelBuffer* frame = handed.get();
+        out->pushBuffer(reinterpret_cast<const uint8_t*>(frame), sizeof(frame), md);
         framesOut_.fetch_add(1);
     }
     mixInFlight_.store(false);

@@ -106,6 +106,10 @@ private:
     std::condition_variable cond_;
     std::shared_ptr<media::PixelBufferPool> pixelBufferPool_;
     media::PixelBuffer* outputBuffers_[2] = {nullptr, nullptr};
+    // Each mix reads its picture back into a buffer of its own from this pool, so a frame still held downstream
+    // (waiting for the encoder, shown by the preview) is never drawn over; the pool recycles released ones.
+    std::shared_ptr<media::PixelBufferPool> framePool_;
+    media::PixelBuffer* lastDrawn_ = nullptr;  // composite queue
     std::unique_ptr<media::GLTextureCache> textureCache_;
     std::unique_ptr<media::GLTexture> outputTextures_[2];
     GLESObjCCallback lifecycleObserver_;
