@@ -189,7 +189,7 @@ void ChangeInfoViewController::didFinishPickingMediaWithInfo(kits::ImagePickerCo
     auto bytes = media::ImageCodec::encodeJPEG(scaled, 100);
     if (!bytes.empty()) {
         imageData = std::move(bytes);
-        if (iconImageView) iconImageView->setImage(ui::Image{"avatar-picked", {kAvatarSide, kAvatarSide}, "", {}});
+        if (iconImageView) iconImageView->setImage(ui::Image{"avatar-picked", {kAvatarSide, kAvatarSide}, "", {}, ""});
     }
     picker.dismissViewControllerAnimated(true);
 }

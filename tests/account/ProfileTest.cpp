@@ -44,6 +44,19 @@ TEST_F(ProfileTest, MobileMask)
     EXPECT_EQ(ChangeInfoViewController::maskedMobile("138000000012"), "138****00012");
 }
 
+TEST(ChangeInfoViewControllerTest, GetToIntCountsGb18030Bytes)
+{
+    const struct {
+        const char* text;
+        long bytes;
+    } cases[] = {
+        {"", 0},           {"zeririro", 8}, {"12 34", 5},      // empty, ASCII: a byte each
+        {"中文", 4},       {"主播，好！", 10},                   // Chinese and full-width marks: two
+        {"zeririro的小号", 14}, {"a😀", 5},                      // mixed; outside the BMP: four
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChangeInfoViewController::getToInt(c.text), c.bytes) << c.text;
+}
+
 TEST_F(ProfileTest, RowsShowTheSession)
 {
     auto profile = openProfile();
