@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace sandbox {
@@ -92,7 +93,8 @@ V listed(const Req& req, const V& r)
     for (const char* k : {"cid", "id", "uid", "channel", "gid", "gname", "username", "views", "is_live"})
         if (r.contains(k)) e[k] = r[k];
     e["nickname"] = text(r, "username");
-    e["img"] = picture(req, "cover", cid);
+    // A crowd's rooms share one cover, so a thousand of them cost one picture.
+    e["img"] = picture(req, "cover", r.contains("cover") ? text(r, "cover") : cid);
     e["image"] = e["img"];
     e["head_img"] = picture(req, "avatar", text(r, "uid"));
     e["screenType"] = base::intValue(base::member(r, "screenType"));
@@ -150,6 +152,36 @@ void sendWithPages(Res& res, const V& data, int totalPages)
     sendJson(res, body);
 }
 
+// First room id of a crowd (far above every seeded room).
+constexpr int kCrowdBase = 60001;
+
+// Replaces the crowd with `count` live rooms of game `gid` (count 0: no crowd). Paging tests list a thousand rooms.
+void setCrowd(SandboxState& state, const std::string& gid, int count)
+{
+    std::vector<std::string> gone;
+    for (auto& [cid, r] : state.rooms.items())
+        if (r.contains("crowd")) gone.push_back(cid);
+    for (const auto& cid : gone) state.rooms.erase(cid);
+    V base = state.rooms.value("3002", V::object());
+    for (int i = 0; i < count; ++i) {
+        V r = base;
+        std::string id = std::to_string(kCrowdBase + i);
+        r["cid"] = id;
+        r["id"] = id;
+        r["uid"] = std::to_string(kCrowdBase + 100000 + i);
+        r["channel"] = "人山人海" + std::to_string(i + 1);
+        r["gid"] = gid;
+        r["gname"] = gameName(gid);
+        r["username"] = "路人" + std::to_string(i + 1);
+        r["views"] = "1";
+        r["is_live"] = "1";
+        r["screenType"] = "0";
+        r["cover"] = std::to_string(kCrowdBase);
+        r["crowd"] = true;
+        state.rooms[id] = r;
+    }
+}
+
 } // namespace
 
 void registerDiscoveryRoutes(httplib::Server& s, SandboxState& state) {
@@ -190,6 +222,19 @@ void registerDiscoveryRoutes(httplib::Server& s, SandboxState& state) {
             h(req, res);
         };
     };
+
+    // Control route (unsigned, never called by the client): `count` more live rooms of game `gid` (default
+    // "23"), replacing an earlier crowd; count 0 removes it.
+    s.Get("/sandbox/discovery/crowd", locked([&state](const Req& req, Res& res) {
+        std::string gid = req.has_param("gid") ? req.get_param_value("gid") : "23";
+        int count = std::atoi(req.get_param_value("count").c_str());
+        if (count < 0 || count > 100000) {
+            res.status = 400;
+            return sendJson(res, V{{"error", "count is 0 to 100000"}});
+        }
+        setCrowd(state, gid, count);
+        sendJson(res, V{{"gid", gid}, {"count", count}});
+    }));
 
     s.Get(R"(/uploads/discovery/[a-z]+/[0-9]+\.png)", [](const Req&, Res& res) {
         res.set_content(std::string(reinterpret_cast<const char*>(kPicture), sizeof kPicture), "image/png");

@@ -140,7 +140,7 @@ void LiveRemindController::prepareData()
     paging_.currentPage = 1;
     std::weak_ptr<LiveRemindController> weak = std::static_pointer_cast<LiveRemindController>(shared_from_this());
     auto header = kits::RefreshHeader::attach(*tableView(), [weak] {
-        if (auto s = weak.lock()) s->load(s->paging_.reload());
+        if (auto s = weak.lock()) s->load(s->paging_.reload(kits::RefreshFooter::of(*s->tableView()).get()));
     });
     auto footer = kits::RefreshFooter::attach(*tableView(), [weak] {
         if (auto s = weak.lock()) s->load(s->paging_.nextPage());
@@ -164,10 +164,9 @@ void LiveRemindController::load(PagedList::Ticket ticket)
             auto rows = ModelLiveRemind::parseJsonWithDictionary(reply);
             if (ticket.page == 1) s->messages_ = std::move(rows);
             else s->messages_.insert(s->messages_.end(), rows.begin(), rows.end());
-            PagedList::applyPages(footer.get(), ticket, pages);
+            s->paging_.applyPages(footer.get(), ticket, pages);
         } else {
-            s->paging_.failed(ticket);
-            PagedList::endFailedPage(footer.get(), ticket);
+            s->paging_.failed(ticket, footer.get());
         }
         s->tableView_->reloadData();
         if (auto header = kits::RefreshHeader::of(*s->tableView_)) header->endRefreshing();

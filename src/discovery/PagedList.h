@@ -18,23 +18,28 @@ public:
 
     int currentPage = 1;
 
-    // A pull-down: page 1 of a new load.
-    Ticket reload();
+    // A pull-down: page 1 of a new load. A next page still on its way is given up (its reply will be dropped), so
+    // the pull-up control stops refreshing; it stays hidden until page 1 answers, as there is nothing to continue.
+    Ticket reload(kits::RefreshFooter* footer = nullptr);
     // A pull-up: the next page of the current load.
     Ticket nextPage();
     // The page the counter is on, in the current load.
     Ticket current() const { return {currentPage, load_}; }
     // False for a reply whose load a newer page-1 load replaced.
     bool isCurrent(const Ticket& t) const { return t.load == load_; }
-    // A failed next page: the counter goes back so the same page can be asked for again.
-    void failed(const Ticket& t);
+    // A failed page: a next page gives its page back so it can be asked for again and ends the pull-up control's
+    // refreshing; a failed page 1 shows the control again as it was before the pull-down.
+    void failed(const Ticket& t, kits::RefreshFooter* footer = nullptr);
 
     // The pull-up control after a good reply that reports `pages` pages: page 1 with two or more pages shows
-    // it, reset; a later page puts it into no-more-data on the last page, else ends its refreshing.
-    static void applyPages(kits::RefreshFooter* footer, const Ticket& t, long long pages);
-    // A failed next page ends the pull-up control's refreshing so it can be pulled again.
-    static void endFailedPage(kits::RefreshFooter* footer, const Ticket& t);
+    // it, reset (with fewer it is as before the pull-down); a later page puts it into no-more-data on the last
+    // page, else ends its refreshing.
+    void applyPages(kits::RefreshFooter* footer, const Ticket& t, long long pages);
+    // Page 1 answered: the pull-up control is shown again if it was before the pull-down.
+    void restoreFooter(kits::RefreshFooter* footer, const Ticket& t);
 
 private:
     unsigned load_ = 0;
+    bool footerShown_ = false;
+    bool awaitingFirstPage_ = false;
 };

@@ -81,7 +81,7 @@ void QBGameListController::prepareData()
     } else {
         navTitle()->setText(mode() == Mode::Subscriptions ? "我的订阅" : titleName_);
         header = kits::RefreshHeader::attach(*grid, [weak] {
-            if (auto s = weak.lock()) s->loadPage(s->paging_.reload());
+            if (auto s = weak.lock()) s->loadPage(s->paging_.reload(kits::RefreshFooter::of(*s->collectionView()).get()));
         });
         auto footer = kits::RefreshFooter::attach(*grid, [weak] {
             if (auto s = weak.lock()) s->loadPage(s->paging_.nextPage());
@@ -157,10 +157,9 @@ void QBGameListController::handlePage(const PagedList::Ticket& ticket, const bas
         else listArray_.insert(listArray_.end(), list.begin(), list.end());
         // Page 1 shows the control only for more than one page.
         if (ticket.page == 1 && pages <= 1) pages = 0;
-        PagedList::applyPages(footer.get(), ticket, pages);
+        paging_.applyPages(footer.get(), ticket, pages);
     } else {
-        paging_.failed(ticket);
-        PagedList::endFailedPage(footer.get(), ticket);
+        paging_.failed(ticket, footer.get());
     }
     collectionView_->reloadData();
     if (auto header = kits::RefreshHeader::of(*collectionView_)) header->endRefreshing();

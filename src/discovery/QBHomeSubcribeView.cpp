@@ -45,7 +45,7 @@ void QBHomeSubcribeView::setUp()
 
     std::weak_ptr<QBHomeSubcribeView> weak = std::static_pointer_cast<QBHomeSubcribeView>(shared_from_this());
     auto header = kits::RefreshHeader::attach(*collectionView_, [weak] {
-        if (auto self = weak.lock()) self->request(self->paging_.reload());
+        if (auto self = weak.lock()) self->request(self->paging_.reload(kits::RefreshFooter::of(*self->collectionView_).get()));
     });
     auto footer = kits::RefreshFooter::attach(*collectionView_, [weak] {
         if (auto self = weak.lock()) self->request(self->paging_.nextPage());
@@ -79,10 +79,9 @@ void QBHomeSubcribeView::request(PagedList::Ticket ticket)
             } else {
                 self->listArray_.insert(self->listArray_.end(), entries.begin(), entries.end());
             }
-            PagedList::applyPages(footer.get(), ticket, pages);
+            self->paging_.applyPages(footer.get(), ticket, pages);
         } else {
-            self->paging_.failed(ticket);
-            PagedList::endFailedPage(footer.get(), ticket);
+            self->paging_.failed(ticket, footer.get());
         }
         self->collectionView_->reloadData();
         if (auto header = kits::RefreshHeader::of(*self->collectionView_)) header->endRefreshing();

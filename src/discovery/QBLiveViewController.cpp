@@ -107,7 +107,7 @@ void QBLiveViewController::prepareData()
 {
     std::weak_ptr<QBLiveViewController> weak = std::static_pointer_cast<QBLiveViewController>(shared_from_this());
     auto header = kits::RefreshHeader::attach(*collectionView_, [weak] {
-        if (auto s = weak.lock()) s->load(s->paging_.reload());
+        if (auto s = weak.lock()) s->load(s->paging_.reload(kits::RefreshFooter::of(*s->collectionView_).get()));
     });
     auto footer = kits::RefreshFooter::attach(*collectionView_, [weak] {
         if (auto s = weak.lock()) s->load(s->paging_.nextPage());
@@ -142,8 +142,7 @@ void QBLiveViewController::load(PagedList::Ticket ticket)
                 else footer->endRefreshingWithNoMoreData();
             }
         } else {
-            keep->paging_.failed(ticket);
-            PagedList::endFailedPage(footer.get(), ticket);
+            keep->paging_.failed(ticket, footer.get());
         }
         keep->collectionView_->reloadData();
         if (auto header = kits::RefreshHeader::of(*keep->collectionView_)) header->endRefreshing();

@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppRegistry.h"
 #include "app/KWNavigationController.h"
+#include "discovery/QBGameListController.h"
 #include "platform/kits/RefreshControl.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
@@ -15,6 +16,14 @@
 
 #include <string>
 #include <vector>
+
+// The room ids of a list's entries, in its order.
+template <class List> std::vector<std::string> ids(const List& list)
+{
+    std::vector<std::string> out;
+    for (auto& e : list) out.push_back(e->roomId().value_or(""));
+    return out;
+}
 
 struct OpenedRoom {
     std::string screen;  // AppScreen name
@@ -45,6 +54,15 @@ protected:
         nav = std::make_shared<ui::NavigationController>(screen);
         window = ui::testing::showInKeyWindow(nav);
         return screen;
+    }
+    // A game's room list shown and its first page loaded.
+    std::shared_ptr<QBGameListController> showGameList(const std::string& gid, const std::string& title) {
+        auto list = std::make_shared<QBGameListController>();
+        list->setGid(gid);
+        list->setTitleName(title);
+        show(list);
+        EXPECT_TRUE(loaded(*list->collectionView()));
+        return list;
     }
     void settle(double seconds = 0.3) { base::RunLoop::main().runUntil([] { return false; }, seconds); }
     // Waits until the grid's pull-down control has stopped.

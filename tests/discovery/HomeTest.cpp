@@ -216,6 +216,54 @@ TEST_F(HomeTest, RecommendPageSectionsAndTaps) {
     EXPECT_EQ(pushed->gid(), "17");
 }
 
+TEST_F(HomeTest, CarouselTurnsOnItsOwnAndATapOpensTheBannerShown) {
+    useVirtualClock();
+    auto home = open();
+    auto carousel = home->recommandView->scrollView;
+    ASSERT_EQ(carousel->imageURLStringsGroup().size(), 3u);
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    // Every five seconds the next banner, endlessly, its caption with it.
+    advance(4.9);
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    advance(0.2);
+    EXPECT_EQ(carousel->currentIndex(), 1);
+    auto caption = [&] { return carousel->titleLabel()->text(); };
+    EXPECT_NE(caption().find("ZeririRO赛事专题"), std::string::npos);
+    advance(5);
+    EXPECT_EQ(carousel->currentIndex(), 2);
+    advance(5);
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    EXPECT_NE(caption().find(home->recommandView->bannerTitles[0]), std::string::npos);
+    // A finger on the banner shown opens what it stands for: here the phone live in portrait.
+    advance(10);
+    ASSERT_EQ(carousel->currentIndex(), 2);
+    ASSERT_TRUE(ui::testing::tap(carousel.get()));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].screen, AppScreen::PhoneLiveRoom);
+    EXPECT_EQ(opened[0].cid, "3130");
+    EXPECT_FALSE(opened[0].landscape);
+}
+
+TEST_F(HomeTest, HotStripTapOpensThatRoom) {
+    auto home = open();
+    auto strip = home->recommandView->hotView->hotCollectionView;
+    ASSERT_GE(home->recommandView->hotliveArray.size(), 2u);
+    std::string cid = home->recommandView->hotliveArray[1]->roomId().value_or("");
+    strip->layoutIfNeeded();
+    // On cellular data the question comes first; "确定" opens the card tapped, in a navigation stack of its own.
+    isCellularNetwork = true;
+    auto card = static_cast<ui::CollectionView&>(*strip).cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(ui::testing::tap(card.get()));
+    ASSERT_TRUE(alertShown(roomopening::kCellularMessage));
+    EXPECT_TRUE(opened.empty());
+    ui::testing::pressAlertButton("确定");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].screen, AppScreen::StreamRoom);
+    EXPECT_EQ(opened[0].cid, cid);
+    EXPECT_EQ(presentedClass(), "KWNavigationController");
+}
+
 TEST_F(HomeTest, WebBannerAsksOnCellularThenOpensThePage) {
     auto home = open();
     isCellularNetwork = true;

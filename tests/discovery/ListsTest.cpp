@@ -20,13 +20,6 @@ namespace {
 
 using V = base::Value;
 
-std::vector<std::string> ids(const std::vector<std::shared_ptr<RoomListEntry>>& list)
-{
-    std::vector<std::string> out;
-    for (auto& e : list) out.push_back(e->roomId().value_or(""));
-    return out;
-}
-
 TEST(PagedListTest, RepliesKeepTheirPageAndStaleLoadsAreDropped) {
     PagedList paging;
     auto first = paging.reload();
@@ -50,25 +43,40 @@ TEST(PagedListTest, RepliesKeepTheirPageAndStaleLoadsAreDropped) {
 }
 
 TEST(PagedListTest, PullUpControlFollowsThePageCount) {
+    PagedList paging;
     auto footer = std::make_shared<kits::RefreshFooter>([] {});
     footer->setHidden(true);
-    PagedList::applyPages(footer.get(), {1, 1}, 1);
+    auto first = paging.reload(footer.get());
+    paging.applyPages(footer.get(), first, 1);
     EXPECT_TRUE(footer->isHidden());
-    PagedList::applyPages(footer.get(), {1, 1}, 3);
+    first = paging.reload(footer.get());
+    paging.applyPages(footer.get(), first, 3);
     EXPECT_FALSE(footer->isHidden());
     footer->beginRefreshing();
-    PagedList::applyPages(footer.get(), {2, 1}, 3);
+    paging.applyPages(footer.get(), paging.nextPage(), 3);
     EXPECT_EQ(footer->state(), kits::RefreshState::Idle);
     footer->beginRefreshing();
-    PagedList::applyPages(footer.get(), {3, 1}, 3);
+    paging.applyPages(footer.get(), paging.nextPage(), 3);
     EXPECT_EQ(footer->state(), kits::RefreshState::NoMoreData);
-    // A later single-page reload does not hide it again.
-    PagedList::applyPages(footer.get(), {1, 2}, 1);
+    // A pull-down hides the control until page 1 answers; a single-page reply then leaves it as it was.
+    auto again = paging.reload(footer.get());
+    EXPECT_TRUE(footer->isHidden());
+    EXPECT_FALSE(footer->pull());
+    paging.applyPages(footer.get(), again, 1);
     EXPECT_FALSE(footer->isHidden());
+    // A failed next page ends the refreshing; a pull-down gives up a next page still on its way.
     footer->resetNoMoreData();
-    footer->beginRefreshing();
-    PagedList::endFailedPage(footer.get(), {2, 2});
+    ASSERT_TRUE(footer->pull());
+    paging.failed(paging.nextPage(), footer.get());
     EXPECT_FALSE(footer->isRefreshing());
+    ASSERT_TRUE(footer->pull());
+    paging.nextPage();
+    auto replaced = paging.reload(footer.get());
+    EXPECT_FALSE(footer->isRefreshing());
+    // A failed page 1 shows the control again.
+    paging.failed(replaced, footer.get());
+    EXPECT_FALSE(footer->isHidden());
+    EXPECT_EQ(footer->state(), kits::RefreshState::Idle);
 }
 
 TEST_F(DiscoveryTest, LiveTabPagesByTheNumberOfRooms) {
@@ -99,12 +107,8 @@ TEST_F(DiscoveryTest, LiveTabPagesByTheNumberOfRooms) {
 }
 
 TEST_F(DiscoveryTest, GamePagesReachTheLastPageAndReloadFromTheFirst) {
-    auto list = std::make_shared<QBGameListController>();
-    list->setGid("23");
-    list->setTitleName("DOTA2");
-    show(list);
+    auto list = showGameList("23", "DOTA2");
     auto grid = list->collectionView();
-    ASSERT_TRUE(loaded(*grid));
     EXPECT_EQ(list->navTitle()->text(), "DOTA2");
     ASSERT_EQ(list->listArray().size(), 12u);
     auto footer = kits::RefreshFooter::of(*grid);
@@ -115,10 +119,7 @@ TEST_F(DiscoveryTest, GamePagesReachTheLastPageAndReloadFromTheFirst) {
     EXPECT_EQ(footer->state(), kits::RefreshState::NoMoreData);
     EXPECT_EQ(ids(list->listArray()).front(), "3101");
     // A game with one page keeps the pull-up control hidden.
-    auto small = std::make_shared<QBGameListController>();
-    small->setGid("20");
-    show(small);
-    ASSERT_TRUE(loaded(*small->collectionView()));
+    auto small = showGameList("20", "CS:GO");
     EXPECT_EQ(small->listArray().size(), 6u);
     EXPECT_TRUE(kits::RefreshFooter::of(*small->collectionView())->isHidden());
 }

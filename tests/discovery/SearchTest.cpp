@@ -7,7 +7,9 @@
 #include "discovery/RoomOpening.h"
 #include "platform/base/PropertyList.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
+#include "service/QuibraNetClient.h"
 
 #include <filesystem>
 #include <fstream>
@@ -121,11 +123,32 @@ TEST_F(SearchTest, ResultsShowAndSpacedTextIsSentAsTyped) {
 
 TEST_F(SearchTest, OnlyTheLatestSearchDecides) {
     auto s = open();
+    // The service answers the older search last.
+    sandbox::scriptFault(sandbox_->state(), "/channels/getSearchList", "hold");
     submit(s, "刀塔");
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }, 20));
     submit(s, "峡谷");
-    ASSERT_TRUE(waitFor([&] { return !s->resultArray().empty(); }));
-    settle(0.5);
+    ASSERT_TRUE(waitFor([&] { return s->resultArray().size() == 8; }, 20));
+    EXPECT_FALSE(s->indicatorView()->isAnimating());
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] {
+        return sandbox::heldReplies(sandbox_->state()) == 0 && QuibraNetClient::sharedClient().session().pendingCount() == 0;
+    }, 20));
+    // Its 14 rooms, its toast and its indicator change nothing.
+    ASSERT_EQ(s->resultArray().size(), 8u);
     for (auto& r : s->resultArray()) EXPECT_NE(r->channel.get<std::string>().find("峡谷"), std::string::npos);
+    EXPECT_FALSE(s->indicatorView()->isAnimating());
+    // The same happens the other way round: a newer search that fails shows its own "搜索为空".
+    sandbox::scriptFault(sandbox_->state(), "/channels/getSearchList", "hold");
+    submit(s, "竞技");
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }, 20));
+    sandbox::scriptFault(sandbox_->state(), "/channels/getSearchList", "fail");
+    submit(s, "手机直播");
+    ASSERT_TRUE(waitFor([&] { return onScreen("搜索为空"); }, 20));
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] {
+        return sandbox::heldReplies(sandbox_->state()) == 0 && QuibraNetClient::sharedClient().session().pendingCount() == 0;
+    }, 20));
     EXPECT_EQ(s->resultArray().size(), 8u);
 }
 

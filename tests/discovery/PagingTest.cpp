@@ -1,0 +1,180 @@
+// Paging against a service that really reorders and grows: a next page's reply held back until a pull-down
+// has answered, and a thousand rooms paged by scrolling the grid to its end page after page.
+#include "DiscoveryTestSupport.h"
+
+#include "discovery/QBLiveViewController.h"
+#include "discovery/RoomListEntries.h"
+#include "service/QuibraNetClient.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Every room once, in the service's order (room ids rise).
+bool inOrderOnce(const std::vector<std::string>& list)
+{
+    std::set<std::string> seen(list.begin(), list.end());
+    return seen.size() == list.size() &&
+           std::is_sorted(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+               return std::stoll(a) < std::stoll(b);
+           });
+}
+
+class PagingTest : public DiscoveryTest {
+protected:
+    sandbox::SandboxState& service() { return sandbox_->state(); }
+    // The next reply of `path` waits until released.
+    void holdNext(const std::string& path) { sandbox::scriptFault(service(), path, "hold"); }
+    bool waitHeld(int count) {
+        return waitFor([&] { return sandbox::heldReplies(service()) == count; }, 20);
+    }
+    // Lets the held reply go and waits until the client has handled it (and everything else it asked for).
+    bool releaseAndSettle() {
+        sandbox::releaseHeld(service());
+        return waitFor([&] {
+            return sandbox::heldReplies(service()) == 0 && QuibraNetClient::sharedClient().session().pendingCount() == 0;
+        }, 20);
+    }
+    static bool pageDone(kits::RefreshFooter& footer) {
+        return base::RunLoop::main().runUntil([&] { return !footer.isRefreshing(); }, 20);
+    }
+};
+
+TEST_F(PagingTest, LiveTabDropsANextPageThatAPullDownOvertook) {
+    auto live = show(std::make_shared<QBLiveViewController>());
+    auto grid = live->collectionView();
+    ASSERT_TRUE(loaded(*grid));
+    auto footer = kits::RefreshFooter::of(*grid);
+    // Page 2's reply is held by the service...
+    holdNext("/channels/channelpage");
+    ASSERT_TRUE(footer->pull());
+    ASSERT_TRUE(waitHeld(1));
+    // ...while a pull-down asks for page 1 again, which answers first.
+    ASSERT_TRUE(kits::RefreshHeader::of(*grid)->pull());
+    ASSERT_TRUE(loaded(*grid));
+    // The page given up no longer keeps the pull-up control busy.
+    EXPECT_FALSE(footer->isRefreshing());
+    ASSERT_TRUE(releaseAndSettle());
+    // The late page 2 is dropped: it belonged to the replaced list.
+    EXPECT_EQ(live->listArray().size(), 12u);
+    EXPECT_EQ(live->currentPage(), 1);
+    // The next pull-up asks for page 2 of the new list.
+    ASSERT_TRUE(footer->pull());
+    ASSERT_TRUE(pageDone(*footer));
+    EXPECT_EQ(live->currentPage(), 2);
+    EXPECT_EQ(live->listArray().size(), 24u);
+    EXPECT_TRUE(inOrderOnce(ids(live->listArray())));
+}
+
+TEST_F(PagingTest, GameListPullDownHoldsThePullUpUntilItsFirstPage) {
+    auto list = showGameList("23", "DOTA2");
+    auto grid = list->collectionView();
+    auto footer = kits::RefreshFooter::of(*grid);
+    auto header = kits::RefreshHeader::of(*grid);
+    ASSERT_TRUE(footer->pull());
+    ASSERT_TRUE(pageDone(*footer));
+    ASSERT_EQ(list->listArray().size(), 14u);
+    ASSERT_EQ(footer->state(), kits::RefreshState::NoMoreData);
+    // While the pull-down's page 1 is held, no page 2 of it can be asked for: it would land on the old list.
+    holdNext("/channels/channelpage");
+    ASSERT_TRUE(header->pull());
+    ASSERT_TRUE(waitHeld(1));
+    EXPECT_TRUE(footer->isHidden());
+    EXPECT_FALSE(footer->pull());
+    ASSERT_TRUE(releaseAndSettle());
+    EXPECT_FALSE(header->isRefreshing());
+    EXPECT_EQ(list->listArray().size(), 12u);
+    EXPECT_FALSE(footer->isHidden());
+    EXPECT_EQ(footer->state(), kits::RefreshState::Idle);
+    // A pull-down that fails keeps the list and gives the pull-up back.
+    sandbox::scriptFault(service(), "/channels/channelpage", "fail");
+    ASSERT_TRUE(header->pull());
+    ASSERT_TRUE(loaded(*grid));
+    EXPECT_EQ(list->listArray().size(), 12u);
+    EXPECT_FALSE(footer->isHidden());
+    ASSERT_TRUE(footer->pull());
+    ASSERT_TRUE(pageDone(*footer));
+    EXPECT_EQ(list->listArray().size(), 14u);
+    EXPECT_EQ(footer->state(), kits::RefreshState::NoMoreData);
+    EXPECT_TRUE(inOrderOnce(ids(list->listArray())));
+}
+
+TEST_F(PagingTest, FailedNextPageCanBePulledAgain) {
+    auto live = show(std::make_shared<QBLiveViewController>());
+    auto grid = live->collectionView();
+    ASSERT_TRUE(loaded(*grid));
+    auto footer = kits::RefreshFooter::of(*grid);
+    sandbox::scriptFault(service(), "/channels/channelpage", "fail");
+    ASSERT_TRUE(footer->pull());
+    ASSERT_TRUE(pageDone(*footer));
+    EXPECT_EQ(live->currentPage(), 1);
+    EXPECT_EQ(live->listArray().size(), 12u);
+    ASSERT_TRUE(footer->pull());
+    ASSERT_TRUE(pageDone(*footer));
+    EXPECT_EQ(live->currentPage(), 2);
+    EXPECT_EQ(live->listArray().size(), 24u);
+    EXPECT_TRUE(inOrderOnce(ids(live->listArray())));
+}
+
+// A suite of its own: its sandbox holds a thousand rooms.
+class ThousandRoomsTest : public PagingTest {
+protected:
+    static void setCrowd(const std::string& gid, int count) {
+        httplib::Client control("127.0.0.1", sandbox_->port());
+        auto res = control.Get("/sandbox/discovery/crowd?gid=" + gid + "&count=" + std::to_string(count));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200);
+    }
+};
+
+TEST_F(ThousandRoomsTest, LiveTabPagesToAThousandRoomsOnCardsThatFitTheGrid) {
+    // With the 38 seeded rooms the service lists exactly a thousand.
+    setCrowd("30", 1000 - 38);
+    auto live = show(std::make_shared<QBLiveViewController>());
+    auto grid = live->collectionView();
+    ASSERT_TRUE(loaded(*grid));
+    auto footer = kits::RefreshFooter::of(*grid);
+    // Every card ever shown, kept alive so a new card can never take a freed one's address.
+    std::set<std::shared_ptr<ui::CollectionViewCell>> cards;
+    auto look = [&] {
+        for (auto& c : grid->visibleCells()) cards.insert(c);
+    };
+    look();
+    int pages = 1;
+    while (footer->state() != kits::RefreshState::NoMoreData && pages < 100) {
+        // A screen at a time down to the end of what is loaded, then the pull-up.
+        double end = grid->maximumContentOffset().y;
+        for (double y = grid->contentOffset().y; y < end;) {
+            y = std::min(y + grid->height(), end);
+            grid->setContentOffset({0, y});
+            look();
+        }
+        ASSERT_TRUE(footer->pull()) << "after page " << pages;
+        ASSERT_TRUE(pageDone(*footer)) << "page " << pages + 1;
+        ++pages;
+        look();
+    }
+    EXPECT_EQ(pages, 84);  // 83 pages of 12 and one of 4
+    ASSERT_EQ(live->listArray().size(), 1000u);
+    EXPECT_TRUE(inOrderOnce(ids(live->listArray())));
+    EXPECT_EQ(ids(live->listArray()).back(), "60962");
+    // The last rows are on screen, drawn by reused cards.
+    grid->setContentOffset(grid->maximumContentOffset());
+    look();
+    auto last = std::dynamic_pointer_cast<QBLiveCollectionCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(999, 0)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->labChannel->text(), "人山人海962");
+    // No more cards than the rows that fit the grid, plus one row.
+    const auto& layout = grid->layout();
+    double pitch = layout.itemSize.height + layout.minimumLineSpacing;
+    size_t columns = 2;
+    size_t fit = columns * (static_cast<size_t>(std::ceil(grid->height() / pitch)) + 1);
+    EXPECT_LE(cards.size(), fit);
+    EXPECT_LE(ui::testing::findAllOf<QBLiveCollectionCell>({grid.get(), true}).size(), fit);
+}
+
+} // namespace
