@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <chrono>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -271,6 +272,38 @@ TEST_F(GLMixer, OneTexelPerPixelIsExactAndAScaledSourceStillBlends) {
     EXPECT_NEAR(sink_->at(0, 0).r, 0, 0.5 / 255);
     EXPECT_NEAR(sink_->at(3, 0).r, 0.375, 3 / 255.);
     EXPECT_NEAR(sink_->at(7, 0).r, 1, 0.5 / 255);
+}
+
+TEST_F(GLMixer, BuffersArrivingFasterThanTheyUploadGetOneTextureTheNewest) {
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    // The composite queue is held, as by a slow upload, while a camera delivers ten new buffers.
+    std::promise<void> entered, gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    auto holder = std::async(std::launch::async, [&] {
+        mixer_->runOnContext([&] {
+            entered.set_value();
+            opened.wait();
+        });
+    });
+    entered.get_future().wait();
+    const long before = mixer_->texturesCreated();
+    for (int i = 0; i < 10; ++i) {
+        media::PixelBufferPtr pb(media::PixelBuffer::create(kW, kH));
+        std::memset(pb->baseAddress(), 20 * i, pb->dataSize());
+        auto frame = std::make_shared<Apple::PixelBuffer>(pb.get(), true);
+        VideoLayerMetadata md(0);
+        md.setData<kVideoMetadataZIndex>(1);
+        md.setData<kVideoMetadataMatrix>(glm::mat4(1.f));
+        md.setData<kVideoMetadataSource>(std::weak_ptr<ISource>(source_));
+        mixer_->pushBuffer(reinterpret_cast<const uint8_t*>(&frame), sizeof frame, md);
+    }
+    gate.set_value();
+    holder.get();
+    EXPECT_EQ(mixer_->cachedBuffers(source_), 1u);
+    EXPECT_EQ(mixer_->texturesCreated() - before, 1);
+    ASSERT_TRUE(waitFrames(3));
+    EXPECT_NEAR(sink_->at(0, 0).r, 180 / 255., 0.5 / 255);
 }
 
 TEST(GLMixerNoContext, ReportsOnStandardErrorAndHandsNothingOn) {

@@ -190,48 +190,65 @@ void SourceBuffer::setBuffer(std::shared_ptr<Apple::PixelBuffer> buffer, GLESVid
     auto it = bufferCache.find(handle);
     if (latestBuffer) latestBuffer->setState(0);
     buffer->setState(3);
-    const bool isNew = it == bufferCache.end();
-    if (!isNew) {
+    const uint64_t push = ++pushes;
+    if (it != bufferCache.end()) {
+        // Seen before: visible at once, and an older buffer still waiting for its texture is of no use any more.
         latestBuffer = buffer;
         latestTexture = it->second.texture;
-    } else {
-        mixer.compositeQueue_.enqueue([&mixer, key, buffer] {
-            if (!mixer.glContext_ || !mixer.textureCache_) return;
-            media::ScopedGLContext current(mixer.glContext_.get());
-            buffer->lock(true);
-            const bool l565 = buffer->pixelFormat() == media::kPixelFormat16LE565;
-            std::shared_ptr<media::GLTexture> texture = mixer.textureCache_->createTextureFromImage(
-                buffer->cvBuffer(), l565 ? GL_RGB : GL_RGBA, buffer->width(), buffer->height(),
-                l565 ? GL_RGB : GL_BGRA_EXT, l565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE);
-            buffer->unlock(true);
-            if (!texture) return;  // the source keeps showing its previous frame
-            mixer.texturesCreated_.fetch_add(1);
-            glBindTexture(GL_TEXTURE_2D, texture->name());
-            setTextureParameters();
-            std::shared_ptr<media::GLTexture> dropped;
-            std::lock_guard<std::mutex> lk(mixer.tablesMu_);
-            auto sbIt = mixer.buffersBySource_.find(key);
-            if (sbIt == mixer.buffersBySource_.end()) {
-                dropped = std::move(texture);  // unregistered meanwhile
-                return;
-            }
+        latestPush = push;
+        waitingBuffer.reset();
+        return;
+    }
+    waitingBuffer = std::move(buffer);
+    waitingPush = push;
+    if (textureJobQueued) return;
+    textureJobQueued = true;
+    mixer.compositeQueue_.enqueue([&mixer, key] { makeTexture(mixer, key); });
+}
+
+void SourceBuffer::makeTexture(GLESVideoMixer& mixer, uint64_t key) {
+    std::shared_ptr<Apple::PixelBuffer> buffer;
+    uint64_t push = 0;
+    {
+        std::lock_guard<std::mutex> lk(mixer.tablesMu_);
+        auto sbIt = mixer.buffersBySource_.find(key);
+        if (sbIt == mixer.buffersBySource_.end()) return;
+        SourceBuffer& sb = sbIt->second;
+        sb.textureJobQueued = false;
+        buffer = std::move(sb.waitingBuffer);
+        push = sb.waitingPush;
+    }
+    if (!buffer || !mixer.glContext_ || !mixer.textureCache_) return;
+    media::ScopedGLContext current(mixer.glContext_.get());
+    buffer->lock(true);
+    const bool l565 = buffer->pixelFormat() == media::kPixelFormat16LE565;
+    std::shared_ptr<media::GLTexture> texture = mixer.textureCache_->createTextureFromImage(
+        buffer->cvBuffer(), l565 ? GL_RGB : GL_RGBA, buffer->width(), buffer->height(), l565 ? GL_RGB : GL_BGRA_EXT,
+        l565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE);
+    buffer->unlock(true);
+    if (!texture) return;  // the source keeps showing its previous frame
+    mixer.texturesCreated_.fetch_add(1);
+    glBindTexture(GL_TEXTURE_2D, texture->name());
+    setTextureParameters();
+    // Released after the lock, with the context current: temporary buffers other than the one shown.
+    std::vector<Entry> released;
+    {
+        std::lock_guard<std::mutex> lk(mixer.tablesMu_);
+        auto sbIt = mixer.buffersBySource_.find(key);
+        if (sbIt == mixer.buffersBySource_.end()) {
+            released.push_back({buffer, texture});  // unregistered meanwhile
+        } else {
             SourceBuffer& sb = sbIt->second;
             auto& entry = sb.bufferCache[buffer->cvBuffer()];
+            released.push_back({nullptr, std::move(entry.texture)});
             entry.buffer = buffer;
-            dropped = std::move(entry.texture);
             entry.texture = texture;
-            sb.latestBuffer = buffer;
-            sb.latestTexture = texture;
-        });
-    }
-    mixer.compositeQueue_.enqueue([&mixer, key, isNew] {
-        std::vector<SourceBuffer::Entry> released;  // destroyed after the lock, with the context current
-        media::ScopedGLContext current(mixer.glContext_.get());
-        {
-            std::lock_guard<std::mutex> lk(mixer.tablesMu_);
-            auto sbIt = mixer.buffersBySource_.find(key);
-            if (sbIt == mixer.buffersBySource_.end()) return;
-            SourceBuffer& sb = sbIt->second;
+            // A buffer pushed after this one and already shown stays shown.
+            if (push > sb.latestPush) {
+                sb.latestBuffer = buffer;
+                sb.latestTexture = texture;
+                sb.latestPush = push;
+            }
             media::PixelBuffer* latest = sb.latestBuffer ? sb.latestBuffer->cvBuffer() : nullptr;
             for (auto e = sb.bufferCache.begin(); e != sb.bufferCache.end();) {
                 if (e->second.buffer && e->second.buffer->isTemporary() && e->first != latest) {
@@ -242,9 +259,9 @@ void SourceBuffer::setBuffer(std::shared_ptr<Apple::PixelBuffer> buffer, GLESVid
                 }
             }
         }
-        released.clear();
-        if (isNew && mixer.textureCache_) mixer.textureCache_->flush();
-    });
+    }
+    released.clear();
+    mixer.textureCache_->flush();
 }
 
 void GLESVideoMixer::registerSource(std::shared_ptr<ISource> source, size_t) {

@@ -32,12 +32,19 @@ struct SourceBuffer {
         std::shared_ptr<Apple::PixelBuffer> buffer;
         std::shared_ptr<media::GLTexture> texture;
     };
-    // Called with the mixer's table lock held; queues the texture and clean-up jobs.
+    // Called with the mixer's table lock held. A buffer not seen before waits for its texture job; a source has at
+    // most one such job queued, which makes the texture of the newest buffer waiting when it runs. A camera
+    // delivers a new buffer every frame: one job per buffer would pile up behind a slow upload and starve the mix.
     void setBuffer(std::shared_ptr<Apple::PixelBuffer> buffer, GLESVideoMixer& mixer, uint64_t key);
+    // The texture job (composite queue, context current).
+    static void makeTexture(GLESVideoMixer& mixer, uint64_t key);
 
     std::map<media::PixelBuffer*, Entry> bufferCache;
     std::shared_ptr<Apple::PixelBuffer> latestBuffer;
     std::shared_ptr<media::GLTexture> latestTexture;
+    std::shared_ptr<Apple::PixelBuffer> waitingBuffer;  // newest buffer still without a texture
+    uint64_t pushes = 0, waitingPush = 0, latestPush = 0;
+    bool textureJobQueued = false;
     bool alphaBlend = false;
 };
 
