@@ -172,6 +172,19 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     ASSERT_TRUE(waitFor(3)) << nginx_.errorLog();
     EXPECT_EQ(recorder_->labelOf(3), "com.livecore.librtmp.send");
     publishFor(3);
+    // The preview shows the picture upright: the frame number's blocks along the top edge, the first (red) bar
+    // down to the bottom.
+    const media::PlayerFrame shown = sdk.session()->previewView()->frames().latest();
+    ASSERT_EQ(shown.width, 180);
+    ASSERT_EQ(shown.height, 320);
+    auto rgbAt = [&](int x, int y) {
+        const uint8_t* p = &shown.rgba[(size_t(y) * 180 + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto block = rgbAt(1, 1), bar = rgbAt(5, 312);
+    EXPECT_NEAR(block[0], block[2], 24) << block[0] << "," << block[1] << "," << block[2];
+    EXPECT_GT(bar[0], 180) << bar[0] << "," << bar[1] << "," << bar[2];
+    EXPECT_LT(bar[2], 70);
     sdk.disconnect();
     ASSERT_TRUE(recorder_->has(4));
     // Ending runs on the graph queue, so a start queued before it never overtakes it.

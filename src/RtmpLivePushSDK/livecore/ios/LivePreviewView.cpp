@@ -204,7 +204,10 @@ void LivePreviewView::drawSlot(int slot, bool newTexture) {
         texture_[slot]->refresh();  // the mixer rewrote the buffer since
         glBindTexture(GL_TEXTURE_2D, texture_[slot]->name());
     }
-    const glm::mat4 m = fillMatrix(buffer->width(), buffer->height(), drawableWidth_, drawableHeight_);
+    // The offscreen drawable is read from its first row up, so it is drawn upside down: the read-back then comes
+    // top row first, with no second pass to turn it over.
+    glm::mat4 m = fillMatrix(buffer->width(), buffer->height(), drawableWidth_, drawableHeight_);
+    m[1] = -m[1];
     glUniformMatrix4fv(matrixPos_, 1, GL_FALSE, glm::value_ptr(m));
     glDrawArrays(GL_TRIANGLES, 0, 6);
     media::PixelBuffer::release(buffer);
@@ -212,13 +215,9 @@ void LivePreviewView::drawSlot(int slot, bool newTexture) {
     // Present: the drawable's picture, top row first.
     scratch_.width = drawableWidth_;
     scratch_.height = drawableHeight_;
-    const size_t row = size_t(drawableWidth_) * 4;
-    std::vector<uint8_t> pixels(row * drawableHeight_);
+    scratch_.rgba.resize(size_t(drawableWidth_) * 4 * size_t(drawableHeight_));  // reused from frame to frame
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, drawableWidth_, drawableHeight_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    scratch_.rgba.resize(pixels.size());
-    for (int y = 0; y < drawableHeight_; ++y)
-        std::memcpy(&scratch_.rgba[size_t(y) * row], &pixels[size_t(drawableHeight_ - 1 - y) * row], row);
+    glReadPixels(0, 0, drawableWidth_, drawableHeight_, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.rgba.data());
     frames_.publish(scratch_);
     cache_->flush();
 }
