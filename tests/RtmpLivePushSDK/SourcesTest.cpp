@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <condition_variable>
 
@@ -80,6 +82,47 @@ TEST_F(Sources, CameraSetsTheBackCameraAtTheRateAndDeliversUprightTemporaryFrame
     EXPECT_TRUE(sink->temporary);
     EXPECT_EQ(sink->state, 2);
     EXPECT_EQ(sink->z, 1);
+}
+
+// Counts the grey square's pixels in every frame as it arrives.
+class SquareCounter : public IOutput {
+public:
+    void pushBuffer(const uint8_t* data, size_t, IMetadata&) override {
+        const auto& pb = *reinterpret_cast<const std::shared_ptr<Apple::PixelBuffer>*>(data);
+        const media::PixelBuffer* frame = pb->cvBuffer();
+        const auto* base = static_cast<const uint8_t*>(frame->baseAddress());
+        long grey = 0;
+        for (int y = 0; y < frame->height(); ++y) {
+            const uint8_t* p = base + y * frame->bytesPerRow();
+            for (int x = 0; x < frame->width(); ++x, p += 4) grey += p[0] == 0x80 && p[1] == 0x80 && p[2] == 0x80;
+        }
+        std::lock_guard<std::mutex> lk(mu);
+        counts.push_back(grey);
+        handles.insert(frame);
+        cv.notify_all();
+    }
+    bool waitFor(size_t n) {
+        std::unique_lock<std::mutex> lk(mu);
+        return cv.wait_for(lk, std::chrono::seconds(10), [&] { return counts.size() >= n; });
+    }
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<long> counts;
+    std::set<const media::PixelBuffer*> handles;
+};
+
+TEST_F(Sources, EveryCameraFrameShowsItsMovingSquareOnceWhicheverBufferItReuses) {
+    media::CaptureDevice::setFrameSize(320, 180);
+    auto camera = std::make_shared<iOS::CameraSource>();
+    auto counter = std::make_shared<SquareCounter>();
+    camera->setOutput(counter);
+    camera->setupCamera(60, false, false, nullptr, nullptr);
+    ASSERT_TRUE(counter->waitFor(12));
+    camera.reset();
+    std::lock_guard<std::mutex> lk(counter->mu);
+    // 18 x 18: a square left behind where a reused buffer showed it before would add to the count.
+    for (size_t i = 0; i < counter->counts.size(); ++i) EXPECT_EQ(counter->counts[i], 18 * 18) << "frame " << i;
+    EXPECT_LT(counter->handles.size(), counter->counts.size()) << "the pool hands buffers out again";
 }
 
 TEST_F(Sources, CameraToggleMirrorsTheFrontAndControlsLogWhatTheyCannotDo) {

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -343,7 +344,18 @@ void CaptureSession::paint(PixelBuffer* pb, int position, long index) {
     }
     auto* base = static_cast<uint8_t*>(pb->baseAddress());
     const size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(base + y * pb->bytesPerRow(), &background_[y * row], row);
+    auto was = painted_.find(pb);
+    if (was != painted_.end() && was->second.generation == pb->writeGeneration() &&
+        std::equal(std::begin(was->second.key), std::end(was->second.key), std::begin(backgroundKey_))) {
+        // The picture this buffer still holds: only the square's old place goes back to the background (the
+        // frame number's blocks are all painted again below).
+        const Painted& p = was->second;
+        for (int y = p.squareY; y < p.squareY + p.side && y < h; ++y)
+            std::memcpy(base + y * pb->bytesPerRow() + size_t(p.squareX) * 4,
+                        &background_[size_t(y) * row + size_t(p.squareX) * 4], size_t(p.side) * 4);
+    } else {
+        for (int y = 0; y < h; ++y) std::memcpy(base + y * pb->bytesPerRow(), &background_[y * row], row);
+    }
     // A grey square that moves one step per frame.
     const int side = std::max(8, std::min(w, h) / 10);
     const int sx = int((index * 8) % std::max(1, w - side)), sy = h / 2 - side / 2;
@@ -362,6 +374,12 @@ void CaptureSession::paint(PixelBuffer* pb, int position, long index) {
         }
     }
     pb->markWritten();
+    Painted& now = painted_[pb];
+    now.generation = pb->writeGeneration();
+    std::copy(std::begin(backgroundKey_), std::end(backgroundKey_), std::begin(now.key));
+    now.squareX = sx;
+    now.squareY = sy;
+    now.side = side;
 }
 
 void CaptureSession::loop(std::shared_ptr<std::atomic<bool>> released) {
@@ -381,8 +399,10 @@ void CaptureSession::loop(std::shared_ptr<std::atomic<bool>> released) {
         CaptureDevice::frameSize(w, h);
         int orientation = outputs.front()->connection()->videoOrientation();
         if (orientation == 1 || orientation == 2) std::swap(w, h);
-        if (!pool_ || pool_->width() != w || pool_->height() != h)
+        if (!pool_ || pool_->width() != w || pool_->height() != h) {
             pool_ = std::make_unique<PixelBufferPool>(w, h, kPixelFormat32BGRA, 6);
+            painted_.clear();
+        }
         PixelBuffer* pb = pool_->create();
         lk.unlock();
         if (pb) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -177,6 +178,14 @@ private:
     std::unique_ptr<PixelBufferPool> pool_;
     std::vector<uint8_t> background_;
     int backgroundKey_[3] = {0, 0, 0};
+    // What the loop last painted into each pooled buffer: a buffer that comes back unchanged needs only the moving
+    // parts painted again, not the whole picture. Loop thread only.
+    struct Painted {
+        uint64_t generation = 0;
+        int key[3] = {0, 0, 0};
+        int squareX = 0, squareY = 0, side = 0;
+    };
+    std::map<const PixelBuffer*, Painted> painted_;
 };
 
 } // namespace media
