@@ -36,7 +36,5 @@ std::vector<std::string> JSearchDatabase::readAllHistoryRecords()
 
 bool JSearchDatabase::insertOneHistoryWithRecord(const std::vector<std::string>& records)
 {
-    base::Value array = base::Value::array();
-    for (const auto& r : records) array.push_back(r);
-    return base::PropertyList::writeFile(array, historyPath());
+    return base::PropertyList::writeTexts(records, historyPath());
 }

@@ -197,13 +197,10 @@ JHistoryTableView::JHistoryTableView(const ui::Rect& frame) : ui::TableView(fram
 
 void JHistoryTableView::addOneHistoryRecordWithString(const std::string& text)
 {
+    // One pass over the table for the move, however long the history grew.
     auto it = std::remove(historyArray_.begin(), historyArray_.end(), text);
-    if (it != historyArray_.end()) {
-        historyArray_.erase(it, historyArray_.end());
-        reloadData();
-    }
+    historyArray_.erase(it, historyArray_.end());
     historyArray_.insert(historyArray_.begin(), text);
-    insertRowsAtIndexPaths({ui::IndexPath::forRow(0, 0)}, ui::TableViewRowAnimation::Right);
     reloadData();
     JSearchDatabase::share().insertOneHistoryWithRecord(historyArray_);
 }

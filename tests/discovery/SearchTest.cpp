@@ -75,6 +75,10 @@ TEST_F(SearchTest, HistoryMovesToFrontKeepsSpacesAndWritesWhole) {
     EXPECT_EQ(fileHistory(), (std::vector<std::string>{"主播", "a", "b", "c"}));
     submit(s, " 主播 ");
     EXPECT_EQ(fileHistory(), (std::vector<std::string>{" 主播 ", "主播", "a", "b", "c"}));
+    // The bytes are those of the same array written as a property list value.
+    auto bytes = base::readFileBytes(JSearchDatabase::historyPath());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, base::PropertyList::serialize(V::array({" 主播 ", "主播", "a", "b", "c"})));
     // Spaces only: nothing sent, nothing recorded.
     settle();
     size_t sent = searches();

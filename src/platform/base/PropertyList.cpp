@@ -301,13 +301,12 @@ std::optional<Value> PropertyList::readFile(const std::string& path) {
     return parse(*bytes);
 }
 
-std::string PropertyList::serialize(const Value& value, Format format) {
-    PlistPtr root(fromValue(value, 0));
-    if (!root) root.reset(plist_new_dict()); // a bare null still gives a readable file
+namespace {
+std::string serializeNode(const PlistPtr& root, PropertyList::Format format) {
     char* out = nullptr;
     uint32_t len = 0;
     std::string bytes;
-    if (format == Format::Binary) {
+    if (format == PropertyList::Format::Binary) {
         plist_to_bin(root.get(), &out, &len);
         if (out) bytes.assign(out, len);
         plist_to_bin_free(out);
@@ -317,6 +316,25 @@ std::string PropertyList::serialize(const Value& value, Format format) {
         plist_to_xml_free(out);
     }
     return bytes;
+}
+} // namespace
+
+std::string PropertyList::serialize(const Value& value, Format format) {
+    PlistPtr root(fromValue(value, 0));
+    if (!root) root.reset(plist_new_dict()); // a bare null still gives a readable file
+    return serializeNode(root, format);
+}
+
+std::string PropertyList::serializeTexts(const std::vector<std::string>& texts, Format format) {
+    PlistPtr root(plist_new_array());
+    for (const auto& t : texts) plist_array_append_item(root.get(), plist_new_string(t.c_str()));
+    return serializeNode(root, format);
+}
+
+bool PropertyList::writeTexts(const std::vector<std::string>& texts, const std::string& path, Format format) {
+    std::string bytes = serializeTexts(texts, format);
+    if (bytes.empty()) return false;
+    return writeFileAtomically(path, bytes);
 }
 
 bool PropertyList::writeFile(const Value& value, const std::string& path, Format format) {

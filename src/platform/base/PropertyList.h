@@ -8,6 +8,7 @@
 // Whole numbers are written as integers, other numbers as reals.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Value.h"
 
@@ -25,6 +26,10 @@ public:
     static std::string serialize(const Value& value, Format format = Format::Xml);
     // Atomic: writes a temporary file beside the target and renames it over the target.
     static bool writeFile(const Value& value, const std::string& path, Format format = Format::Xml);
+    // An array of texts, the same bytes as writing it as a Value, built straight from the texts (long lists
+    // rewritten whole on every change).
+    static std::string serializeTexts(const std::vector<std::string>& texts, Format format = Format::Xml);
+    static bool writeTexts(const std::vector<std::string>& texts, const std::string& path, Format format = Format::Xml);
 
     // Keyed archives: a binary property list holding a plain dictionary (or an array of dictionaries)
     // with a class tag. Unarchiving checks the archive's shape and tag: anything else gives null.
