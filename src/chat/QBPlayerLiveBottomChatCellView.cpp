@@ -11,56 +11,82 @@ QBPlayerLiveBottomChatCellView::QBPlayerLiveBottomChatCellView(Kind kind, const 
     setBackgroundColor(ui::Color::clear());
 }
 
-void QBPlayerLiveBottomChatCellView::addImage(const std::string& name, const ui::Rect& frame) {
-    imageView_ = std::make_shared<ui::ImageView>(frame);
-    imageView_->setImage(ui::Image::named(name));
-    imageView_->setContentMode(ui::ContentMode::ScaleToFill);
-    addSubview(imageView_);
+ui::Rect Badge::frameOf(Kind kind) {
+    switch (kind) {
+    case Kind::Fan:
+    case Kind::Vip: return {3, 0, 51, 16};
+    case Kind::Level: return {3, 0, 21, 16};
+    default: return {3, 0, 31, 16};
+    }
 }
 
-void QBPlayerLiveBottomChatCellView::addLabel(const std::string& text, const ui::Rect& frame, const ui::Color& color) {
-    label_ = std::make_shared<ui::Label>(frame);
-    label_->setText(text);
-    label_->setFont(ui::Font::system(9));
-    label_->setTextColor(color);
-    label_->setTextAlignment(ui::TextAlignment::Center);
-    imageView_->addSubview(label_);
+std::shared_ptr<Badge> Badge::build(Kind kind) {
+    auto v = std::make_shared<Badge>(kind, frameOf(kind));
+    ui::Rect picture = kind == Kind::Fan || kind == Kind::Vip ? ui::Rect{3, 0, 48, 16}
+                       : kind == Kind::Level                  ? ui::Rect{3, 0, 18, 16}
+                                                              : ui::Rect{3, 0, 28, 16};
+    v->imageView_ = std::make_shared<ui::ImageView>(picture);
+    v->imageView_->setContentMode(ui::ContentMode::ScaleToFill);
+    v->addSubview(v->imageView_);
+    if (kind == Kind::Fan || kind == Kind::Vip) {
+        bool fan = kind == Kind::Fan;
+        v->label_ = std::make_shared<ui::Label>(fan ? ui::Rect{3, 0, 35, 16} : ui::Rect{12, 0, 28, 16});
+        v->label_->setFont(ui::Font::system(9));
+        v->label_->setTextColor(fan ? ui::Color::white() : ui::Color::rgb(120, 100, 33));
+        v->label_->setTextAlignment(ui::TextAlignment::Center);
+        v->imageView_->addSubview(v->label_);
+    }
+    return v;
+}
+
+std::shared_ptr<Badge> Badge::show(const std::string& label, const std::string& level) {
+    std::string image;
+    switch (kind_) {
+    case Kind::Fan: image = base::format("icon_fense__level%@", level); break;
+    case Kind::Vip: image = base::format("vip%@", level); break;
+    case Kind::Level: image = level; break;
+    case Kind::GM: image = "chaoguan"; break;
+    case Kind::RoomGM: image = "chat_fg"; break;
+    case Kind::Host: image = "chat_zb"; break;
+    }
+    imageView_->setImage(ui::Image::named(image));
+    if (label_) label_->setText(label);
+    return std::static_pointer_cast<Badge>(shared_from_this());
 }
 
 std::shared_ptr<Badge> Badge::initWithFanViewLabel(const std::string& label, const std::string& level) {
-    auto v = std::make_shared<Badge>(Kind::Fan, ui::Rect{3, 0, 51, 16});
-    v->addImage(base::format("icon_fense__level%@", level), {3, 0, 48, 16});
-    v->addLabel(label, {3, 0, 35, 16}, ui::Color::white());
-    return v;
+    return build(Kind::Fan)->show(label, level);
 }
 
 std::shared_ptr<Badge> Badge::initWithVipViewLabel(const std::string& label, const std::string& level) {
-    auto v = std::make_shared<Badge>(Kind::Vip, ui::Rect{3, 0, 51, 16});
-    v->addImage(base::format("vip%@", level), {3, 0, 48, 16});
-    v->addLabel(label, {12, 0, 28, 16}, ui::Color::rgb(120, 100, 33));
-    return v;
+    return build(Kind::Vip)->show(label, level);
 }
 
 std::shared_ptr<Badge> Badge::initWithLevelViewLabel(long long level) {
-    auto v = std::make_shared<Badge>(Kind::Level, ui::Rect{3, 0, 21, 16});
-    v->addImage(base::format("%ld", level), {3, 0, 18, 16});
-    return v;
+    return build(Kind::Level)->show({}, base::format("%ld", level));
 }
 
-std::shared_ptr<Badge> Badge::initWithGMView() {
-    auto v = std::make_shared<Badge>(Kind::GM, ui::Rect{3, 0, 31, 16});
-    v->addImage("chaoguan", {3, 0, 28, 16});
-    return v;
+std::shared_ptr<Badge> Badge::initWithGMView() { return build(Kind::GM)->show({}, {}); }
+std::shared_ptr<Badge> Badge::initWithRoomGMView() { return build(Kind::RoomGM)->show({}, {}); }
+std::shared_ptr<Badge> Badge::initWithHostView() { return build(Kind::Host)->show({}, {}); }
+
+// --- shelf
+
+void Badge::Shelf::put(const std::shared_ptr<ui::View>& view) {
+    auto badge = std::dynamic_pointer_cast<Badge>(view);
+    if (!badge || badge->superview()) return;
+    auto& kept = kept_[size_t(badge->kind())];
+    if (kept.size() < kPerKind) kept.push_back(std::move(badge));
 }
 
-std::shared_ptr<Badge> Badge::initWithRoomGMView() {
-    auto v = std::make_shared<Badge>(Kind::RoomGM, ui::Rect{3, 0, 31, 16});
-    v->addImage("chat_fg", {3, 0, 28, 16});
-    return v;
+std::shared_ptr<Badge> Badge::Shelf::badge(Kind kind, const std::string& label, const std::string& level) {
+    auto& kept = kept_[size_t(kind)];
+    if (kept.empty()) return build(kind)->show(label, level);
+    auto badge = std::move(kept.back());
+    kept.pop_back();
+    // A row places its badges by moving them; a badge shown again starts from its own frame.
+    badge->setFrame(frameOf(kind));
+    return badge->show(label, level);
 }
 
-std::shared_ptr<Badge> Badge::initWithHostView() {
-    auto v = std::make_shared<Badge>(Kind::Host, ui::Rect{3, 0, 31, 16});
-    v->addImage("chat_zb", {3, 0, 28, 16});
-    return v;
-}
+std::shared_ptr<Badge> Badge::Shelf::level(long long level) { return badge(Kind::Level, {}, base::format("%ld", level)); }

@@ -2,8 +2,10 @@
 // One badge of a chat row: fan, VIP, user level, super administrator, room administrator or host.
 #include "platform/ui/View.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 class ImageView;
@@ -30,9 +32,31 @@ public:
     // The text on fan and VIP badges; null on the others.
     const std::shared_ptr<ui::Label>& label() const { return label_; }
 
+    // Badges of rows that left a chat list, shown again by the list's new rows instead of being built anew
+    // (a busy room drops fifteen rows every fifteen messages). Each badge it hands out looks exactly as
+    // the matching init function would build it.
+    class Shelf {
+    public:
+        static constexpr size_t kPerKind = 32;
+        // Keeps a badge that is in no view any more (others are left alone).
+        void put(const std::shared_ptr<ui::View>& view);
+        size_t size(Kind kind) const { return kept_[size_t(kind)].size(); }
+
+        // A badge of the kind: `label` on fan and VIP badges, `level` for fan, VIP and level pictures.
+        std::shared_ptr<QBPlayerLiveBottomChatCellView> badge(Kind kind, const std::string& label = {},
+                                                              const std::string& level = {});
+        std::shared_ptr<QBPlayerLiveBottomChatCellView> level(long long level);
+
+    private:
+        std::array<std::vector<std::shared_ptr<QBPlayerLiveBottomChatCellView>>, 6> kept_;
+    };
+
 private:
-    void addImage(const std::string& name, const ui::Rect& frame);
-    void addLabel(const std::string& text, const ui::Rect& frame, const ui::Color& color);
+    // The badge's views as its kind has them, showing nothing yet.
+    static std::shared_ptr<QBPlayerLiveBottomChatCellView> build(Kind kind);
+    static ui::Rect frameOf(Kind kind);
+    // Shows its kind's picture for `level` and, on fan and VIP badges, `label`.
+    std::shared_ptr<QBPlayerLiveBottomChatCellView> show(const std::string& label, const std::string& level);
 
     Kind kind_;
     std::shared_ptr<ui::ImageView> imageView_;

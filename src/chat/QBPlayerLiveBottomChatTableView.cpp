@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "service/UserManager.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -26,6 +27,42 @@ bool isSuperAdministrator(const SocketMessageVO& m) {
 
 // A text field of the message, absent when the push had none.
 long long textInt(const std::string& text) { return base::intValue(base::Value(text)); }
+
+// Calls `found` with each "[f:<digits>]" code in the row from position `from` on (where `text` was
+// appended) and its range in the row, as the pattern \[f:\d+?\] finds them. Codes of ASCII digits are
+// read from the row directly, which spares a regular-expression pass on every message; a code that runs
+// into any other character than an ASCII one (another kind of digit) sends the text through the pattern.
+template <class Found>
+void forEachEmojiCode(const ui::RichTextContainer& row, size_t from, const std::string& text, Found&& found) {
+    const size_t n = row.length();
+    auto digit = [&](size_t p) { return row.characterAt(p) >= u'0' && row.characterAt(p) <= u'9'; };
+    auto opens = [&](size_t p) {
+        return row.characterAt(p) == u'[' && row.characterAt(p + 1) == u'f' && row.characterAt(p + 2) == u':';
+    };
+    auto digitsEnd = [&](size_t p) {
+        while (p < n && digit(p)) ++p;
+        return p;
+    };
+    for (size_t i = from; i < n; ++i)
+        if (opens(i) && row.characterAt(digitsEnd(i + 3)) >= 0x80) {
+            static const base::Regex code("\\[f:\\d+?\\]");
+            code.enumerateMatches(text, [&](const base::RegexMatch& match, bool&) {
+                found(match.text(), base::Range{from + match.range().location, match.range().length});
+            });
+            return;
+        }
+    std::string code;
+    for (size_t i = from; i + 3 < n; ++i) {
+        if (!opens(i)) continue;
+        size_t end = digitsEnd(i + 3);
+        if (end == i + 3 || row.characterAt(end) != u']') continue;
+        code.assign("[f:");
+        for (size_t p = i + 3; p < end; ++p) code += char(row.characterAt(p));
+        code += ']';
+        found(code, base::Range{i, end + 1 - i});
+        i = end;
+    }
+}
 
 } // namespace
 
@@ -58,38 +95,55 @@ std::shared_ptr<ui::Label> QBPlayerLiveBottomChatTableView::socketStateLabel() {
 void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::shared_ptr<SocketMessageVO>& message,
                                                                    int type) {
     if (!message) return;
+    // The table is only told what changed: the rows on screen keep their cells and only the new one is set
+    // up, which keeps a busy room's chat cheap. A host that changed the rows without telling the table
+    // gets a reload.
+    bool inStep = numberOfRowsInSection(0) == int(messageArray_.size());
+    if (messageArray_.size() + 1 > kMaxRows) {
+        size_t cut = std::min(kCutRows, messageArray_.size());
+        // Badges of the dropped rows that no cell still shows are kept for the rows to come.
+        for (size_t r = 0; r < cut; ++r)
+            if (messageArray_[r].use_count() == 1)
+                for (const auto& view : messageArray_[r]->views()) badgeShelf_.put(view);
+        messageArray_.erase(messageArray_.begin(), messageArray_.begin() + long(cut));
+        // The oldest rows leave from above the ones in view, which stay where they are.
+        if (inStep) {
+            std::vector<ui::IndexPath> gone;
+            for (size_t r = 0; r < cut; ++r) gone.push_back({0, int(r)});
+            deleteRowsKeepingVisibleRows(gone);
+        }
+    }
     messageArray_.push_back(creatTextContainerWithModel(*message, type));
-    bool cut = messageArray_.size() > kMaxRows;
-    if (cut) messageArray_.erase(messageArray_.begin(), messageArray_.begin() + kCutRows);
-    // Between cuts the table is only told about the new row: the rows on screen keep their cells and only
-    // the new one is laid out, which keeps a busy room's chat cheap. A cut moves every row: reload.
-    if (cut || numberOfRowsInSection(0) + 1 != int(messageArray_.size()))
-        reloadData();
-    else
+    if (inStep)
         insertRowsAtIndexPaths({{0, int(messageArray_.size()) - 1}});
-    if (!messageArray_.empty())
-        scrollToRowAtIndexPath({0, int(messageArray_.size()) - 1}, ui::TableViewScrollPosition::Bottom, false);
+    else
+        reloadData();
+    scrollToRowAtIndexPath({0, int(messageArray_.size()) - 1}, ui::TableViewScrollPosition::Bottom, false);
 }
 
 std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTextContainerWithModel(
     const SocketMessageVO& m, int type) {
     auto row = std::make_shared<ui::RichTextContainer>();
+    // Bytes bound the UTF-16 units; a few more for the badges and the gift line's parts.
+    row->reserve(m.username.size() + m.content.size() + 16);
     using Badge = QBPlayerLiveBottomChatCellView;
 
     // Badges: administrator or host, then fan or VIP; the super administrator shows only its own badge.
-    std::vector<std::shared_ptr<Badge>> badges;
-    if (m.is_fg == 1 || m.is_zb == 1) badges.push_back(m.is_fg == 1 ? Badge::initWithRoomGMView() : Badge::initWithHostView());
-    if ((textInt(m.medal_lv) > 0 || textInt(m.fan_lv) > 0) && m.is_zb != 1) {
-        if (m.medal == 1) {
-            if (!m.note.empty()) badges.push_back(Badge::initWithVipViewLabel(m.note, m.medal_lv.empty() ? m.lv : m.medal_lv));
-        } else if (!m.fan_lv.empty() || !m.fan_name.empty()) {
-            badges.push_back(Badge::initWithFanViewLabel(m.fan_name, m.fan_lv));
+    using Kind = Badge::Kind;
+    bool superAdmin = isSuperAdministrator(m);
+    if (m.messageType != 1 && m.is_fg != 1 && m.level >= 1) row->appendView(badgeShelf_.level(m.level));
+    if (superAdmin) {
+        row->appendView(badgeShelf_.badge(Kind::GM));
+    } else {
+        if (m.is_fg == 1 || m.is_zb == 1) row->appendView(badgeShelf_.badge(m.is_fg == 1 ? Kind::RoomGM : Kind::Host));
+        if ((textInt(m.medal_lv) > 0 || textInt(m.fan_lv) > 0) && m.is_zb != 1) {
+            if (m.medal == 1) {
+                if (!m.note.empty()) row->appendView(badgeShelf_.badge(Kind::Vip, m.note, m.medal_lv.empty() ? m.lv : m.medal_lv));
+            } else if (!m.fan_lv.empty() || !m.fan_name.empty()) {
+                row->appendView(badgeShelf_.badge(Kind::Fan, m.fan_name, m.fan_lv));
+            }
         }
     }
-    bool superAdmin = isSuperAdministrator(m);
-    if (superAdmin) badges = {Badge::initWithGMView()};
-    if (m.messageType != 1 && m.is_fg != 1 && m.level >= 1) badges.insert(badges.begin(), Badge::initWithLevelViewLabel(m.level));
-    for (const auto& b : badges) row->appendView(b);
 
     // Name: red for system lines, the viewer's own and the super administrator; otherwise an inert link.
     std::string name = base::format(" %@: ", m.username);
@@ -110,11 +164,10 @@ std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTex
         if (superAdmin || systemLine) color = kRed;
         size_t start = row->length();
         row->appendText(m.content, font, color);
-        static const base::Regex code("\\[f:\\d+?\\]");
-        code.enumerateMatches(m.content, [&](const base::RegexMatch& match, bool&) {
-            auto image = imageDic_.find(match.text());
+        forEachEmojiCode(*row, start, m.content, [&](const std::string& code, base::Range range) {
+            auto image = imageDic_.find(code);
             if (image == imageDic_.end()) return;  // no picture for the code: it stays text
-            row->addImage(image->second, kEmojiSize, {start + match.range().location, match.range().length});
+            row->addImage(image->second, kEmojiSize, range);
         });
         break;
     }

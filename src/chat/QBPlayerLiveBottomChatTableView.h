@@ -2,6 +2,7 @@
 // The room's chat list: one rich-text row per message (badges, name, then the chat text with its emoji,
 // a bean line or a gift line), composed and laid out once on arrival, at most 65 rows, always showing the
 // newest. Display type 0 is the chat page's look; type 1 draws the texts white and bold over video.
+#include "chat/QBPlayerLiveBottomChatCellView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/TableView.h"
@@ -24,7 +25,7 @@ public:
 
     QBPlayerLiveBottomChatTableView(const ui::Rect& frame, ui::TableViewStyle style = ui::TableViewStyle::Plain);
 
-    // Adds one row for the message (null: nothing), trims the list, reloads and shows the newest row.
+    // Adds one row for the message (null: nothing), drops the oldest rows past the cap and shows the newest.
     void loadingChatRoomDataWithModel(const std::shared_ptr<SocketMessageVO>& message, int type);
     // The prepared row of one message for a display type, laid out for the list's current width.
     std::shared_ptr<ui::RichTextContainer> creatTextContainerWithModel(const SocketMessageVO& message, int type);
@@ -48,4 +49,5 @@ private:
     std::vector<std::shared_ptr<ui::RichTextContainer>> messageArray_;
     std::map<std::string, std::string> imageDic_;
     std::shared_ptr<ui::Label> socketStateLabel_;
+    QBPlayerLiveBottomChatCellView::Shelf badgeShelf_;
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -126,12 +127,65 @@ TEST_F(ChatListTest, NameAndTextColours) {
 TEST_F(ChatListTest, EmojiCodesBecomeImagesOnlyWithANumberAndAPicture) {
     auto r = row(message({{"uid", "5"}, {"username", "a"}, {"fan_lv", "5"}, {"fan_name", "团"}, {"content", "好[f:3]"}}));
     EXPECT_EQ(r->imageNames(), std::vector<std::string>{"a3"});
-    for (const char* text : {"[f:]", "[f:x]", "[f:999]"}) {
+    // Other kinds of digit match the code's pattern, but no picture has such a code.
+    for (const char* text : {"[f:]", "[f:x]", "[f:999]", "[f:１]", "[f:1١]"}) {
         SCOPED_TRACE(text);
         auto plain = row(message({{"username", "a"}, {"content", text}}));
         EXPECT_TRUE(plain->imageNames().empty());
         EXPECT_EQ(plain->plainText(), std::string(" a: ") + text);
     }
+    // The picture takes the place of its code, after text of any width and beside codes with other digits.
+    for (const char* text : {"[f:3]", "好😀[f:3]", "[f:[f:3]", "[f:١]好[f:3]", "[f:3][f:１]"}) {
+        SCOPED_TRACE(text);
+        auto r3 = row(message({{"username", "a"}, {"content", text}}));
+        EXPECT_EQ(r3->imageNames(), std::vector<std::string>{"a3"});
+        auto at = base::utf16Find(r3->text(), "[f:3]");
+        ASSERT_TRUE(at.found());
+        EXPECT_EQ(r3->rectForPosition(at.location).width(), 17);
+        EXPECT_EQ(r3->rectForPosition(at.location + 4), r3->rectForPosition(at.location));
+    }
+}
+
+TEST_F(ChatListTest, BadgesOfDroppedRowsComeBackAsNew) {
+    using Badge = QBPlayerLiveBottomChatCellView;
+    auto fan = [&](const std::string& club, const std::string& level) {
+        return message({{"uid", "5"}, {"username", "u"}, {"fan_lv", level}, {"fan_name", club}, {"content", "hi"}});
+    };
+    std::set<const ui::View*> dropped;
+    for (int i = 0; i < 65; ++i) {
+        list->loadingChatRoomDataWithModel(fan("团", "5"), 0);
+        if (i < 15) dropped.insert(list->messageArray().back()->views().front().get());
+    }
+    list->loadingChatRoomDataWithModel(fan("新团", "7"), 0);  // the cut
+    auto badge = std::dynamic_pointer_cast<Badge>(list->messageArray().back()->views().front());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(dropped.count(badge.get()));
+    auto fresh = Badge::initWithFanViewLabel("新团", "7");
+    EXPECT_EQ(badge->frame(), fresh->frame());
+    EXPECT_EQ(badge->imageView()->image().name, "icon_fense__level7");
+    EXPECT_EQ(badge->label()->text(), "新团");
+    EXPECT_EQ(badge->label()->frame(), fresh->label()->frame());
+    auto cell = std::dynamic_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(list->cellForRowAtIndexPath({0, 50}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(badge->superview(), cell->attributedLabel.get());
+
+    // A badge still in a view is not taken; one that a row had moved starts again from its own frame.
+    Badge::Shelf shelf;
+    auto host = Badge::initWithHostView();
+    auto parent = ui::View::make(ui::Rect{0, 0, 100, 20});
+    parent->addSubview(host);
+    shelf.put(host);
+    EXPECT_EQ(shelf.size(Kind::Host), 0u);
+    auto moved = Badge::initWithVipViewLabel("贵", "2");
+    moved->setFrame({60, 2, 51, 16});
+    shelf.put(moved);
+    EXPECT_EQ(shelf.size(Kind::Vip), 1u);
+    auto again = shelf.badge(Kind::Vip, "富", "3");
+    EXPECT_EQ(again, moved);
+    EXPECT_EQ(again->frame(), (ui::Rect{3, 0, 51, 16}));
+    EXPECT_EQ(again->imageView()->image().name, "vip3");
+    EXPECT_EQ(again->label()->text(), "富");
+    EXPECT_EQ(shelf.badge(Kind::Vip, "富", "3")->kind(), Kind::Vip);  // an empty shelf builds one
 }
 
 TEST_F(ChatListTest, BeanAndGiftLinesInBothDisplayTypes) {
@@ -202,17 +256,16 @@ TEST_F(ChatListTest, ArrivalsKeepTheCellsOnScreenAndTheirRows) {
     };
     for (int i = 1; i <= 60; ++i) say(i);
     int reloads = list->reloadCount();
-    for (int i = 61; i <= 80; ++i) {  // the cut at the 66th reloads
+    for (int i = 61; i <= 80; ++i) {  // the cut at the 66th too keeps the cells on screen
         auto before = shown();
         say(i);
         auto after = shown();
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(list->indexPathsForVisibleRows().back().row, int(list->messageArray().size()) - 1);
-        if (i == 66) continue;
         for (const auto& [row, cell] : after)
             if (before.count(row)) EXPECT_EQ(before[row], cell) << i;
     }
-    EXPECT_EQ(list->reloadCount(), reloads + 1);
+    EXPECT_EQ(list->reloadCount(), reloads);
     EXPECT_EQ(list->messageArray().size(), 65u);
     EXPECT_EQ(list->contentOffset().y, list->contentSize().height - 260);
 

@@ -10,6 +10,8 @@ Label::Label() { setUserInteractionEnabled(false); }
 Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void Label::setText(const std::string& t) {
+    // The same plain text again draws nothing new.
+    if (!attributed_ && t == text_) return;
     text_ = t;
     attributed_.reset();
     setNeedsDisplay();

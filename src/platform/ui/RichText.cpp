@@ -5,12 +5,26 @@
 
 namespace ui {
 
+int RichTextContainer::styleFor(const std::optional<Font>& f, const std::optional<Color>& c) {
+    if (!f && !c) return -1;
+    // Runs mostly repeat the style before them.
+    if (!styles_.empty() && styles_.back().font == f && styles_.back().color == c) return int(styles_.size()) - 1;
+    styles_.push_back({f, c});
+    return int(styles_.size()) - 1;
+}
+
+void RichTextContainer::reserve(size_t positions) { units_.reserve(units_.size() + positions); }
+
 void RichTextContainer::appendText(const std::string& text, std::optional<Font> f, std::optional<Color> c) {
-    for (char16_t ch : TextMetrics::toUtf16(text)) {
+    std::u16string u16 = TextMetrics::toUtf16(text);
+    if (u16.empty()) return;
+    int style = styleFor(f, c);
+    if (units_.capacity() < units_.size() + u16.size())
+        units_.reserve(std::max(units_.size() + u16.size(), units_.capacity() * 2));
+    for (char16_t ch : u16) {
         Unit u;
         u.ch = ch;
-        u.font = f;
-        u.color = c;
+        u.style = style;
         units_.push_back(u);
     }
 }
@@ -48,18 +62,21 @@ void RichTextContainer::addImage(const std::string& name, Size size, base::Range
     if (range.length == 0 || range.location >= units_.size() || range.length > units_.size() - range.location) return;
     for (auto& [r, idx] : rangeImages_)
         if (range.location < r.end() && r.location < range.end()) return;
+    units_[range.location].cover = int(rangeImages_.size());
     rangeImages_.emplace_back(range, int(images_.size()));
     images_.push_back({name, size});
 }
 
 std::string RichTextContainer::text() const {
     std::u16string u;
+    u.reserve(units_.size());
     for (auto& unit : units_) u += unit.ch;
     return TextMetrics::fromUtf16(u);
 }
 
 std::string RichTextContainer::plainText() const {
     std::u16string u;
+    u.reserve(units_.size());
     for (auto& unit : units_)
         if (unit.image < 0 && unit.view < 0) u += unit.ch;
     return TextMetrics::fromUtf16(u);
@@ -71,79 +88,87 @@ std::vector<std::string> RichTextContainer::imageNames() const {
     return out;
 }
 
-Font RichTextContainer::fontAt(size_t pos) const {
-    return pos < units_.size() && units_[pos].font ? *units_[pos].font : font;
+const Font& RichTextContainer::fontRef(size_t pos) const {
+    if (pos < units_.size() && units_[pos].style >= 0) {
+        const auto& f = styles_[size_t(units_[pos].style)].font;
+        if (f) return *f;
+    }
+    return font;
 }
 
+Font RichTextContainer::fontAt(size_t pos) const { return fontRef(pos); }
+
 Color RichTextContainer::colorAt(size_t pos) const {
-    return pos < units_.size() && units_[pos].color ? *units_[pos].color : textColor;
+    if (pos < units_.size() && units_[pos].style >= 0) {
+        const auto& c = styles_[size_t(units_[pos].style)].color;
+        if (c) return *c;
+    }
+    return textColor;
 }
 
 double RichTextContainer::layoutForWidth(double width) {
     width_ = width;
-    rects_.assign(units_.size(), Rect{});
-    // Items in order: a covered range becomes one image item.
-    struct Item {
-        size_t first, count;
-        double w, h;
-        bool newline;
-    };
-    std::vector<Item> items;
-    for (size_t i = 0; i < units_.size();) {
-        auto covered = std::find_if(rangeImages_.begin(), rangeImages_.end(),
-                                    [&](auto& p) { return p.first.location == i; });
-        if (covered != rangeImages_.end()) {
-            const auto& img = images_[size_t(covered->second)];
-            items.push_back({i, covered->first.length, img.size.width + characterSpacing, img.size.height, false});
-            i += covered->first.length;
-            continue;
-        }
-        const Unit& u = units_[i];
-        Font f = fontAt(i);
-        if (u.view >= 0) {
-            Rect fr = viewFrames_[size_t(u.view)];
-            items.push_back({i, 1, fr.maxX() + characterSpacing, fr.maxY(), false});
-        } else if (u.image >= 0) {
-            const auto& img = images_[size_t(u.image)];
-            items.push_back({i, 1, img.size.width + characterSpacing, img.size.height, false});
-        } else if (u.ch == '\n') {
-            items.push_back({i, 1, 0, f.lineHeight(), true});
-        } else if (u.ch >= 0xdc00 && u.ch <= 0xdfff && i > 0) {
-            items.back().count += 1;  // second half of a pair
-        } else {
-            char32_t cp = (u.ch >= 0xd800 && u.ch <= 0xdbff) ? 0x10000 : u.ch;
-            items.push_back({i, 1, TextMetrics::advance(cp, f) + characterSpacing, f.lineHeight(), false});
-        }
-        ++i;
-    }
+    const size_t n = units_.size();
+    rects_.assign(n, Rect{});
+    // One item at a time: a covered range is one image item; the second half of a surrogate pair joins the
+    // item before it.
+    auto isLow = [](char16_t ch) { return ch >= 0xdc00 && ch <= 0xdfff; };
     double y = 0, x = 0, lineH = 0, used = 0;
     int lines = 0;
     size_t lineStart = 0;
     auto finishLine = [&](size_t end) {
         if (lines > 0) y += lineSpacing;
-        for (size_t k = lineStart; k < end; ++k)
-            for (size_t p = items[k].first; p < items[k].first + items[k].count; ++p) rects_[p].origin.y = y;
+        for (size_t p = lineStart; p < end; ++p) rects_[p].origin.y = y;
         used = std::max(used, x);
         y += lineH > 0 ? lineH : font.lineHeight();
         ++lines;
         x = 0, lineH = 0, lineStart = end;
     };
-    for (size_t k = 0; k < items.size(); ++k) {
-        if (numberOfLines > 0 && lines >= numberOfLines) break;
-        Item& it = items[k];
-        if (it.newline) {
-            lineH = std::max(lineH, it.h);
-            finishLine(k + 1);
+    bool full = false;
+    for (size_t i = 0; i < n;) {
+        if (numberOfLines > 0 && lines >= numberOfLines) { full = true; break; }
+        const Unit& u = units_[i];
+        size_t count = 1;
+        double w, h;
+        bool newline = false;
+        if (u.cover >= 0) {
+            const auto& [range, image] = rangeImages_[size_t(u.cover)];
+            const auto& img = images_[size_t(image)];
+            count = range.length;
+            w = img.size.width + characterSpacing, h = img.size.height;
+        } else if (u.view >= 0) {
+            const Rect& fr = viewFrames_[size_t(u.view)];
+            w = fr.maxX() + characterSpacing, h = fr.maxY();
+        } else if (u.image >= 0) {
+            const auto& img = images_[size_t(u.image)];
+            w = img.size.width + characterSpacing, h = img.size.height;
+        } else {
+            const Font& f = fontRef(i);
+            h = f.lineHeight();
+            if (u.ch == '\n') {
+                w = 0, newline = true;
+            } else {
+                char32_t cp = (u.ch >= 0xd800 && u.ch <= 0xdbff) ? 0x10000 : u.ch;
+                w = TextMetrics::advance(cp, f) + characterSpacing;
+            }
+        }
+        while (i + count < n && units_[i + count].cover < 0 && isLow(units_[i + count].ch)) ++count;
+        size_t end = i + count;
+        if (newline) {
+            lineH = std::max(lineH, h);
+            finishLine(end);
             y += paragraphSpacing;
+            i = end;
             continue;
         }
-        if (width > 0 && k > lineStart && x + it.w > width + 1e-9) finishLine(k);
-        if (numberOfLines > 0 && lines >= numberOfLines) break;
-        for (size_t p = it.first; p < it.first + it.count; ++p) rects_[p] = {x, 0, it.w, it.h};
-        x += it.w;
-        lineH = std::max(lineH, it.h);
+        if (width > 0 && i > lineStart && x + w > width + 1e-9) finishLine(i);
+        if (numberOfLines > 0 && lines >= numberOfLines) { full = true; break; }
+        for (size_t p = i; p < end; ++p) rects_[p] = {x, 0, w, h};
+        x += w;
+        lineH = std::max(lineH, h);
+        i = end;
     }
-    if (lineStart < items.size() && !(numberOfLines > 0 && lines >= numberOfLines)) finishLine(items.size());
+    if (lineStart < n && !full) finishLine(n);
     height_ = y;
     usedWidth_ = width > 0 ? std::min(used, width) : used;
     return height_;

@@ -39,9 +39,13 @@ public:
     void appendView(const View::Ptr& view);
     // An image shown in place of the characters of `range` (UTF-16 positions of the container's text).
     void addImage(const std::string& name, Size size, base::Range range);
+    // Room for `positions` more positions, so composing a row does not grow the storage step by step.
+    void reserve(size_t positions);
 
     // Positions: one per UTF-16 unit of text, one per appended image or view.
     size_t length() const { return units_.size(); }
+    // The UTF-16 unit at a position (U+FFFC for images and views; 0 past the end).
+    char16_t characterAt(size_t pos) const { return pos < units_.size() ? units_[pos].ch : 0; }
     // Text with U+FFFC at image and view positions, and the plain text without them.
     std::string text() const;
     std::string plainText() const;
@@ -73,14 +77,22 @@ public:
     const Link* linkAtPoint(Point p) const;
 
 private:
-    struct Unit {
-        char16_t ch = 0;
+    // Font and colour of a run; a unit names its run's style instead of carrying its own copies.
+    struct Style {
         std::optional<Font> font;
         std::optional<Color> color;
+    };
+    struct Unit {
+        char16_t ch = 0;
+        int style = -1;  // index into styles_; -1: the container's font and colour
         int link = -1;
         int image = -1;  // index into images_
         int view = -1;   // index into views_
+        int cover = -1;  // index into rangeImages_ of the range starting here
     };
+    int styleFor(const std::optional<Font>& f, const std::optional<Color>& c);
+    const Font& fontRef(size_t pos) const;
+    std::vector<Style> styles_;
     struct ImageRun {
         std::string name;
         Size size;

@@ -165,14 +165,17 @@ void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCe
     // A cell that stays where it is was laid out when placed; what changes in it later marks it, and the
     // next layout pass takes it. Walking every visible cell again on each scroll step would cost a long
     // list more than its new rows.
-    if (cell->superviewPtr().get() == this && cell->frame() == frame) return;
+    bool placed = cell->superview() == this;
+    if (placed && cell->frame() == frame) return;
+    // Rows moving up or down as a whole (an insert or a delete above them) keep their layout.
+    bool resized = cell->frame().size != frame.size;
     cell->setFrame(frame);
-    if (cell->superviewPtr().get() != this) {
+    if (!placed) {
         // Cells sit below the section headers and the table's own header and footer.
         size_t index = backgroundView_ ? 1 : 0;
         insertSubview(cell, index);
     }
-    cell->layoutIfNeeded();
+    if (!placed || resized) cell->layoutIfNeeded();
 }
 
 void TableView::layoutVisible() {
@@ -219,6 +222,11 @@ void TableView::layoutVisible() {
         placeCell(ip, cell);
         if (auto dg = delegate_.get()) dg->willDisplayCell(*this, *cell, ip);
     }
+    placeSupplementaryViews();
+    inLayout_ = false;
+}
+
+void TableView::placeSupplementaryViews() {
     for (size_t s = 0; s < sections_.size(); ++s) {
         auto& info = sections_[s];
         if (info.header) {
@@ -243,7 +251,6 @@ void TableView::layoutVisible() {
         tableFooterView_->setFrame({0, y, width(), f.height()});
     }
     if (backgroundView_) backgroundView_->setFrame(bounds());
-    inLayout_ = false;
 }
 
 void TableView::reloadData() {
@@ -296,13 +303,25 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, Table
             if (a.section == ip.section && a.row <= ip.row) ++ip.row;
         return ip;
     };
-    moveRows(shifted);
+    moveRows(shifted, 0, added.empty() ? std::nullopt : std::optional<IndexPath>(added.front()));
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+    removeRows(rows, false);
+}
+
+void TableView::deleteRowsKeepingVisibleRows(const std::vector<IndexPath>& rows) { removeRows(rows, true); }
+
+void TableView::removeRows(const std::vector<IndexPath>& rows, bool keepVisibleRows) {
     if (updateDepth_ > 0) return;
     if (!loaded_) return reloadData();
     std::set<IndexPath> gone(rows.begin(), rows.end());
+    double above = 0;
+    if (keepVisibleRows)
+        for (const auto& ip : gone) {
+            Rect r = rectForRowAtIndexPath(ip);
+            if (isValid(ip) && r.maxY() <= contentOffset().y) above += r.height();
+        }
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (!gone.count(it->first)) { ++it; continue; }
         auto cell = it->second;
@@ -312,16 +331,19 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, Table
         if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
     }
     for (const auto& ip : gone) selected_.erase(ip);
-    moveRows([&](IndexPath ip) {
-        int before = 0;
-        for (const auto& g : gone)
-            if (g.section == ip.section && g.row < ip.row) ++before;
-        ip.row -= before;
-        return ip;
-    });
+    moveRows(
+        [&](IndexPath ip) {
+            int before = 0;
+            for (const auto& g : gone)
+                if (g.section == ip.section && g.row < ip.row) ++before;
+            ip.row -= before;
+            return ip;
+        },
+        -above, gone.empty() ? std::nullopt : std::optional<IndexPath>(*gone.begin()));
 }
 
-void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to) {
+void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to, double offsetShift,
+                         std::optional<IndexPath> firstChanged) {
     auto moves = [&](const IndexPath& ip) { return to(ip) != ip; };
     if (std::any_of(visible_.begin(), visible_.end(), [&](const auto& v) { return moves(v.first); })) {
         decltype(visible_) moved;
@@ -340,7 +362,25 @@ void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to) {
         enqueue(it->second);
         it = visible_.erase(it);
     }
+    if (offsetShift != 0) {
+        // One layout pass, at the new offset: one at the old offset would send the cells in view to the pool.
+        inLayout_ = true;
+        setContentOffset({contentOffset().x, contentOffset().y + offsetShift});
+        inLayout_ = false;
+    } else if (firstChanged && startsBelowView(*firstChanged)) {
+        // Everything that changed is below the bottom edge (a list growing at its end): the cells in view
+        // neither move nor change, and nothing new comes into view.
+        placeSupplementaryViews();
+        return;
+    }
     layoutVisible();
+}
+
+bool TableView::startsBelowView(const IndexPath& ip) const {
+    if (ip.section < 0 || size_t(ip.section) >= sections_.size()) return false;
+    const auto& s = sections_[size_t(ip.section)];
+    double y = size_t(ip.row) < s.rowY.size() ? s.rowY[size_t(ip.row)] : s.footerY;
+    return bounds().height() > 0 && y >= bounds().maxY();
 }
 void TableView::insertSections(const std::vector<int>&, TableViewRowAnimation) {
     if (updateDepth_ == 0) reloadData();

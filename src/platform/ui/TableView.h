@@ -146,6 +146,9 @@ public:
     // Outside an update block, the cells on screen keep their rows; inside one, endUpdates reloads.
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation a = TableViewRowAnimation::None);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation a = TableViewRowAnimation::None);
+    // As deleteRowsAtIndexPaths, and the rows in view stay where they are on screen: the content offset
+    // moves up by the height of the deleted rows above the top edge. For lists that drop their oldest rows.
+    void deleteRowsKeepingVisibleRows(const std::vector<IndexPath>& rows);
     void insertSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::None);
     void deleteSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::None);
     void beginUpdates();
@@ -197,7 +200,14 @@ private:
     };
     void computeGeometry();
     void layoutVisible();
-    void moveRows(const std::function<IndexPath(IndexPath)>& to);
+    void removeRows(const std::vector<IndexPath>& rows, bool keepVisibleRows);
+    // offsetShift: added to the content offset's y once the new geometry is known. firstChanged: the first
+    // row inserted or deleted, in the new rows' numbering.
+    void moveRows(const std::function<IndexPath(IndexPath)>& to, double offsetShift = 0,
+                  std::optional<IndexPath> firstChanged = std::nullopt);
+    // Whether the row (or the section's end, past its last row) starts at or below the bottom edge.
+    bool startsBelowView(const IndexPath& ip) const;
+    void placeSupplementaryViews();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell);
     double contentHeight() const;

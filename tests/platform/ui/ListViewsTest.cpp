@@ -28,6 +28,16 @@ protected:
         base::RunLoop::main().reset();
     }
     std::shared_ptr<Window> window;
+
+    // A 375 x 300 plain table on the window showing `rows`, loaded.
+    template <class Source> std::shared_ptr<TableView> shownTable(const std::shared_ptr<Source>& rows) {
+        auto table = std::make_shared<TableView>(Rect{0, 0, 375, 300});
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        window->addSubview(table);
+        table->reloadData();
+        return table;
+    }
 };
 
 struct Rows : TableViewDataSource, TableViewDelegate {
@@ -133,11 +143,7 @@ TEST_F(ListViewsTest, TableSectionsHeadersSelectionAndDelete) {
 TEST_F(ListViewsTest, TableInsertsAndDeletesKeepTheCellsOnScreen) {
     auto rows = std::make_shared<Rows>();
     rows->counts = {10};
-    auto table = std::make_shared<TableView>(Rect{0, 0, 375, 300});
-    table->setDataSource(rows);
-    table->setDelegate(rows);
-    window->addSubview(table);
-    table->reloadData();
+    auto table = shownTable(rows);
     table->selectRowAtIndexPath(IndexPath{0, 2}, false, TableViewScrollPosition::None);
     auto row1 = table->cellForRowAtIndexPath({0, 1}), row2 = table->cellForRowAtIndexPath({0, 2});
     int made = rows->made;
@@ -171,6 +177,36 @@ TEST_F(ListViewsTest, TableInsertsAndDeletesKeepTheCellsOnScreen) {
     EXPECT_EQ(table->reloadCount(), 2);
     // A reload hands each row on screen the cell that showed it before.
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), row1);
+}
+
+TEST_F(ListViewsTest, TableDropsRowsAboveKeepingTheRowsInViewInPlace) {
+    auto rows = std::make_shared<Rows>();
+    rows->counts = {30};
+    auto table = shownTable(rows);
+    table->setContentOffset({0, 600});  // rows 11 to 16 in view
+    auto row12 = table->cellForRowAtIndexPath({0, 12});
+    ASSERT_NE(row12, nullptr);
+    auto inView = table->indexPathsForVisibleRows();
+    int made = rows->made;
+
+    // Rows 1 to 5 (250 points) leave from above: what was on screen stays, with its cells, where it was.
+    rows->counts = {25};
+    table->deleteRowsKeepingVisibleRows({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}});
+    EXPECT_EQ(table->contentOffset().y, 350);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 7}), row12);
+    EXPECT_EQ(row12->frame().y() - table->contentOffset().y, 50);
+    EXPECT_EQ(table->indexPathsForVisibleRows().size(), inView.size());
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 6}));
+    EXPECT_EQ(rows->made, made);
+    EXPECT_EQ(table->reloadCount(), 1);
+
+    // A deleted row that was in view goes, and the rows below it move up into its place.
+    auto row7 = table->cellForRowAtIndexPath({0, 7});
+    rows->counts = {24};
+    table->deleteRowsKeepingVisibleRows({{0, 6}});
+    EXPECT_EQ(table->contentOffset().y, 350);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 6}), row7);
+    EXPECT_EQ(row7->frame().y(), 350);
 }
 
 TEST_F(ListViewsTest, TableReloadRowsAsksOnlyForThoseRows) {
