@@ -17,12 +17,12 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/MediaPlayerRgba.h"
 #include "platform/media/MediaPlayerView.h"
 #include "platform/media/PlayerFrameStore.h"
 
@@ -560,7 +560,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
 
     void runVideo() {
         AVFrame* frame = av_frame_alloc();
-        SwsContext* sws = nullptr;
+        MediaPlayerRgbaConverter rgba;
         PlayerFrame back;
         bool sawKey = false, shownAny = false;
         AVRational tb = videoQueue.timeBase;
@@ -588,16 +588,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             }
             shownAny = true;
             if (options.convertToRGBA) {
-                sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                           f->width, f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
-                if (!sws) return true;
+                back.rgba.resize(static_cast<size_t>(f->width) * f->height * 4);
+                if (!rgba.convert(*f, back.rgba.data())) return true;
                 back.width = f->width;
                 back.height = f->height;
-                back.rgba.resize(static_cast<size_t>(f->width) * f->height * 4);
-                uint8_t* dst[4] = {back.rgba.data(), nullptr, nullptr, nullptr};
-                int dstStride[4] = {f->width * 4, 0, 0, 0};
-                sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
             } else {
                 back.width = f->width;
                 back.height = f->height;
@@ -646,7 +640,6 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             if (end) break;
         }
         av_frame_free(&frame);
-        sws_freeContext(sws);
         if (!abort) streamDone(true);
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <string>
 #include <vector>
@@ -12,10 +13,15 @@
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/MediaPlayerRgba.h"
 #include "platform/media/MediaPlayerView.h"
 #include "support/FlvHttpServer.h"
 #include "support/NginxRtmp.h"
 #include "support/StreamFixtures.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 using namespace media;
 using base::RunLoop;
@@ -289,7 +295,9 @@ TEST_F(MediaPlayerTest, ASilentGapStallsAndRecovers) {
     double held = p->currentPlaybackTime();
     double w0 = now();
     waitFor([&] { return now() - w0 > 0.3 || rec.events.back() != "load:4"; }, 1);
-    if (rec.events.back() == "load:4") EXPECT_NEAR(p->currentPlaybackTime(), held, 0.02);
+    if (rec.events.back() == "load:4") {
+        EXPECT_NEAR(p->currentPlaybackTime(), held, 0.02);
+    }
     ASSERT_TRUE(waitFor([&] { return std::count(rec.events.begin(), rec.events.end(), "load:3") == 2; }, 10))
         << rec.joined();
     EXPECT_TRUE(p->isPlaying());
@@ -425,4 +433,94 @@ TEST(MediaPlayerThreads, DecoderThreadsFollowWhatTheStreamNeeds) {
     EXPECT_EQ(MediaPlayer::videoThreadsFor(7680, 4320, 120), cap);        // no machine decodes that on one
     EXPECT_EQ(MediaPlayer::videoThreadsFor(7680, 4320, NAN), MediaPlayer::videoThreadsFor(7680, 4320, 30));
     EXPECT_LE(MediaPlayer::videoThreadsFor(1280, 720, 30), MediaPlayer::videoThreadsFor(1920, 1080, 60));
+}
+
+namespace {
+
+// Pixels of a packed RGBA picture that are not opaque or differ from `rgb` by more than `tolerance`.
+size_t offColour(const uint8_t* rgba, size_t pixels, const uint8_t rgb[3], int tolerance) {
+    size_t off = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = rgba + 4 * i;
+        if (p[3] != 255 || std::abs(p[0] - rgb[0]) > tolerance || std::abs(p[1] - rgb[1]) > tolerance ||
+            std::abs(p[2] - rgb[2]) > tolerance)
+            ++off;
+    }
+    return off;
+}
+
+size_t notOpaque(const PlayerFrame& f) {
+    size_t n = 0;
+    for (size_t i = 3; i < f.rgba.size(); i += 4) n += f.rgba[i] != 255;
+    return n;
+}
+
+} // namespace
+
+TEST(MediaPlayerRgba, EveryPixelIsConvertedAndNothingPastThePicture) {
+    // Widths at which swscale's block stores ran past a packed buffer (540, 536, 638) or left its
+    // right-hand pixels unwritten (100, 324, 641); odd heights take another converter.
+    struct Case {
+        int width, height;
+    } cases[] = {{540, 960}, {536, 64}, {638, 64}, {324, 240}, {100, 64}, {641, 63},
+                 {1, 2},     {17, 7},   {320, 240}, {1920, 1080}};
+    // One converter for all: a stream may change its size.
+    MediaPlayerRgbaConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        // One colour (Y 120, Cb 100, Cr 160) in a frame FFmpeg allocated, as a decoder hands them over.
+        AVFrame* picture = av_frame_alloc();
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = c.width;
+        picture->height = c.height;
+        ASSERT_EQ(av_frame_get_buffer(picture, 0), 0);
+        for (int plane = 0; plane < 3; ++plane) {
+            int rows = plane == 0 ? c.height : (c.height + 1) / 2;
+            std::fill_n(picture->data[plane], size_t(picture->linesize[plane]) * rows, plane == 0 ? 120 : plane == 1 ? 100 : 160);
+        }
+        const size_t bytes = size_t(c.width) * c.height * 4, guard = 256;
+        std::vector<uint8_t> out(bytes + guard, 0xAB);
+        ASSERT_TRUE(converter.convert(*picture, out.data()));
+        EXPECT_EQ(size_t(std::count(out.begin() + bytes, out.end(), 0xAB)), guard) << "written past the picture";
+        const uint8_t expected[3] = {172, 106, 65};  // BT.601, video range
+        EXPECT_EQ(offColour(out.data(), size_t(c.width) * c.height, expected, 3), 0u)
+            << "first pixel " << int(out[0]) << "," << int(out[1]) << "," << int(out[2]) << "," << int(out[3]);
+        av_frame_free(&picture);
+    }
+
+    // Not a picture: nothing is written.
+    AVFrame* empty = av_frame_alloc();
+    std::vector<uint8_t> out(64, 0xAB);
+    EXPECT_FALSE(converter.convert(*empty, out.data()));
+    empty->width = 4;
+    empty->height = 4;
+    empty->format = AV_PIX_FMT_NONE;
+    EXPECT_FALSE(converter.convert(*empty, out.data()));
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0xAB), 64);
+    av_frame_free(&empty);
+}
+
+TEST_F(MediaPlayerTest, PicturesOfAnyWidthAreWholeAcrossATeardownAndRebuild) {
+    // A room ends its player and builds another on the same stream (a login screen came and went over
+    // it); the second player's pictures are whole, at widths swscale stores in blocks of pixels.
+    for (auto [width, height] : {std::pair{324, 240}, std::pair{540, 960}}) {
+        std::string file = testsupport::StreamFixtures::flv(3, width, height, 25);
+        ASSERT_FALSE(file.empty());
+        testsupport::FlvHttpServer server(file);
+        ASSERT_GT(server.start(), 0);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " player " + std::to_string(round + 1));
+            auto p = MediaPlayer::create(server.url("/live.flv"), fastOptions());
+            Recorder rec(p);
+            p->prepareToPlay();
+            p->play();
+            ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() >= 10; })) << rec.joined();
+            PlayerFrame f = p->view()->lastFrame();
+            EXPECT_EQ(f.width, width);
+            EXPECT_EQ(f.height, height);
+            ASSERT_EQ(f.rgba.size(), size_t(width) * height * 4);
+            EXPECT_EQ(notOpaque(f), 0u);
+            EXPECT_LT(timedShutdown(*p), 1.0);
+        }
+    }
 }
