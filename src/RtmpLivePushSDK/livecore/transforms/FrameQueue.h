@@ -28,7 +28,6 @@ public:
 
     long framesPassed() const { return passed_.load(); }
     long framesDropped() const { return dropped_.load(); }
-    const std::string& label() const { return queue_.name(); }
 
 private:
     struct Waiting {
