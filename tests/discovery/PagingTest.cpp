@@ -2,6 +2,7 @@
 // has answered, and a thousand rooms paged by scrolling the grid to its end page after page.
 #include "DiscoveryTestSupport.h"
 
+#include "discovery/MainCollectionCell.h"
 #include "discovery/QBLiveViewController.h"
 #include "discovery/RoomListEntries.h"
 #include "service/QuibraNetClient.h"
@@ -129,6 +130,41 @@ protected:
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200);
     }
+    // Every card ever shown, kept alive so a new card can never take a freed one's address.
+    std::set<std::shared_ptr<ui::CollectionViewCell>> cards;
+    int pages = 1;
+    void look(ui::CollectionView& grid) {
+        for (auto& c : grid.visibleCells()) cards.insert(c);
+    }
+    // A screen at a time down to the end of what is loaded, then the pull-up, until the last page.
+    void pageToTheEnd(ui::CollectionView& grid) {
+        auto footer = kits::RefreshFooter::of(grid);
+        look(grid);
+        while (footer->state() != kits::RefreshState::NoMoreData && pages < 100) {
+            double end = grid.maximumContentOffset().y;
+            for (double y = grid.contentOffset().y; y < end;) {
+                y = std::min(y + grid.height(), end);
+                grid.setContentOffset({0, y});
+                look(grid);
+            }
+            if (!footer->pull() || !pageDone(*footer)) {
+                ADD_FAILURE() << "no page after page " << pages;
+                return;
+            }
+            ++pages;
+            look(grid);
+        }
+        grid.setContentOffset(grid.maximumContentOffset());
+        look(grid);
+    }
+    // The cards of the rows that fit the grid, plus one row.
+    static size_t fitPlusRow(ui::CollectionView& grid) {
+        const auto& layout = grid.layout();
+        double across = grid.width() - layout.sectionInset.left - layout.sectionInset.right + layout.minimumInteritemSpacing;
+        auto columns = static_cast<size_t>(std::floor(across / (layout.itemSize.width + layout.minimumInteritemSpacing)));
+        double pitch = layout.itemSize.height + layout.minimumLineSpacing;
+        return columns * (static_cast<size_t>(std::ceil(grid.height() / pitch)) + 1);
+    }
 };
 
 TEST_F(ThousandRoomsTest, LiveTabPagesToAThousandRoomsOnCardsThatFitTheGrid) {
@@ -137,44 +173,37 @@ TEST_F(ThousandRoomsTest, LiveTabPagesToAThousandRoomsOnCardsThatFitTheGrid) {
     auto live = show(std::make_shared<QBLiveViewController>());
     auto grid = live->collectionView();
     ASSERT_TRUE(loaded(*grid));
-    auto footer = kits::RefreshFooter::of(*grid);
-    // Every card ever shown, kept alive so a new card can never take a freed one's address.
-    std::set<std::shared_ptr<ui::CollectionViewCell>> cards;
-    auto look = [&] {
-        for (auto& c : grid->visibleCells()) cards.insert(c);
-    };
-    look();
-    int pages = 1;
-    while (footer->state() != kits::RefreshState::NoMoreData && pages < 100) {
-        // A screen at a time down to the end of what is loaded, then the pull-up.
-        double end = grid->maximumContentOffset().y;
-        for (double y = grid->contentOffset().y; y < end;) {
-            y = std::min(y + grid->height(), end);
-            grid->setContentOffset({0, y});
-            look();
-        }
-        ASSERT_TRUE(footer->pull()) << "after page " << pages;
-        ASSERT_TRUE(pageDone(*footer)) << "page " << pages + 1;
-        ++pages;
-        look();
-    }
+    pageToTheEnd(*grid);
     EXPECT_EQ(pages, 84);  // 83 pages of 12 and one of 4
     ASSERT_EQ(live->listArray().size(), 1000u);
     EXPECT_TRUE(inOrderOnce(ids(live->listArray())));
     EXPECT_EQ(ids(live->listArray()).back(), "60962");
     // The last rows are on screen, drawn by reused cards.
-    grid->setContentOffset(grid->maximumContentOffset());
-    look();
     auto last = std::dynamic_pointer_cast<QBLiveCollectionCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(999, 0)));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->labChannel->text(), "人山人海962");
-    // No more cards than the rows that fit the grid, plus one row.
-    const auto& layout = grid->layout();
-    double pitch = layout.itemSize.height + layout.minimumLineSpacing;
-    size_t columns = 2;
-    size_t fit = columns * (static_cast<size_t>(std::ceil(grid->height() / pitch)) + 1);
-    EXPECT_LE(cards.size(), fit);
-    EXPECT_LE(ui::testing::findAllOf<QBLiveCollectionCell>({grid.get(), true}).size(), fit);
+    EXPECT_EQ(fitPlusRow(*grid), 12u);
+    EXPECT_EQ(fitPlusRow(*grid), 12u);
+    EXPECT_LE(cards.size(), fitPlusRow(*grid));
+    EXPECT_LE(ui::testing::findAllOf<QBLiveCollectionCell>({grid.get(), true}).size(), fitPlusRow(*grid));
+}
+
+TEST_F(ThousandRoomsTest, GameListPagesToAThousandRoomsByThePageCount) {
+    setCrowd("99", 1000);
+    auto list = showGameList("99", "人山人海");
+    auto grid = list->collectionView();
+    pageToTheEnd(*grid);
+    // The reply's page count ends the paging on page 84.
+    EXPECT_EQ(pages, 84);
+    ASSERT_EQ(list->listArray().size(), 1000u);
+    EXPECT_TRUE(inOrderOnce(ids(list->listArray())));
+    EXPECT_EQ(ids(list->listArray()).front(), "60001");
+    EXPECT_EQ(ids(list->listArray()).back(), "61000");
+    auto last = std::dynamic_pointer_cast<MainCollectionCell>(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(999, 0)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->labChannel->text(), "人山人海1000");
+    EXPECT_EQ(fitPlusRow(*grid), 12u);
+    EXPECT_LE(cards.size(), fitPlusRow(*grid));
 }
 
 } // namespace
