@@ -2,7 +2,9 @@
 // has answered, and a thousand rooms paged by scrolling the grid to its end page after page.
 #include "DiscoveryTestSupport.h"
 
+#include "discovery/LiveRemindController.h"
 #include "discovery/MainCollectionCell.h"
+#include "discovery/QBHomeSubcribeView.h"
 #include "discovery/QBLiveViewController.h"
 #include "discovery/RoomListEntries.h"
 #include "service/QuibraNetClient.h"
@@ -14,6 +16,8 @@
 #include <set>
 
 namespace {
+
+using V = base::Value;
 
 // Every room once, in the service's order (room ids rise).
 bool inOrderOnce(const std::vector<std::string>& list)
@@ -45,30 +49,82 @@ protected:
     }
 };
 
-TEST_F(PagingTest, LiveTabDropsANextPageThatAPullDownOvertook) {
-    auto live = show(std::make_shared<QBLiveViewController>());
-    auto grid = live->collectionView();
-    ASSERT_TRUE(loaded(*grid));
-    auto footer = kits::RefreshFooter::of(*grid);
-    // Page 2's reply is held by the service...
-    holdNext("/channels/channelpage");
-    ASSERT_TRUE(footer->pull());
-    ASSERT_TRUE(waitHeld(1));
-    // ...while a pull-down asks for page 1 again, which answers first.
-    ASSERT_TRUE(kits::RefreshHeader::of(*grid)->pull());
-    ASSERT_TRUE(loaded(*grid));
-    // The page given up no longer keeps the pull-up control busy.
-    EXPECT_FALSE(footer->isRefreshing());
-    ASSERT_TRUE(releaseAndSettle());
-    // The late page 2 is dropped: it belonged to the replaced list.
-    EXPECT_EQ(live->listArray().size(), 12u);
-    EXPECT_EQ(live->currentPage(), 1);
-    // The next pull-up asks for page 2 of the new list.
-    ASSERT_TRUE(footer->pull());
-    ASSERT_TRUE(pageDone(*footer));
-    EXPECT_EQ(live->currentPage(), 2);
-    EXPECT_EQ(live->listArray().size(), 24u);
-    EXPECT_TRUE(inOrderOnce(ids(live->listArray())));
+// A paged screen, shown: the path of its pages, its list view, and the room ids it lists.
+struct PagedScreen {
+    std::string path;
+    std::shared_ptr<ui::View> list;
+    std::function<std::vector<std::string>()> rooms;
+    std::shared_ptr<void> keep;
+};
+
+TEST_F(PagingTest, EveryPagedListDropsANextPageThatAPullDownOvertook) {
+    signIn();
+    {
+        // Fourteen followed rooms: a page of ten and one of four.
+        std::lock_guard<std::mutex> lock(service().mu);
+        auto& subs = service().subscriptions["10001"];
+        subs = V::array();
+        for (int cid = 3101; cid <= 3114; ++cid) subs.push_back(std::to_string(cid));
+    }
+    auto gameList = [this](bool subscriptions) {
+        auto list = std::make_shared<QBGameListController>();
+        list->setGid("23");
+        list->setIsSubscribeList(subscriptions);
+        show(list);
+        return PagedScreen{subscriptions ? "/user/getUsersSubscribe" : "/channels/channelpage", list->collectionView(),
+                           [list] { return ids(list->listArray()); }, list};
+    };
+    struct Case {
+        const char* name;
+        std::function<PagedScreen()> open;
+        size_t firstPage, twoPages;
+    };
+    const Case cases[] = {
+        {"live tab", [this] {
+             auto live = show(std::make_shared<QBLiveViewController>());
+             return PagedScreen{"/channels/channelpage", live->collectionView(), [live] { return ids(live->listArray()); }, live};
+         }, 12, 24},
+        {"game list", [&] { return gameList(false); }, 12, 14},
+        {"subscriptions", [&] { return gameList(true); }, 10, 14},
+        {"home game page", [this] {
+             auto page = QBHomeSubcribeView::initWithFrame({0, 0, 375, 514}, "DOTA2", "23");
+             window->addSubview(page);
+             return PagedScreen{"/channels/channelpage", page->collectionView(), [page] { return ids(page->listArray()); }, page};
+         }, 12, 14},
+        {"reminders", [this] {
+             auto remind = show(std::make_shared<LiveRemindController>());
+             return PagedScreen{"/user/getGuanzhu", remind->tableView(), [remind] {
+                                    std::vector<std::string> out;
+                                    for (auto& m : remind->messages()) out.push_back(base::describe(m->roomID));
+                                    return out;
+                                }, remind};
+         }, 10, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = c.open();
+        ASSERT_TRUE(loaded(*screen.list));
+        ASSERT_EQ(screen.rooms().size(), c.firstPage);
+        auto footer = kits::RefreshFooter::of(*screen.list);
+        // Page 2's reply is held by the service...
+        holdNext(screen.path);
+        ASSERT_TRUE(footer->pull());
+        ASSERT_TRUE(waitHeld(1));
+        // ...while a pull-down asks for page 1 again, which answers first.
+        ASSERT_TRUE(kits::RefreshHeader::of(*screen.list)->pull());
+        ASSERT_TRUE(loaded(*screen.list));
+        // The page given up no longer keeps the pull-up control busy.
+        EXPECT_FALSE(footer->isRefreshing());
+        ASSERT_TRUE(releaseAndSettle());
+        // The late page 2 is dropped: it belonged to the replaced list.
+        EXPECT_EQ(screen.rooms().size(), c.firstPage);
+        // The next pull-up asks for page 2 of the new list.
+        ASSERT_TRUE(footer->pull());
+        ASSERT_TRUE(pageDone(*footer));
+        EXPECT_EQ(screen.rooms().size(), c.twoPages);
+        EXPECT_TRUE(inOrderOnce(screen.rooms()));
+        screen.list->removeFromSuperview();
+    }
 }
 
 TEST_F(PagingTest, GameListPullDownHoldsThePullUpUntilItsFirstPage) {
