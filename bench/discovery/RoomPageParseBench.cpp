@@ -1,12 +1,14 @@
 // A 1,000-room /channels/channelpage reply turned into room entries, beside a plain parse of the same text
 // into a JSON value (the floor any reader pays). Both start from the reply's text; the entries side also
 // fills one model per room through the field table. Target: entries at most twice the plain parse.
-// Unsanitized RelWithDebInfo build, shared 8-core machine at load average 16-18, 5 rounds of 5 repetitions:
-// CPU min/median/max 11.1/11.3/11.7 ms against 9.3/9.8/9.8 ms for the plain parse (1.16x).
+// Unsanitized RelWithDebInfo build, shared 8-core machine at load average 10-12, 5 rounds of 5 repetitions
+// (per-round medians, min/median/max): entries 8.9/10.0/11.1 ms, the client's own parse 8.9/9.2/9.7 ms (1.08x),
+// nlohmann's default JSON type 8.0/8.3/8.5 ms (1.21x).
 #include "discovery/RoomListEntries.h"
 #include "platform/base/Value.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -41,6 +43,18 @@ void BM_PlainParse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+// The same text into nlohmann's default JSON type (sorted objects), which the client does not use: the floor of
+// a raw parse with no insertion order kept.
+void BM_RawNlohmannParse(benchmark::State& state)
+{
+    const std::string& text = replyText();
+    for (auto _ : state) {
+        auto value = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 void BM_ReplyToEntries(benchmark::State& state)
 {
     const std::string& text = replyText();
@@ -53,6 +67,7 @@ void BM_ReplyToEntries(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawNlohmannParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyToEntries)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,11 @@
 // One search at 1,000 history entries: the text moves to the front and the whole history file is rewritten
 // atomically, beside writing the same 1,000-text array as an XML property list with libplist directly
 // (to a temporary file, flushed to disk and renamed over the target, as the history's own write does). Target: at most 1.5 times the direct write.
-// Unsanitized RelWithDebInfo build, shared 8-core machine at load average 14-21, median of 5 repetitions per
-// round, 3 rounds each: CPU 0.60-0.77 ms against 0.56-0.67 ms direct (1.08-1.14x; 1.6-1.7x before the history
-// was written straight from its texts with one table pass). Wall time is the fsync, 4-9 ms either way (about 1x).
+// Unsanitized RelWithDebInfo build, shared 8-core machine, 3 rounds of 5 repetitions (per-round medians):
+// at load average 7-9: wall 0.77/0.82/1.01 ms (min/median/max) against 0.70/0.71/0.82 ms direct (1.17x), CPU 0.54
+// against 0.45 ms (1.19x); before the history was written straight from its texts with one table pass: wall 1.04
+// against 0.73 ms (1.42x), CPU 0.74 against 0.45 ms (1.63x). At load 14-21 the fsync makes wall times 1.3-10 ms
+// either way; CPU there was 1.08-1.14x (before: 1.6-1.7x).
 #include "discovery/JSearchDatabase.h"
 #include "discovery/JSearchViews.h"
 #include "platform/base/AppFolders.h"
