@@ -8,6 +8,7 @@
 #include "discovery/RoomOpening.h"
 #include "discovery/QBHomeViewController.h"
 #include "discovery/TouchViewModel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -126,6 +127,27 @@ TEST_F(HomeTest, EditorSeedsTheFilesAndTapsMoveTiles) {
     EXPECT_EQ(titles(home->titleArr), inUse);
     ASSERT_EQ(home->btnArr.size(), 6u);
     EXPECT_DOUBLE_EQ(home->btnArr[0]->frame().width() / 1.1, (375 - 34) / 4.0);
+}
+
+TEST_F(HomeTest, EditorSlidesOverTheStatusBarAndTheStripFollowsWhenItHasGone) {
+    useVirtualClock();
+    auto home = open();
+    auto editor = openEditor(*home);
+    // Open: over the whole screen at once (the slide's end state), dark status bar text.
+    EXPECT_EQ(editor->view()->frame(), ui::Rect(0, 0, 375, 667));
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
+    tap(*editor->viewArr1[3]);
+    home->onClickBackAction();
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
+    EXPECT_DOUBLE_EQ(editor->view()->frame().origin.y, -home->view()->bounds().size.height);
+    // The half-second slide out ends before the editor goes and the strip is rebuilt.
+    advance(0.49);
+    EXPECT_EQ(home->orderViewController(), editor);
+    EXPECT_EQ(home->btnArr.size(), 4u);
+    advance(0.02);
+    EXPECT_EQ(home->orderViewController(), nullptr);
+    EXPECT_EQ(titles(home->titleArr), (std::vector<std::string>{"推荐", "DOTA2", "英雄联盟"}));
+    EXPECT_EQ(home->btnArr.size(), 3u);
 }
 
 TEST_F(HomeTest, DragsReorderAndCrossLists) {
