@@ -1,6 +1,5 @@
 #include "chat/QBPlayerLiveBottomChatCellView.h"
 
-#include "platform/base/Format.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -42,14 +41,15 @@ std::shared_ptr<Badge> Badge::build(Kind kind) {
 std::shared_ptr<Badge> Badge::show(const std::string& label, const std::string& level) {
     std::string image;
     switch (kind_) {
-    case Kind::Fan: image = base::format("icon_fense__level%@", level); break;
-    case Kind::Vip: image = base::format("vip%@", level); break;
+    case Kind::Fan: image = "icon_fense__level" + level; break;
+    case Kind::Vip: image = "vip" + level; break;
     case Kind::Level: image = level; break;
     case Kind::GM: image = "chaoguan"; break;
     case Kind::RoomGM: image = "chat_fg"; break;
     case Kind::Host: image = "chat_zb"; break;
     }
-    imageView_->setImage(ui::Image::named(image));
+    // A badge shown again often shows the same picture (a room's fans share one club level or two).
+    if (imageView_->image().name != image || image.empty()) imageView_->setImage(ui::Image::named(image));
     if (label_) label_->setText(label);
     return std::static_pointer_cast<Badge>(shared_from_this());
 }
@@ -63,7 +63,7 @@ std::shared_ptr<Badge> Badge::initWithVipViewLabel(const std::string& label, con
 }
 
 std::shared_ptr<Badge> Badge::initWithLevelViewLabel(long long level) {
-    return build(Kind::Level)->show({}, base::format("%ld", level));
+    return build(Kind::Level)->show({}, std::to_string(level));
 }
 
 std::shared_ptr<Badge> Badge::initWithGMView() { return build(Kind::GM)->show({}, {}); }
@@ -89,4 +89,4 @@ std::shared_ptr<Badge> Badge::Shelf::badge(Kind kind, const std::string& label, 
     return badge->show(label, level);
 }
 
-std::shared_ptr<Badge> Badge::Shelf::level(long long level) { return badge(Kind::Level, {}, base::format("%ld", level)); }
+std::shared_ptr<Badge> Badge::Shelf::level(long long level) { return badge(Kind::Level, {}, std::to_string(level)); }

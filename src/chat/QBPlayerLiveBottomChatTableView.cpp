@@ -146,7 +146,7 @@ std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTex
     }
 
     // Name: red for system lines, the viewer's own and the super administrator; otherwise an inert link.
-    std::string name = base::format(" %@: ", m.username);
+    std::string name = " " + m.username + ": ";
     std::string me = UserManager::getUid();
     bool systemLine = name == kSystemName;
     if (systemLine || (!me.empty() && m.uid == me) || superAdmin)

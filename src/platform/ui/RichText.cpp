@@ -16,16 +16,25 @@ int RichTextContainer::styleFor(const std::optional<Font>& f, const std::optiona
 void RichTextContainer::reserve(size_t positions) { units_.reserve(units_.size() + positions); }
 
 void RichTextContainer::appendText(const std::string& text, std::optional<Font> f, std::optional<Color> c) {
-    std::u16string u16 = TextMetrics::toUtf16(text);
-    if (u16.empty()) return;
+    std::u32string cps = TextMetrics::codePoints(text);
+    if (cps.empty()) return;
     int style = styleFor(f, c);
-    if (units_.capacity() < units_.size() + u16.size())
-        units_.reserve(std::max(units_.size() + u16.size(), units_.capacity() * 2));
-    for (char16_t ch : u16) {
+    // Code points bound the units from below; a pair takes two.
+    if (units_.capacity() < units_.size() + cps.size())
+        units_.reserve(std::max(units_.size() + cps.size(), units_.capacity() * 2));
+    auto add = [&](char16_t ch) {
         Unit u;
         u.ch = ch;
         u.style = style;
         units_.push_back(u);
+    };
+    for (char32_t cp : cps) {
+        if (cp < 0x10000) {
+            add(char16_t(cp));
+        } else {
+            add(char16_t(0xd800 + ((cp - 0x10000) >> 10)));
+            add(char16_t(0xdc00 + ((cp - 0x10000) & 0x3ff)));
+        }
     }
 }
 

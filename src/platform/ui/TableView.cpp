@@ -134,8 +134,7 @@ void TableView::computeGeometry() {
         info.rowY.reserve(size_t(rows));
         info.rowH.reserve(size_t(rows));
         for (int r = 0; r < rows; ++r) {
-            std::optional<double> rh = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
-            double h = std::max(0.0, rh.value_or(rowHeight_));
+            double h = askRowHeight({s, r});
             info.rowY.push_back(y);
             info.rowH.push_back(h);
             y += h;
@@ -155,6 +154,12 @@ void TableView::computeGeometry() {
     }
     if (tableFooterView_) y += tableFooterView_->frame().height();
     setContentSize({width(), y});
+}
+
+double TableView::askRowHeight(const IndexPath& ip) {
+    auto* dg = delegate_.get();
+    std::optional<double> h = dg ? dg->heightForRowAtIndexPath(*this, ip) : std::nullopt;
+    return std::max(0.0, h.value_or(rowHeight_));
 }
 
 double TableView::contentHeight() const { return contentSize().height; }
@@ -298,12 +303,44 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, Table
     if (!loaded_) return reloadData();
     std::vector<IndexPath> added(rows);
     std::sort(added.begin(), added.end());
+    if (appendGeometry(added)) {
+        if (!startsBelowView(added.front())) layoutVisible();
+        else placeSupplementaryViews();
+        return;
+    }
     auto shifted = [&](IndexPath ip) {
         for (const auto& a : added)
             if (a.section == ip.section && a.row <= ip.row) ++ip.row;
         return ip;
     };
     moveRows(shifted, 0, added.empty() ? std::nullopt : std::optional<IndexPath>(added.front()));
+}
+
+// Rows added at the end of the last section (a list that grows at its end, like a chat) extend the
+// geometry: nothing above them moves, so only their heights are asked for.
+bool TableView::appendGeometry(const std::vector<IndexPath>& added) {
+    auto* ds = dataSource_.get();
+    if (!ds || added.empty() || sections_.empty()) return false;
+    if (ds->numberOfSectionsInTableView(*this) != int(sections_.size())) return false;
+    int last = int(sections_.size()) - 1;
+    for (int s = 0; s < last; ++s)
+        if (ds->numberOfRowsInSection(*this, s) != int(sections_[size_t(s)].rowY.size())) return false;
+    auto& info = sections_.back();
+    int had = int(info.rowY.size());
+    if (ds->numberOfRowsInSection(*this, last) != had + int(added.size())) return false;
+    for (size_t k = 0; k < added.size(); ++k)
+        if (added[k] != IndexPath{last, had + int(k)}) return false;
+    double y = info.footerY;  // where the rows end
+    for (int r = had; r < had + int(added.size()); ++r) {
+        double h = askRowHeight({last, r});
+        info.rowY.push_back(y);
+        info.rowH.push_back(h);
+        y += h;
+    }
+    double grown = y - info.footerY;
+    info.footerY = y;
+    setContentSize({width(), contentSize().height + grown});
+    return true;
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {

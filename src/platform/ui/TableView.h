@@ -207,6 +207,10 @@ private:
                   std::optional<IndexPath> firstChanged = std::nullopt);
     // Whether the row (or the section's end, past its last row) starts at or below the bottom edge.
     bool startsBelowView(const IndexPath& ip) const;
+    // Extends the geometry by rows added at the end of the last section; false (nothing done) otherwise.
+    bool appendGeometry(const std::vector<IndexPath>& added);
+    // The delegate's height for the row, else the table's.
+    double askRowHeight(const IndexPath& ip);
     void placeSupplementaryViews();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell);

@@ -179,6 +179,27 @@ TEST_F(ListViewsTest, TableInsertsAndDeletesKeepTheCellsOnScreen) {
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), row1);
 }
 
+TEST_F(ListViewsTest, TableGrowingAtItsEndKeepsItsGeometryWhole) {
+    auto rows = std::make_shared<Rows>();
+    rows->counts = {10};
+    auto table = shownTable(rows);
+    table->setTableFooterView(View::make(Rect{0, 0, 375, 30}));
+    auto shown = table->visibleCells();
+    rows->counts = {12};
+    table->insertRowsAtIndexPaths({{0, 10}, {0, 11}});
+    EXPECT_EQ(table->visibleCells(), shown);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 11}), (Rect{0, 100 + 10 * 50, 375, 50}));
+    EXPECT_EQ(table->contentSize().height, 100 + 11 * 50 + 30);
+    EXPECT_EQ(table->tableFooterView()->frame().y(), 100 + 11 * 50);
+    // The same as asking for everything again.
+    table->scrollToRowAtIndexPath({0, 11}, TableViewScrollPosition::Bottom, false);
+    auto offset = table->contentOffset();
+    table->reloadData();
+    EXPECT_EQ(table->contentSize().height, 100 + 11 * 50 + 30);
+    EXPECT_EQ(table->contentOffset(), offset);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 11})->frame().y(), 100 + 10 * 50);
+}
+
 TEST_F(ListViewsTest, TableDropsRowsAboveKeepingTheRowsInViewInPlace) {
     auto rows = std::make_shared<Rows>();
     rows->counts = {30};
