@@ -47,7 +47,7 @@ TEST_F(ScreensTest, BaseBarOnANarrowScreen)
     EXPECT_EQ(screen->navLeftButton()->currentImage().name, "whiteBack");
     EXPECT_EQ(screen->navDividingLine()->frame(), ui::Rect(0, 63.5, 320, 0.5));
     auto indicator = screen->indicatorView();
-    EXPECT_EQ(indicator->frame().size, ui::Size(44, 44));
+    EXPECT_EQ(indicator->frame().size, (ui::Size{44, 44}));
     EXPECT_FALSE(indicator->isAnimating());
     screen->showIndicatorView();
     EXPECT_TRUE(indicator->isAnimating());

@@ -160,13 +160,13 @@ TEST_F(WidgetsTest, LabelColouringBetweenMarkers)
 TEST_F(WidgetsTest, TextSizeAndImages)
 {
     auto size = QuibraTools::sizeOfStr("abcd", ui::Font::system(10), {100, 100});
-    EXPECT_EQ(size, ui::Size(20, 12));
+    EXPECT_EQ(size, (ui::Size{20, 12}));
     auto wrapped = OMLCustomTools::sizeOfStr("一二三四五", ui::Font::system(10), {20, 1000});
-    EXPECT_EQ(wrapped, ui::Size(20, 36));
+    EXPECT_EQ(wrapped, (ui::Size{20, 36}));
     auto cut = QuibraTools::sizeOfStr("一二三四五", ui::Font::system(10), {20, 25});
     EXPECT_EQ(cut.height, 24) << "lines beyond the maximum height are cut";
-    EXPECT_EQ(QuibraTools::imageWithColor(ui::Color::red()).size, ui::Size(1, 1));
-    EXPECT_EQ(QuibraTools::scaleToSize(ui::Image::named("tab_me"), {60, 60}).size, ui::Size(60, 60));
+    EXPECT_EQ(QuibraTools::imageWithColor(ui::Color::red()).size, (ui::Size{1, 1}));
+    EXPECT_EQ(QuibraTools::scaleToSize(ui::Image::named("tab_me"), {60, 60}).size, (ui::Size{60, 60}));
     EXPECT_EQ(QuibraTools::imageWithRenderingMode("tab_me_on").name, "tab_me_on");
 }
 
@@ -192,7 +192,7 @@ TEST_F(WidgetsTest, OutlinedLabelDrawsOverItsOutline)
     label.drawTextInRect(label.bounds());
     EXPECT_EQ(label.strokePasses(), 1);
     EXPECT_EQ(label.drawCount(), 1);
-    EXPECT_EQ(label.shadowOffset(), ui::Size(1, 1));
+    EXPECT_EQ(label.shadowOffset(), (ui::Size{1, 1}));
 }
 
 } // namespace

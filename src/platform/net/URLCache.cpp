@@ -150,7 +150,8 @@ bool URLCache::storable(const CachedReply& r) {
 
 void URLCache::refresh(CachedReply& r, const std::vector<std::pair<std::string, std::string>>& headers,
                        double requestTime, double responseTime) {
-    for (const auto& [name, value] : headers) {
+    for (const auto& header : headers) {
+        const std::string& name = header.first;
         if (name == "content-type") continue; // a 304 describes no body
         r.headers.erase(std::remove_if(r.headers.begin(), r.headers.end(), [&](auto& h) { return h.first == name; }),
                         r.headers.end());
