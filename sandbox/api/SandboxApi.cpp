@@ -224,6 +224,9 @@ SandboxServer::SandboxServer(std::string signingKey) {
     server_.set_tcp_nodelay(true);
     // The HTTP library closes a connection after five requests by default; a real service keeps it far longer.
     server_.set_keep_alive_max_count(1000);
+    // The library looks at its stop flag only between requests, so an idle kept-alive connection holds stop() for
+    // the whole keep-alive timeout: one second, as the test servers keep, instead of five for every test's sandbox.
+    server_.set_keep_alive_timeout(1);
     // Each kept-alive connection holds a worker; pages that fetch dozens of pictures at once would otherwise
     // leave API requests waiting for an idle connection to time out.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
