@@ -5,11 +5,19 @@
 
 namespace ui {
 
+namespace {
+// A row holds a few styles, images and views: room for four at the first spares the steps of growing.
+template <class V> V& small(V& v) {
+    if (v.capacity() == 0) v.reserve(4);
+    return v;
+}
+} // namespace
+
 int RichTextContainer::styleFor(const std::optional<Font>& f, const std::optional<Color>& c) {
     if (!f && !c) return -1;
     // Runs mostly repeat the style before them.
     if (!styles_.empty() && styles_.back().font == f && styles_.back().color == c) return int(styles_.size()) - 1;
-    styles_.push_back({f, c});
+    small(styles_).push_back({f, c});
     return int(styles_.size()) - 1;
 }
 
@@ -51,7 +59,7 @@ void RichTextContainer::appendImage(const std::string& name, Size size) {
     Unit u;
     u.ch = 0xfffc;
     u.image = int(images_.size());
-    images_.push_back({name, size});
+    small(images_).push_back({name, size});
     units_.push_back(u);
 }
 
@@ -60,9 +68,9 @@ void RichTextContainer::appendView(const View::Ptr& view) {
     Unit u;
     u.ch = 0xfffc;
     u.view = int(views_.size());
-    views_.push_back(view);
-    viewFrames_.push_back(view->frame());
-    viewPositions_.push_back(units_.size());
+    small(views_).push_back(view);
+    small(viewFrames_).push_back(view->frame());
+    small(viewPositions_).push_back(units_.size());
     units_.push_back(u);
 }
 
@@ -72,8 +80,8 @@ void RichTextContainer::addImage(const std::string& name, Size size, base::Range
     for (auto& [r, idx] : rangeImages_)
         if (range.location < r.end() && r.location < range.end()) return;
     units_[range.location].cover = int(rangeImages_.size());
-    rangeImages_.emplace_back(range, int(images_.size()));
-    images_.push_back({name, size});
+    small(rangeImages_).emplace_back(range, int(images_.size()));
+    small(images_).push_back({name, size});
 }
 
 std::string RichTextContainer::text() const {

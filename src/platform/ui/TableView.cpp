@@ -187,7 +187,8 @@ void TableView::layoutVisible() {
     if (inLayout_) return;
     inLayout_ = true;
     Rect vis = bounds();
-    std::vector<IndexPath> want;  // in order
+    auto& want = wanted_;  // in order
+    want.clear();
     if (vis.width() > 0 && vis.height() > 0) {
         for (size_t s = 0; s < sections_.size(); ++s) {
             const auto& info = sections_[s];

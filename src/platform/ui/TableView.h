@@ -229,6 +229,7 @@ private:
     int updateDepth_ = 0, reloadCount_ = 0;
     std::vector<SectionInfo> sections_;
     VisibleCells<IndexPath, TableViewCell> visible_;
+    std::vector<IndexPath> wanted_;  // the layout pass's rows, kept to spare an allocation per pass
     ReusePool<TableViewCell> pool_;
     std::map<std::string, CellFactory> factories_;
     ReusePool<TableViewHeaderFooterView> headerPool_;
