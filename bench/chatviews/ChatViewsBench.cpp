@@ -1,6 +1,7 @@
 // What the chat views pay per message. The chat list: one message through the list (row with badges, name
-// and emoji runs, the cap, the full reload, the scroll to the end) with the list at its 65-row steady
-// state, beside laying out the same text alone in a bare rich-text container. The comment engine: a feed
+// and emoji runs; the cap, which drops the oldest 15 rows at every 66th; telling the table about the new row;
+// the scroll to the end) with the list at its 65-row steady state, beside laying out the same text alone in a
+// bare rich-text container. Load: one core, no I/O. The comment engine: a feed
 // tick that starts a comment in a free lane, one that finds every lane busy, and starting a comment alone.
 #include "chat/QBDanmu.h"
 #include "chat/QBDanmuChannel.h"
@@ -36,7 +37,7 @@ void BM_ChatListMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatListMessage);
 
-// Composing and laying out the row alone, without the reload and scroll that follow it.
+// Composing and laying out the row alone (its badges built new), without the table's part that follows it.
 void BM_ChatRowCompose(benchmark::State& state) {
     base::testing::ScopedHome home;
     auto list = std::make_shared<QBPlayerLiveBottomChatTableView>(ui::Rect{0, 0, 375, 260});
