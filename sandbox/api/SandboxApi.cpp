@@ -224,9 +224,8 @@ SandboxServer::SandboxServer(std::string signingKey) {
     server_.set_tcp_nodelay(true);
     // The HTTP library closes a connection after five requests by default; a real service keeps it far longer.
     server_.set_keep_alive_max_count(1000);
-    // The library looks at its stop flag only between requests, so an idle kept-alive connection holds stop() for
-    // the whole keep-alive timeout: one second, as the test servers keep, instead of five for every test's sandbox.
-    server_.set_keep_alive_timeout(1);
+    // The library's five-second idle limit stays: at one second, a request the client sent on a connection just
+    // as the server dropped it for idleness got no answer (an account flow waits about a second between requests).
     // Each kept-alive connection holds a worker; pages that fetch dozens of pictures at once would otherwise
     // leave API requests waiting for an idle connection to time out.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
