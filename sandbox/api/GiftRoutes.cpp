@@ -40,16 +40,6 @@ std::string giftPath(const Gift& g) { return std::string("/uploads/gift/") + g.i
 // A combo ends after this many idle seconds.
 constexpr double kComboIdle = 3.0;
 
-struct Combo {
-    long long count = 0;
-    std::chrono::steady_clock::time_point last;
-};
-
-std::map<std::string, Combo>& combos() {
-    static std::map<std::string, Combo> c;
-    return c;
-}
-
 std::string money2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -129,7 +119,7 @@ void registerGiftRoutes(httplib::Server& server, SandboxState& state) {
             body["poor"] = u["poor"];
 
             auto now = std::chrono::steady_clock::now();
-            Combo& combo = combos()[cid + "|" + *uid + "|" + gift->id];
+            auto& combo = state.giftCombos[cid + "|" + *uid + "|" + gift->id];
             if (combo.count > 0 && std::chrono::duration<double>(now - combo.last).count() > kComboIdle) combo.count = 0;
             long long before = combo.count;
             combo.count += count;

@@ -11,6 +11,7 @@
 
 #include "platform/base/Value.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -64,6 +65,14 @@ struct SandboxState {
     // Wallet: store transactions already credited (transaction id -> uid), the fan medal worn per user.
     base::Value credited = base::Value::object();
     base::Value medals = base::Value::object();
+
+    // Gift combos by "cid|uid|gift": the running count and when it last grew. Each server keeps its own,
+    // so a combo never outlives the server it was sent to.
+    struct GiftCombo {
+        long long count = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+    std::map<std::string, GiftCombo> giftCombos;
 
     // Scripted faults: per path, what the next replies do ("refuse": status 0, "fail": HTTP 500,
     // "hold": handled, but the reply waits until releaseHeld() or the server stops). Under mu.

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh process state per gift test: home, run loop, key window, screen, hints, the in-process
-// sandbox as the service, and a room that hosts the combo queue.
+// A fresh process state per gift test: home, run loop, key window, screen, hints, an in-process
+// sandbox of its own as the service, and a room that hosts the combo queue.
 #include "support/SandboxScreenTest.h"
 #include "app/AppBundle.h"
 #include "chat/SocketMessageVO.h"
@@ -53,7 +53,15 @@ inline std::shared_ptr<SocketMessageVO> giftMessage(const std::string& uid, cons
 
 class GiftTest : public testsupport::SandboxScreenTest {
 protected:
-    GiftTest() { comboDictionaries() = std::make_shared<ComboDictionaries>(); }
+    // Sends spend balances and grow combos on the service: every test gets a newly seeded one, so
+    // none sees what an earlier test in the same process sent.
+    GiftTest() {
+        delete sandbox_;
+        sandbox_ = new sandbox::SandboxServer();
+        sandbox_->start();
+        ::setenv("QUIBRA_API_BASE", sandbox_->baseUrl().c_str(), 1);
+        comboDictionaries() = std::make_shared<ComboDictionaries>();
+    }
     std::vector<std::string> hints() const {
         std::vector<std::string> out;
         for (const auto& r : kits::HintView::history()) out.push_back(r.text);
