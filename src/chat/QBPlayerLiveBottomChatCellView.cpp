@@ -39,14 +39,15 @@ std::shared_ptr<Badge> Badge::build(Kind kind) {
 }
 
 std::shared_ptr<Badge> Badge::show(const std::string& label, const std::string& level) {
-    std::string image;
+    // Kept between calls: a fan picture's name is too long to be built without an allocation each time.
+    static thread_local std::string image;
     switch (kind_) {
-    case Kind::Fan: image = "icon_fense__level" + level; break;
-    case Kind::Vip: image = "vip" + level; break;
-    case Kind::Level: image = level; break;
-    case Kind::GM: image = "chaoguan"; break;
-    case Kind::RoomGM: image = "chat_fg"; break;
-    case Kind::Host: image = "chat_zb"; break;
+    case Kind::Fan: image.assign("icon_fense__level").append(level); break;
+    case Kind::Vip: image.assign("vip").append(level); break;
+    case Kind::Level: image.assign(level); break;
+    case Kind::GM: image.assign("chaoguan"); break;
+    case Kind::RoomGM: image.assign("chat_fg"); break;
+    case Kind::Host: image.assign("chat_zb"); break;
     }
     // A badge shown again often shows the same picture (a room's fans share one club level or two).
     if (imageView_->image().name != image || image.empty()) imageView_->setImage(ui::Image::named(image));

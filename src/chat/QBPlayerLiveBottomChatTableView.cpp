@@ -21,12 +21,13 @@ constexpr const char* kSystemName = " 系统广播: ";
 const ui::Color kRed = ui::Color::rgb(255, 53, 28);
 const ui::Size kEmojiSize{17, 17};
 
+// Text that reads as 37333 holds those digits: other uids are told apart without converting them.
 bool isSuperAdministrator(const SocketMessageVO& m) {
-    return base::intValue(base::Value(m.uid)) == 37333;
+    return m.uid.find("37333") != std::string::npos && base::intValue(base::Value(m.uid)) == 37333;
 }
 
-// A text field of the message, absent when the push had none.
-long long textInt(const std::string& text) { return base::intValue(base::Value(text)); }
+// Whether a text field of the message reads as a number above 0 (an empty field, absent from the push, does not).
+bool positiveText(const std::string& text) { return !text.empty() && base::intValue(base::Value(text)) > 0; }
 
 // Calls `found` with each "[f:<digits>]" code in the row from position `from` on (where `text` was
 // appended) and its range in the row, as the pattern \[f:\d+?\] finds them. Codes of ASCII digits are
@@ -78,6 +79,34 @@ QBPlayerLiveBottomChatTableView::QBPlayerLiveBottomChatTableView(const ui::Rect&
     header->addSubview(socketStateLabel());
     setTableHeaderView(header);
     imageDic_ = QBPlayerLiveViewChatModel::setChatEmojDicitonary();
+    for (const auto& [code, image] : imageDic_) {
+        size_t number = numberedCode(code);
+        if (number == kNotNumbered) continue;
+        if (imageByNumber_.size() <= number) imageByNumber_.resize(number + 1);
+        imageByNumber_[number] = image;
+    }
+}
+
+// "[f:<n>]" with n written plainly (no leading zero, at most four digits): n; otherwise kNotNumbered.
+size_t QBPlayerLiveBottomChatTableView::numberedCode(const std::string& code) {
+    if (code.size() < 5 || code.size() > 8 || code.compare(0, 3, "[f:") != 0 || code.back() != ']')
+        return kNotNumbered;
+    if (code[3] == '0' && code.size() > 5) return kNotNumbered;
+    size_t n = 0;
+    for (size_t i = 3; i + 1 < code.size(); ++i) {
+        if (code[i] < '0' || code[i] > '9') return kNotNumbered;
+        n = n * 10 + size_t(code[i] - '0');
+    }
+    return n;
+}
+
+const std::string* QBPlayerLiveBottomChatTableView::emojiImage(const std::string& code) const {
+    // Most rows' codes are plain numbers: an index spares the search through the map's texts.
+    size_t number = numberedCode(code);
+    if (number != kNotNumbered)
+        return number < imageByNumber_.size() && imageByNumber_[number] ? &*imageByNumber_[number] : nullptr;
+    auto image = imageDic_.find(code);
+    return image == imageDic_.end() ? nullptr : &image->second;
 }
 
 std::shared_ptr<ui::Label> QBPlayerLiveBottomChatTableView::socketStateLabel() {
@@ -136,7 +165,7 @@ std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTex
         row->appendView(badgeShelf_.badge(Kind::GM));
     } else {
         if (m.is_fg == 1 || m.is_zb == 1) row->appendView(badgeShelf_.badge(m.is_fg == 1 ? Kind::RoomGM : Kind::Host));
-        if ((textInt(m.medal_lv) > 0 || textInt(m.fan_lv) > 0) && m.is_zb != 1) {
+        if (m.is_zb != 1 && (positiveText(m.medal_lv) || positiveText(m.fan_lv))) {
             if (m.medal == 1) {
                 if (!m.note.empty()) row->appendView(badgeShelf_.badge(Kind::Vip, m.note, m.medal_lv.empty() ? m.lv : m.medal_lv));
             } else if (!m.fan_lv.empty() || !m.fan_name.empty()) {
@@ -149,10 +178,11 @@ std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTex
     std::string name = " " + m.username + ": ";
     std::string me = UserManager::getUid();
     bool systemLine = name == kSystemName;
+    static const ui::Color kOwnName = OMLCustomTools::getColor("#ff351c"), kName = OMLCustomTools::getColor("#007aff");
     if (systemLine || (!me.empty() && m.uid == me) || superAdmin)
-        row->appendText(name, ui::Font::system(13), OMLCustomTools::getColor("#ff351c"));
+        row->appendText(name, ui::Font::system(13), kOwnName);
     else
-        row->appendLink(name, m.username, ui::Font::system(13), OMLCustomTools::getColor("#007aff"), 0);
+        row->appendLink(name, m.username, ui::Font::system(13), kName, 0);
 
     ui::Font font = type == 1 ? ui::Font::boldSystem(13) : ui::Font::system(13);
     std::optional<ui::Color> color;
@@ -165,9 +195,8 @@ std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTex
         size_t start = row->length();
         row->appendText(m.content, font, color);
         forEachEmojiCode(*row, start, m.content, [&](const std::string& code, base::Range range) {
-            auto image = imageDic_.find(code);
-            if (image == imageDic_.end()) return;  // no picture for the code: it stays text
-            row->addImage(image->second, kEmojiSize, range);
+            // No picture for the code: it stays text.
+            if (const std::string* image = emojiImage(code)) row->addImage(*image, kEmojiSize, range);
         });
         break;
     }
@@ -197,15 +226,16 @@ int QBPlayerLiveBottomChatTableView::numberOfRowsInSection(ui::TableView&, int) 
 
 std::shared_ptr<ui::TableViewCell> QBPlayerLiveBottomChatTableView::cellForRowAtIndexPath(ui::TableView& t,
                                                                                           const ui::IndexPath& ip) {
-    auto cell = std::static_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(
-        t.dequeueReusableCell(QBPlayerLiveBottomChatTableViewCell::kReuseIdentifier, ip));
+    static const std::string kIdentifier = QBPlayerLiveBottomChatTableViewCell::kReuseIdentifier;
+    auto cell = std::static_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(t.dequeueReusableCell(kIdentifier, ip));
     const auto& row = messageArray_[size_t(ip.row)];
     // A reload hands most visible cells the row they already show: leave those as they are.
     if (cell->attributedLabel->textContainer() != row) {
         cell->attributedLabel->setTextContainer(row);
         cell->setNeedsLayout();
     }
-    cell->attributedLabel->setDelegate(static_cast<ui::RichLabelDelegate*>(this));
+    auto* delegate = static_cast<ui::RichLabelDelegate*>(this);
+    if (cell->attributedLabel->delegate() != delegate) cell->attributedLabel->setDelegate(delegate);
     return cell;
 }
 

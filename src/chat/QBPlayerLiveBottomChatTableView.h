@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,13 @@ public:
 
 private:
     std::vector<std::shared_ptr<ui::RichTextContainer>> messageArray_;
+    static constexpr size_t kNotNumbered = size_t(-1);
+    static size_t numberedCode(const std::string& code);
+    // The picture of an emoji code, or null.
+    const std::string* emojiImage(const std::string& code) const;
+
     std::map<std::string, std::string> imageDic_;
+    std::vector<std::optional<std::string>> imageByNumber_;  // pictures of the plainly numbered codes of imageDic_
     std::shared_ptr<ui::Label> socketStateLabel_;
     QBPlayerLiveBottomChatCellView::Shelf badgeShelf_;
 };

@@ -201,19 +201,29 @@ void TableView::layoutVisible() {
             }
         }
     }
+    // Both lists are in order: one walk through each instead of a search per row.
+    auto w = want.begin();
     for (auto it = visible_.begin(); it != visible_.end();) {
-        if (std::binary_search(want.begin(), want.end(), it->first)) { ++it; continue; }
+        while (w != want.end() && *w < it->first) ++w;
+        if (w != want.end() && *w == it->first) { ++it; continue; }
         auto cell = it->second;
         IndexPath ip = it->first;
         it = visible_.erase(it);
+        ++visibleVersion_;
         enqueue(cell);
         if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
     }
     auto* ds = dataSource_.get();
+    // The cells left are all wanted; `next` is the first one not yet placed. A cell's own layout or the
+    // data source may change the visible cells: the walk then finds its place again.
+    auto next = visible_.begin();
+    unsigned version = visibleVersion_;
     for (const auto& ip : want) {
-        auto it = visible_.find(ip);
-        if (it != visible_.end()) {
-            placeCell(ip, it->second);
+        if (version != visibleVersion_) next = visible_.lower_bound(ip), version = visibleVersion_;
+        if (next != visible_.end() && next->first == ip) {
+            auto& cell = next->second;
+            ++next;
+            placeCell(ip, cell);
             continue;
         }
         if (!ds) break;
@@ -222,7 +232,14 @@ void TableView::layoutVisible() {
             base::log("TableView: no cell for row " + ip.describe());
             continue;
         }
-        visible_[ip] = cell;
+        if (version != visibleVersion_) next = visible_.lower_bound(ip);
+        if (next != visible_.end() && next->first == ip) {
+            next->second = cell;
+            ++next;
+        } else {
+            visible_.emplace_hint(next, ip, cell);
+        }
+        version = ++visibleVersion_;
         cell->setSelected(selected_.count(ip) != 0);
         cell->setEditing(editing_);
         placeCell(ip, cell);
@@ -267,6 +284,7 @@ void TableView::reloadData() {
     // showed it, and a data source can leave a cell that already shows its row as it is.
     for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) enqueue(it->second);
     visible_.clear();
+    ++visibleVersion_;
     selected_.clear();
     computeGeometry();
     layoutVisible();
@@ -280,12 +298,14 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& rows, Table
         if (it == visible_.end()) continue;
         enqueue(it->second);
         visible_.erase(it);
+        ++visibleVersion_;
     }
     // Rows that no longer exist drop out; the rest are asked again.
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (isValid(it->first)) { ++it; continue; }
         enqueue(it->second);
         it = visible_.erase(it);
+        ++visibleVersion_;
     }
     layoutVisible();
 }
@@ -365,6 +385,7 @@ void TableView::removeRows(const std::vector<IndexPath>& rows, bool keepVisibleR
         auto cell = it->second;
         IndexPath ip = it->first;
         it = visible_.erase(it);
+        ++visibleVersion_;
         enqueue(cell);
         if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
     }
@@ -387,6 +408,7 @@ void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to, double o
         decltype(visible_) moved;
         for (auto& [ip, cell] : visible_) moved[to(ip)] = cell;
         visible_.swap(moved);
+        ++visibleVersion_;
     }
     if (std::any_of(selected_.begin(), selected_.end(), moves)) {
         std::set<IndexPath> selected;
@@ -399,6 +421,7 @@ void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to, double o
         if (isValid(it->first)) { ++it; continue; }
         enqueue(it->second);
         it = visible_.erase(it);
+        ++visibleVersion_;
     }
     if (offsetShift != 0) {
         // One layout pass, at the new offset: one at the old offset would send the cells in view to the pool.

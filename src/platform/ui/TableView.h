@@ -229,6 +229,7 @@ private:
     int updateDepth_ = 0, reloadCount_ = 0;
     std::vector<SectionInfo> sections_;
     VisibleCells<IndexPath, TableViewCell> visible_;
+    unsigned visibleVersion_ = 0;  // changes whenever visible_ does
     std::vector<IndexPath> wanted_;  // the layout pass's rows, kept to spare an allocation per pass
     ReusePool<TableViewCell> pool_;
     std::map<std::string, CellFactory> factories_;

@@ -105,7 +105,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& f) {
-    if (!(f.standardized() == frame())) noteFrameAnimation(this);
+    if (gFrameAnimationEnd >= 0 && !(f.standardized() == frame())) noteFrameAnimation(this);
     Size old = bounds_.size;
     Rect s = f.standardized();
     center_ = {s.midX(), s.midY()};
@@ -201,6 +201,7 @@ void View::attach(const Ptr& view, size_t index) {
         if (index > from) --index;
         index = std::min(index, subviews_.size());
         subviews_.insert(subviews_.begin() + index, view);
+        ++subviewsVersion_;
         return;
     }
     Ptr keep = view;
@@ -211,9 +212,11 @@ void View::attach(const Ptr& view, size_t index) {
     if (View* old = view->superview_) {
         old->willRemoveSubview(view.get());
         std::erase(old->subviews_, view);
+        ++old->subviewsVersion_;
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + index, view);
+    ++subviewsVersion_;
     view->superview_ = this;
     view->didMoveToSuperview();
     if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow, false);
@@ -241,6 +244,7 @@ void View::bringSubviewToFront(const View* view) {
     Ptr p = *it;
     subviews_.erase(it);
     subviews_.push_back(p);
+    ++subviewsVersion_;
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -249,10 +253,14 @@ void View::sendSubviewToBack(const View* view) {
     Ptr p = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), p);
+    ++subviewsVersion_;
 }
 
 void View::exchangeSubview(size_t a, size_t b) {
-    if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
+    if (a < subviews_.size() && b < subviews_.size()) {
+        std::swap(subviews_[a], subviews_[b]);
+        ++subviewsVersion_;
+    }
 }
 
 void View::removeFromSuperview() {
@@ -268,6 +276,7 @@ void View::removeFromSuperview() {
     willMoveToSuperview(nullptr);
     if (oldWindow) notifyWindowChange(oldWindow, nullptr, true);
     std::erase(parent->subviews_, keep);
+    ++parent->subviewsVersion_;
     superview_ = nullptr;
     didMoveToSuperview();
     if (oldWindow) notifyWindowChange(oldWindow, nullptr, false);
@@ -314,9 +323,23 @@ void View::layoutIfNeeded() {
         layoutSubviews();
     }
     displayIfNeeded();
-    auto copy = subviews_;
-    for (auto& s : copy)
-        if (s->superview_ == this) s->layoutIfNeeded();
+    const size_t n = subviews_.size();
+    if (n == 0) return;
+    // The subviews as they were, walked in that order; once a layout has changed the list, only those
+    // still here are walked. Raw pointers: a view still in the list is alive, and no count is touched.
+    View* inlined[8];
+    std::unique_ptr<View*[]> spilled;
+    View** walk = inlined;
+    if (n > std::size(inlined)) spilled.reset(walk = new View*[n]);
+    for (size_t i = 0; i < n; ++i) walk[i] = subviews_[i].get();
+    const unsigned version = subviewsVersion_;
+    for (size_t i = 0; i < n; ++i) {
+        View* s = walk[i];
+        if (subviewsVersion_ != version &&
+            std::none_of(subviews_.begin(), subviews_.end(), [s](const Ptr& p) { return p.get() == s; }))
+            continue;
+        s->layoutIfNeeded();
+    }
 }
 
 void View::displayIfNeeded() {

@@ -260,6 +260,7 @@ private:
 
     View* superview_ = nullptr;
     std::vector<Ptr> subviews_;
+    unsigned subviewsVersion_ = 0;  // changes whenever subviews_ does
     std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
     Rect bounds_;
     Point center_;

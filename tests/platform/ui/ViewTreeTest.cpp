@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Color.h"
@@ -181,6 +183,50 @@ TEST_F(ViewTreeTest, LayoutPassRunsOncePerMarkOnTheRunLoop) {
     v->setFrame({5, 5, 20, 10});  // a move does not
     v->layoutIfNeeded();
     EXPECT_EQ(v->passes, 2);
+}
+
+namespace {
+// Logs its layout by tag and runs `during` in it.
+struct HookedLayout : View {
+    std::vector<int>* log = nullptr;
+    std::function<void()> during;
+    using View::View;
+    void layoutSubviews() override {
+        log->push_back(tag());
+        if (during) during();
+    }
+};
+} // namespace
+
+TEST_F(ViewTreeTest, LayoutWalksTheSubviewsAsTheyWereAndSkipsTheOnesThatLeft) {
+    std::vector<int> log;
+    auto parent = View::make(Rect{0, 0, 100, 100});
+    std::vector<std::shared_ptr<HookedLayout>> kids;
+    for (int tag = 1; tag <= 4; ++tag) {
+        auto kid = std::make_shared<HookedLayout>(Rect{0, 0, 10, 10});
+        kid->setTag(tag);
+        kid->log = &log;
+        parent->addSubview(kid);
+        kids.push_back(kid);
+    }
+    std::weak_ptr<View> second = kids[1];
+    auto added = std::make_shared<HookedLayout>(Rect{0, 0, 10, 10});
+    added->setTag(5);
+    added->log = &log;
+    // The first one's layout drops the second (its last owner is the parent), brings the fourth to the
+    // front and adds a fifth.
+    kids[0]->during = [&] {
+        parent->subviews()[1]->removeFromSuperview();
+        parent->sendSubviewToBack(kids[3].get());
+        parent->addSubview(added);
+    };
+    kids.erase(kids.begin() + 1);
+    parent->layoutIfNeeded();
+    EXPECT_TRUE(second.expired());
+    EXPECT_EQ((std::vector<int>{1, 3, 4}), log);  // the fifth waits for the next pass
+    log.clear();
+    parent->layoutIfNeeded();
+    EXPECT_EQ((std::vector<int>{5}), log);
 }
 
 TEST_F(ViewTreeTest, AutoresizingMasksShareTheChange) {
