@@ -38,7 +38,7 @@ std::shared_ptr<Badge> Badge::build(Kind kind) {
     return v;
 }
 
-std::shared_ptr<Badge> Badge::show(const std::string& label, const std::string& level) {
+void Badge::show(const std::string& label, const std::string& level) {
     // Kept between calls: a fan picture's name is too long to be built without an allocation each time.
     static thread_local std::string image;
     switch (kind_) {
@@ -52,24 +52,28 @@ std::shared_ptr<Badge> Badge::show(const std::string& label, const std::string& 
     // A badge shown again often shows the same picture (a room's fans share one club level or two).
     if (imageView_->image().name != image || image.empty()) imageView_->setImage(ui::Image::named(image));
     if (label_) label_->setText(label);
-    return std::static_pointer_cast<Badge>(shared_from_this());
+}
+
+std::shared_ptr<Badge> Badge::shown(std::shared_ptr<Badge> badge, const std::string& label, const std::string& level) {
+    badge->show(label, level);
+    return badge;
 }
 
 std::shared_ptr<Badge> Badge::initWithFanViewLabel(const std::string& label, const std::string& level) {
-    return build(Kind::Fan)->show(label, level);
+    return shown(build(Kind::Fan), label, level);
 }
 
 std::shared_ptr<Badge> Badge::initWithVipViewLabel(const std::string& label, const std::string& level) {
-    return build(Kind::Vip)->show(label, level);
+    return shown(build(Kind::Vip), label, level);
 }
 
 std::shared_ptr<Badge> Badge::initWithLevelViewLabel(long long level) {
-    return build(Kind::Level)->show({}, std::to_string(level));
+    return shown(build(Kind::Level), {}, std::to_string(level));
 }
 
-std::shared_ptr<Badge> Badge::initWithGMView() { return build(Kind::GM)->show({}, {}); }
-std::shared_ptr<Badge> Badge::initWithRoomGMView() { return build(Kind::RoomGM)->show({}, {}); }
-std::shared_ptr<Badge> Badge::initWithHostView() { return build(Kind::Host)->show({}, {}); }
+std::shared_ptr<Badge> Badge::initWithGMView() { return shown(build(Kind::GM), {}, {}); }
+std::shared_ptr<Badge> Badge::initWithRoomGMView() { return shown(build(Kind::RoomGM), {}, {}); }
+std::shared_ptr<Badge> Badge::initWithHostView() { return shown(build(Kind::Host), {}, {}); }
 
 // --- shelf
 
@@ -82,12 +86,12 @@ void Badge::Shelf::put(const std::shared_ptr<ui::View>& view) {
 
 std::shared_ptr<Badge> Badge::Shelf::badge(Kind kind, const std::string& label, const std::string& level) {
     auto& kept = kept_[size_t(kind)];
-    if (kept.empty()) return build(kind)->show(label, level);
+    if (kept.empty()) return shown(build(kind), label, level);
     auto badge = std::move(kept.back());
     kept.pop_back();
     // A row places its badges by moving them; a badge shown again starts from its own frame.
     badge->setFrame(frameOf(kind));
-    return badge->show(label, level);
+    return shown(std::move(badge), label, level);
 }
 
 std::shared_ptr<Badge> Badge::Shelf::level(long long level) { return badge(Kind::Level, {}, std::to_string(level)); }

@@ -56,7 +56,9 @@ private:
     static std::shared_ptr<QBPlayerLiveBottomChatCellView> build(Kind kind);
     static ui::Rect frameOf(Kind kind);
     // Shows its kind's picture for `level` and, on fan and VIP badges, `label`.
-    std::shared_ptr<QBPlayerLiveBottomChatCellView> show(const std::string& label, const std::string& level);
+    void show(const std::string& label, const std::string& level);
+    static std::shared_ptr<QBPlayerLiveBottomChatCellView> shown(std::shared_ptr<QBPlayerLiveBottomChatCellView> badge,
+                                                                 const std::string& label, const std::string& level);
 
     Kind kind_;
     std::shared_ptr<ui::ImageView> imageView_;

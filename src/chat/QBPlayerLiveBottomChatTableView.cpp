@@ -153,8 +153,8 @@ void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::sh
 std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTextContainerWithModel(
     const SocketMessageVO& m, int type) {
     auto row = std::make_shared<ui::RichTextContainer>();
-    // Bytes bound the UTF-16 units; a few more for the badges and the gift line's parts.
-    row->reserve(m.username.size() + m.content.size() + 16);
+    // The name's and the text's units, and a few more for the badges, the name's frame and the gift line's parts.
+    row->reserve(base::utf16Length(m.username) + base::utf16Length(m.content) + 16);
     using Badge = QBPlayerLiveBottomChatCellView;
 
     // Badges: administrator or host, then fan or VIP; the super administrator shows only its own badge.

@@ -1,5 +1,6 @@
 #pragma once
 // Points, sizes, rectangles, insets and 2-D affine transforms in points.
+#include <algorithm>
 #include <string>
 
 namespace ui {
@@ -32,16 +33,16 @@ struct Rect {
     double y() const { return origin.y; }
     double width() const { return size.width; }
     double height() const { return size.height; }
-    double minX() const;
-    double minY() const;
-    double maxX() const;
-    double maxY() const;
+    double minX() const { return std::min(origin.x, origin.x + size.width); }
+    double minY() const { return std::min(origin.y, origin.y + size.height); }
+    double maxX() const { return std::max(origin.x, origin.x + size.width); }
+    double maxY() const { return std::max(origin.y, origin.y + size.height); }
     double midX() const { return (minX() + maxX()) / 2; }
     double midY() const { return (minY() + maxY()) / 2; }
     Point center() const { return {midX(), midY()}; }
 
     // Width and height made non-negative, origin moved accordingly.
-    Rect standardized() const;
+    Rect standardized() const { return {minX(), minY(), maxX() - minX(), maxY() - minY()}; }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
     // Half-open on the far edges, as the platform's hit tests are.
     bool contains(Point p) const;

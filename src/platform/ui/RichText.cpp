@@ -69,8 +69,7 @@ void RichTextContainer::appendView(const View::Ptr& view) {
     u.ch = 0xfffc;
     u.view = int(views_.size());
     small(views_).push_back(view);
-    small(viewFrames_).push_back(view->frame());
-    small(viewPositions_).push_back(units_.size());
+    small(viewSlots_).push_back({view->frame(), units_.size()});
     units_.push_back(u);
 }
 
@@ -154,7 +153,7 @@ double RichTextContainer::layoutForWidth(double width) {
             count = range.length;
             w = img.size.width + characterSpacing, h = img.size.height;
         } else if (u.view >= 0) {
-            const Rect& fr = viewFrames_[size_t(u.view)];
+            const Rect& fr = viewSlots_[size_t(u.view)].frame;
             w = fr.maxX() + characterSpacing, h = fr.maxY();
         } else if (u.image >= 0) {
             const auto& img = images_[size_t(u.image)];
@@ -195,8 +194,8 @@ Rect RichTextContainer::rectForPosition(size_t pos) const { return pos < rects_.
 
 Rect RichTextContainer::frameForView(size_t i) const {
     if (i >= views_.size()) return {};
-    Rect slot = rectForPosition(viewPositions_[i]);
-    Rect f = viewFrames_[i];
+    Rect slot = rectForPosition(viewSlots_[i].position);
+    Rect f = viewSlots_[i].frame;
     return {slot.x() + f.x(), slot.y() + f.y(), f.width(), f.height()};
 }
 

@@ -100,8 +100,11 @@ private:
     std::vector<Unit> units_;
     std::vector<ImageRun> images_;
     std::vector<View::Ptr> views_;
-    std::vector<Rect> viewFrames_;  // as appended
-    std::vector<size_t> viewPositions_;
+    struct ViewSlot {
+        Rect frame;  // as appended
+        size_t position;
+    };
+    std::vector<ViewSlot> viewSlots_;  // one per view
     std::vector<Link> links_;
     std::vector<std::pair<base::Range, int>> rangeImages_;  // range -> images_ index
     std::vector<Rect> rects_;

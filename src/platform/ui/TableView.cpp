@@ -187,25 +187,29 @@ void TableView::layoutVisible() {
     if (inLayout_) return;
     inLayout_ = true;
     Rect vis = bounds();
-    auto& want = wanted_;  // in order
-    want.clear();
+    // The rows in view: those that end below the top edge and start above the bottom one. Rows follow one
+    // another down the section, so they are one run [first, end) of each section's rows.
+    auto& want = wanted_;
+    want.assign(sections_.size(), {0, 0});
     if (vis.width() > 0 && vis.height() > 0) {
         for (size_t s = 0; s < sections_.size(); ++s) {
             const auto& info = sections_[s];
+            const int rows = int(info.rowY.size());
             // Rows before the one holding the top edge end at or above it.
-            size_t r = size_t(std::upper_bound(info.rowY.begin(), info.rowY.end(), vis.minY()) - info.rowY.begin());
-            for (r = r > 0 ? r - 1 : 0; r < info.rowY.size(); ++r) {
-                double y0 = info.rowY[r], y1 = y0 + info.rowH[r];
-                if (y1 > vis.minY() && y0 < vis.maxY()) want.push_back({int(s), int(r)});
-                if (y0 >= vis.maxY()) break;
-            }
+            int r = int(std::upper_bound(info.rowY.begin(), info.rowY.end(), vis.minY()) - info.rowY.begin());
+            for (r = r > 0 ? r - 1 : 0; r < rows && info.rowY[size_t(r)] < vis.maxY(); ++r)
+                if (info.rowY[size_t(r)] + info.rowH[size_t(r)] > vis.minY()) break;
+            int end = r;
+            while (end < rows && info.rowY[size_t(end)] < vis.maxY()) ++end;
+            want[s] = {r, end};
         }
     }
-    // Both lists are in order: one walk through each instead of a search per row.
-    auto w = want.begin();
+    auto wanted = [&](const IndexPath& ip) {
+        return size_t(ip.section) < want.size() && ip.row >= want[size_t(ip.section)].first &&
+               ip.row < want[size_t(ip.section)].second;
+    };
     for (auto it = visible_.begin(); it != visible_.end();) {
-        while (w != want.end() && *w < it->first) ++w;
-        if (w != want.end() && *w == it->first) { ++it; continue; }
+        if (wanted(it->first)) { ++it; continue; }
         auto cell = it->second;
         IndexPath ip = it->first;
         it = visible_.erase(it);
@@ -218,32 +222,36 @@ void TableView::layoutVisible() {
     // data source may change the visible cells: the walk then finds its place again.
     auto next = visible_.begin();
     unsigned version = visibleVersion_;
-    for (const auto& ip : want) {
-        if (version != visibleVersion_) next = visible_.lower_bound(ip), version = visibleVersion_;
-        if (next != visible_.end() && next->first == ip) {
-            auto& cell = next->second;
-            ++next;
+    bool stop = false;  // a row needs a cell and there is no data source
+    for (size_t s = 0; !stop && s < want.size(); ++s) {
+        for (int r = want[s].first; r < want[s].second; ++r) {
+            const IndexPath ip{int(s), r};
+            if (version != visibleVersion_) next = visible_.lower_bound(ip), version = visibleVersion_;
+            if (next != visible_.end() && next->first == ip) {
+                auto& cell = next->second;
+                ++next;
+                placeCell(ip, cell);
+                continue;
+            }
+            if ((stop = !ds)) break;
+            auto cell = ds->cellForRowAtIndexPath(*this, ip);
+            if (!cell) {
+                base::log("TableView: no cell for row " + ip.describe());
+                continue;
+            }
+            if (version != visibleVersion_) next = visible_.lower_bound(ip);
+            if (next != visible_.end() && next->first == ip) {
+                next->second = cell;
+                ++next;
+            } else {
+                visible_.emplace_hint(next, ip, cell);
+            }
+            version = ++visibleVersion_;
+            cell->setSelected(selected_.count(ip) != 0);
+            cell->setEditing(editing_);
             placeCell(ip, cell);
-            continue;
+            if (auto dg = delegate_.get()) dg->willDisplayCell(*this, *cell, ip);
         }
-        if (!ds) break;
-        auto cell = ds->cellForRowAtIndexPath(*this, ip);
-        if (!cell) {
-            base::log("TableView: no cell for row " + ip.describe());
-            continue;
-        }
-        if (version != visibleVersion_) next = visible_.lower_bound(ip);
-        if (next != visible_.end() && next->first == ip) {
-            next->second = cell;
-            ++next;
-        } else {
-            visible_.emplace_hint(next, ip, cell);
-        }
-        version = ++visibleVersion_;
-        cell->setSelected(selected_.count(ip) != 0);
-        cell->setEditing(editing_);
-        placeCell(ip, cell);
-        if (auto dg = delegate_.get()) dg->willDisplayCell(*this, *cell, ip);
     }
     placeSupplementaryViews();
     inLayout_ = false;
@@ -373,7 +381,10 @@ void TableView::deleteRowsKeepingVisibleRows(const std::vector<IndexPath>& rows)
 void TableView::removeRows(const std::vector<IndexPath>& rows, bool keepVisibleRows) {
     if (updateDepth_ > 0) return;
     if (!loaded_) return reloadData();
-    std::set<IndexPath> gone(rows.begin(), rows.end());
+    std::vector<IndexPath> gone(rows);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    auto isGone = [&](const IndexPath& ip) { return std::binary_search(gone.begin(), gone.end(), ip); };
     double above = 0;
     if (keepVisibleRows)
         for (const auto& ip : gone) {
@@ -381,7 +392,7 @@ void TableView::removeRows(const std::vector<IndexPath>& rows, bool keepVisibleR
             if (isValid(ip) && r.maxY() <= contentOffset().y) above += r.height();
         }
     for (auto it = visible_.begin(); it != visible_.end();) {
-        if (!gone.count(it->first)) { ++it; continue; }
+        if (!isGone(it->first)) { ++it; continue; }
         auto cell = it->second;
         IndexPath ip = it->first;
         it = visible_.erase(it);
@@ -392,21 +403,26 @@ void TableView::removeRows(const std::vector<IndexPath>& rows, bool keepVisibleR
     for (const auto& ip : gone) selected_.erase(ip);
     moveRows(
         [&](IndexPath ip) {
-            int before = 0;
-            for (const auto& g : gone)
-                if (g.section == ip.section && g.row < ip.row) ++before;
-            ip.row -= before;
+            // The section's deleted rows above this one.
+            auto from = std::lower_bound(gone.begin(), gone.end(), IndexPath{ip.section, 0});
+            ip.row -= int(std::lower_bound(from, gone.end(), ip) - from);
             return ip;
         },
-        -above, gone.empty() ? std::nullopt : std::optional<IndexPath>(*gone.begin()));
+        -above, gone.empty() ? std::nullopt : std::optional<IndexPath>(gone.front()));
 }
 
 void TableView::moveRows(const std::function<IndexPath(IndexPath)>& to, double offsetShift,
                          std::optional<IndexPath> firstChanged) {
     auto moves = [&](const IndexPath& ip) { return to(ip) != ip; };
     if (std::any_of(visible_.begin(), visible_.end(), [&](const auto& v) { return moves(v.first); })) {
+        // The cells' entries move to their new rows as they are (no new entries).
         decltype(visible_) moved;
-        for (auto& [ip, cell] : visible_) moved[to(ip)] = cell;
+        while (!visible_.empty()) {
+            auto entry = visible_.extract(visible_.begin());
+            entry.key() = to(entry.key());
+            auto at = moved.insert(moved.end(), std::move(entry));
+            if (!entry.empty()) at->second = std::move(entry.mapped());  // two rows on one: the later wins
+        }
         visible_.swap(moved);
         ++visibleVersion_;
     }

@@ -230,7 +230,7 @@ private:
     std::vector<SectionInfo> sections_;
     VisibleCells<IndexPath, TableViewCell> visible_;
     unsigned visibleVersion_ = 0;  // changes whenever visible_ does
-    std::vector<IndexPath> wanted_;  // the layout pass's rows, kept to spare an allocation per pass
+    std::vector<std::pair<int, int>> wanted_;  // the layout pass's rows [first, end) by section, kept between passes
     ReusePool<TableViewCell> pool_;
     std::map<std::string, CellFactory> factories_;
     ReusePool<TableViewHeaderFooterView> headerPool_;

@@ -100,7 +100,7 @@ View::~View() {
 
 Rect View::frame() const {
     Rect local{-bounds_.size.width / 2, -bounds_.size.height / 2, bounds_.size.width, bounds_.size.height};
-    if (transform_.isIdentity()) return local.offsetBy(center_.x, center_.y);
+    if (identity_) return local.offsetBy(center_.x, center_.y);
     return transform_.apply(local).offsetBy(center_.x, center_.y);
 }
 
@@ -109,7 +109,7 @@ void View::setFrame(const Rect& f) {
     Size old = bounds_.size;
     Rect s = f.standardized();
     center_ = {s.midX(), s.midY()};
-    if (transform_.isIdentity()) bounds_.size = s.size;
+    if (identity_) bounds_.size = s.size;
     else {
         // Keep the transformed box the requested size.
         Rect unit = transform_.apply(Rect{0, 0, bounds_.size.width, bounds_.size.height});
@@ -136,7 +136,10 @@ void View::setCenter(Point c) {
     center_ = c;
 }
 
-void View::setTransform(const AffineTransform& t) { transform_ = t; }
+void View::setTransform(const AffineTransform& t) {
+    transform_ = t;
+    identity_ = t.isIdentity();
+}
 
 void View::setOrigin(Point p) {
     Rect f = frame();
@@ -318,6 +321,10 @@ void View::setNeedsLayout() {
 
 void View::layoutIfNeeded() {
     Ptr keep = std::static_pointer_cast<View>(weak_from_this().lock());
+    layoutTree();
+}
+
+void View::layoutTree() {
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
@@ -335,10 +342,14 @@ void View::layoutIfNeeded() {
     const unsigned version = subviewsVersion_;
     for (size_t i = 0; i < n; ++i) {
         View* s = walk[i];
-        if (subviewsVersion_ != version &&
-            std::none_of(subviews_.begin(), subviews_.end(), [s](const Ptr& p) { return p.get() == s; }))
-            continue;
-        s->layoutIfNeeded();
+        auto at = subviews_.begin() + long(i);
+        if (subviewsVersion_ != version) {
+            at = std::find_if(subviews_.begin(), subviews_.end(), [s](const Ptr& p) { return p.get() == s; });
+            if (at == subviews_.end()) continue;
+        }
+        // Held while its layout runs: the layout may take it out of this view.
+        Ptr keep = *at;
+        s->layoutTree();
     }
 }
 

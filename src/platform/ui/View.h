@@ -255,6 +255,8 @@ protected:
 
 private:
     void attach(const Ptr& view, size_t index);
+    // layoutIfNeeded on a view its caller keeps alive.
+    void layoutTree();
     void notifyWindowChange(Window* oldWindow, Window* newWindow, bool will);
     void scheduleLayoutPass();
 
@@ -265,6 +267,7 @@ private:
     Rect bounds_;
     Point center_;
     AffineTransform transform_;
+    bool identity_ = true;  // transform_ is the identity
     bool hidden_ = false;
     double alpha_ = 1;
     Color backgroundColor_;
