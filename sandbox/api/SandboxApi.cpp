@@ -1,5 +1,7 @@
 #include "SandboxApi.h"
 
+#include "HttpServerStop.h"
+
 #include "platform/base/Crypto.h"
 #include "platform/base/Utf16.h"
 #include "service/ServiceSettings.h"
@@ -259,11 +261,7 @@ void SandboxServer::stop() {
         state_.stopping = true;
         state_.heldChanged.notify_all();
     }
-    if (thread_.joinable()) {
-        while (!server_.is_running()) std::this_thread::yield();
-        server_.stop();
-        thread_.join();
-    }
+    stopHttpServer(server_, thread_, port_);
 }
 
 std::vector<RecordedRequest> SandboxServer::requests() {

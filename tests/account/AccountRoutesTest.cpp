@@ -26,7 +26,6 @@ protected:
         ::unsetenv("QUIBRA_SIGNING_KEY");
         base::RunLoop::main().reset();
         home_ = std::make_unique<base::testing::ScopedHome>();
-        sandbox_.server().set_keep_alive_timeout(1);  // zero drops a first request that arrives a few ms late
         sandbox_.start();
         ::setenv("QUIBRA_API_BASE", sandbox_.baseUrl().c_str(), 1);
     }

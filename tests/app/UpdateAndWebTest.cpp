@@ -30,8 +30,6 @@ protected:
             r.set_content("<html>公告</html>", "text/html");
         });
         server.server().Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
-        // No idle keep-alive: the server's stop would otherwise wait for the client's open connection.
-        server.server().set_keep_alive_timeout(1);  // zero drops a first request that arrives a few ms late
         server.start();
         setenv("QUIBRA_API_BASE", server.baseUrl().c_str(), 1);
     }

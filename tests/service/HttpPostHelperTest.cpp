@@ -63,7 +63,6 @@ protected:
             (void)read;
             r.set_content(R"({"status":1})", "application/json");
         });
-        server_.server().set_keep_alive_timeout(1);  // zero drops a first request that arrives a few ms late
         server_.start();
     }
 

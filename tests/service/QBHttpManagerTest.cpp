@@ -204,9 +204,6 @@ protected:
     void SetUp() override {
         ServiceTest::SetUp();
         base::RunLoop::main().useVirtualClock(true);  // one clock reading for time and credentials
-        // A zero keep-alive timeout closes a connection whose first request is a few milliseconds late (a loaded
-        // machine): stop() waits for idle connections instead.
-        sandbox_.server().set_keep_alive_timeout(1);
         sandbox_.start();
         {
             std::lock_guard<std::mutex> lock(sandbox_.state().mu);

@@ -39,8 +39,6 @@ protected:
                          {"query", req.target.substr(req.target.find('?') + 1)}};
             res.set_content(out.dump(), "application/json");
         });
-        // Idle keep-alive connections would hold the server's stop for seconds.
-        server_.server().set_keep_alive_timeout(1);  // zero drops a first request that arrives a few ms late
         server_.start();
     }
 

@@ -8,6 +8,8 @@
 //               pauseAt=S&pauseFor=D: at S seconds of media the source falls silent for D seconds.
 //   /file.flv   the whole file at once, with its length (a static file).
 //   /missing.flv 404.
+#include "../../sandbox/api/HttpServerStop.h"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -165,11 +167,7 @@ public:
     }
     void stop() {
         stopping_ = true;
-        if (thread_.joinable()) {
-            while (!server_.is_running()) std::this_thread::yield();
-            server_.stop();
-            thread_.join();
-        }
+        sandbox::stopHttpServer(server_, thread_, port_);
     }
     std::string url(const std::string& pathAndQuery = "/live.flv") const {
         return "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;

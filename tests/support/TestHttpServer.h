@@ -4,6 +4,8 @@
 //   quibra::testing::TestHttpServer s;
 //   s.server().Get("/ping", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
 //   s.start();  // s.url("/ping") -> "http://127.0.0.1:<port>/ping"
+#include "../../sandbox/api/HttpServerStop.h"
+
 #include <httplib.h>
 
 #include <stdexcept>
@@ -20,8 +22,6 @@ public:
     TestHttpServer() {
         server_.set_tcp_nodelay(true);
         server_.set_keep_alive_max_count(1000);
-        // Stopping waits for idle keep-alive connections to time out; keep that short.
-        server_.set_keep_alive_timeout(1);
     }
     ~TestHttpServer() { stop(); }
     TestHttpServer(const TestHttpServer&) = delete;
@@ -38,12 +38,7 @@ public:
         return port_;
     }
     void stop() {
-        if (thread_.joinable()) {
-            // stop() is a no-op until the accept loop runs, so wait for it first.
-            while (!server_.is_running()) std::this_thread::yield();
-            server_.stop();
-            thread_.join();
-        }
+        sandbox::stopHttpServer(server_, thread_, port_);
     }
 
     int port() const { return port_; }
