@@ -65,6 +65,14 @@ void forEachEmojiCode(const ui::RichTextContainer& row, size_t from, const std::
     }
 }
 
+// About the UTF-16 units of a text (exact for well-formed UTF-8), counted without decoding it: enough to
+// reserve a row's storage in one step.
+size_t unitsAbout(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += size_t((c & 0xc0) != 0x80) + size_t(c >= 0xf0);
+    return n;
+}
+
 } // namespace
 
 QBPlayerLiveBottomChatTableView::QBPlayerLiveBottomChatTableView(const ui::Rect& frame, ui::TableViewStyle style)
@@ -130,10 +138,16 @@ void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::sh
     bool inStep = numberOfRowsInSection(0) == int(messageArray_.size());
     if (messageArray_.size() + 1 > kMaxRows) {
         size_t cut = std::min(kCutRows, messageArray_.size());
-        // Badges of the dropped rows that no cell still shows are kept for the rows to come.
-        for (size_t r = 0; r < cut; ++r)
-            if (messageArray_[r].use_count() == 1)
-                for (const auto& view : messageArray_[r]->views()) badgeShelf_.put(view);
+        // Dropped rows that no cell still shows, and their badges, are kept for the rows to come.
+        for (size_t r = 0; r < cut; ++r) {
+            auto& row = messageArray_[r];
+            if (row.use_count() != 1) continue;
+            for (const auto& view : row->views()) badgeShelf_.put(view);
+            if (rowShelf_.size() < kCutRows) {
+                row->clear();
+                rowShelf_.push_back(std::move(row));
+            }
+        }
         messageArray_.erase(messageArray_.begin(), messageArray_.begin() + long(cut));
         // The oldest rows leave from above the ones in view, which stay where they are.
         if (inStep) {
@@ -152,9 +166,15 @@ void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::sh
 
 std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTextContainerWithModel(
     const SocketMessageVO& m, int type) {
-    auto row = std::make_shared<ui::RichTextContainer>();
+    std::shared_ptr<ui::RichTextContainer> row;
+    if (rowShelf_.empty()) {
+        row = std::make_shared<ui::RichTextContainer>();
+    } else {
+        row = std::move(rowShelf_.back());
+        rowShelf_.pop_back();
+    }
     // The name's and the text's units, and a few more for the badges, the name's frame and the gift line's parts.
-    row->reserve(base::utf16Length(m.username) + base::utf16Length(m.content) + 16);
+    row->reserve(unitsAbout(m.username) + unitsAbout(m.content) + 16);
     using Badge = QBPlayerLiveBottomChatCellView;
 
     // Badges: administrator or host, then fan or VIP; the super administrator shows only its own badge.

@@ -57,4 +57,5 @@ private:
     std::vector<std::optional<std::string>> imageByNumber_;  // pictures of the plainly numbered codes of imageDic_
     std::shared_ptr<ui::Label> socketStateLabel_;
     QBPlayerLiveBottomChatCellView::Shelf badgeShelf_;
+    std::vector<std::shared_ptr<ui::RichTextContainer>> rowShelf_;  // dropped rows, cleared, for new ones
 };

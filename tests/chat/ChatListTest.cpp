@@ -146,25 +146,39 @@ TEST_F(ChatListTest, EmojiCodesBecomeImagesOnlyWithANumberAndAPicture) {
     }
 }
 
-TEST_F(ChatListTest, BadgesOfDroppedRowsComeBackAsNew) {
+TEST_F(ChatListTest, BadgesAndRowsOfDroppedRowsComeBackAsNew) {
     using Badge = QBPlayerLiveBottomChatCellView;
-    auto fan = [&](const std::string& club, const std::string& level) {
-        return message({{"uid", "5"}, {"username", "u"}, {"fan_lv", level}, {"fan_name", club}, {"content", "hi"}});
+    auto fan = [&](const std::string& club, const std::string& level, const std::string& text = "hi") {
+        return message({{"uid", "5"}, {"username", "u"}, {"fan_lv", level}, {"fan_name", club}, {"content", text}});
     };
     std::set<const ui::View*> dropped;
+    std::set<const ui::RichTextContainer*> droppedRows;
     for (int i = 0; i < 65; ++i) {
-        list->loadingChatRoomDataWithModel(fan("团", "5"), 0);
+        list->loadingChatRoomDataWithModel(fan("团", "5", "很长的一句话[f:3]再来一句[f:1]" + std::to_string(i)), 0);
         if (i < 15) dropped.insert(list->messageArray().back()->views().front().get());
+        if (i < 15) droppedRows.insert(list->messageArray().back().get());
     }
     list->loadingChatRoomDataWithModel(fan("新团", "7"), 0);  // the cut
-    auto badge = std::dynamic_pointer_cast<Badge>(list->messageArray().back()->views().front());
+    // The newest row is composed in a dropped row's storage, exactly as a new row would be.
+    const auto& newest = list->messageArray().back();
+    EXPECT_TRUE(droppedRows.count(newest.get()));
+    auto fresh = row(fan("新团", "7"));
+    EXPECT_EQ(newest->text(), fresh->text());
+    EXPECT_EQ(newest->imageNames(), fresh->imageNames());
+    EXPECT_EQ(newest->textSize(), fresh->textSize());
+    for (size_t p = 0; p < fresh->length(); ++p) {
+        EXPECT_EQ(newest->rectForPosition(p), fresh->rectForPosition(p)) << p;
+        EXPECT_EQ(newest->colorAt(p), fresh->colorAt(p)) << p;
+    }
+    EXPECT_EQ(newest->links().size(), fresh->links().size());
+    auto badge = std::dynamic_pointer_cast<Badge>(newest->views().front());
     ASSERT_NE(badge, nullptr);
     EXPECT_TRUE(dropped.count(badge.get()));
-    auto fresh = Badge::initWithFanViewLabel("新团", "7");
-    EXPECT_EQ(badge->frame(), fresh->frame());
+    auto built = Badge::initWithFanViewLabel("新团", "7");
+    EXPECT_EQ(badge->frame(), built->frame());
     EXPECT_EQ(badge->imageView()->image().name, "icon_fense__level7");
     EXPECT_EQ(badge->label()->text(), "新团");
-    EXPECT_EQ(badge->label()->frame(), fresh->label()->frame());
+    EXPECT_EQ(badge->label()->frame(), built->label()->frame());
     auto cell = std::dynamic_pointer_cast<QBPlayerLiveBottomChatTableViewCell>(list->cellForRowAtIndexPath({0, 50}));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(badge->superview(), cell->attributedLabel.get());

@@ -23,6 +23,25 @@ int RichTextContainer::styleFor(const std::optional<Font>& f, const std::optiona
 
 void RichTextContainer::reserve(size_t positions) { units_.reserve(units_.size() + positions); }
 
+void RichTextContainer::clear() {
+    static const RichTextContainer kNew;
+    textColor = kNew.textColor;
+    font = kNew.font;
+    lineSpacing = kNew.lineSpacing;
+    paragraphSpacing = kNew.paragraphSpacing;
+    characterSpacing = kNew.characterSpacing;
+    numberOfLines = kNew.numberOfLines;
+    styles_.clear();
+    units_.clear();
+    images_.clear();
+    views_.clear();
+    viewSlots_.clear();
+    links_.clear();
+    rangeImages_.clear();
+    rects_.clear();
+    width_ = kNew.width_, height_ = kNew.height_, usedWidth_ = kNew.usedWidth_;
+}
+
 void RichTextContainer::appendText(const std::string& text, std::optional<Font> f, std::optional<Color> c) {
     std::u32string cps = TextMetrics::codePoints(text);
     if (cps.empty()) return;

@@ -41,6 +41,9 @@ public:
     void addImage(const std::string& name, Size size, base::Range range);
     // Room for `positions` more positions, so composing a row does not grow the storage step by step.
     void reserve(size_t positions);
+    // Back to a new container (default settings, no content, not laid out), keeping its storage for the
+    // next content: lists that drop rows as fast as they add them compose the new ones in the old ones.
+    void clear();
 
     // Positions: one per UTF-16 unit of text, one per appended image or view.
     size_t length() const { return units_.size(); }

@@ -212,7 +212,10 @@ void TableView::layoutVisible() {
         if (wanted(it->first)) { ++it; continue; }
         auto cell = it->second;
         IndexPath ip = it->first;
-        it = visible_.erase(it);
+        // The entry is kept for the next row that comes into view: scrolling then allocates nothing for it.
+        auto entry = visible_.extract(it++);
+        entry.mapped().reset();
+        spareEntry_ = std::move(entry);
         ++visibleVersion_;
         enqueue(cell);
         if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
@@ -243,6 +246,10 @@ void TableView::layoutVisible() {
             if (next != visible_.end() && next->first == ip) {
                 next->second = cell;
                 ++next;
+            } else if (spareEntry_) {
+                spareEntry_.key() = ip;
+                spareEntry_.mapped() = cell;
+                visible_.insert(next, std::move(spareEntry_));
             } else {
                 visible_.emplace_hint(next, ip, cell);
             }

@@ -230,6 +230,7 @@ private:
     std::vector<SectionInfo> sections_;
     VisibleCells<IndexPath, TableViewCell> visible_;
     unsigned visibleVersion_ = 0;  // changes whenever visible_ does
+    decltype(visible_)::node_type spareEntry_;  // an entry of a cell that left, without its cell
     std::vector<std::pair<int, int>> wanted_;  // the layout pass's rows [first, end) by section, kept between passes
     ReusePool<TableViewCell> pool_;
     std::map<std::string, CellFactory> factories_;

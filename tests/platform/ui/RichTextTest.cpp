@@ -53,6 +53,54 @@ TEST_F(RichTextTest, RowOfBadgeNameAndEmojiLaysOutWithPositions) {
     EXPECT_EQ(row.imageNames().size(), 1u);
 }
 
+TEST_F(RichTextTest, ClearedContainerComposesAsANewOne) {
+    auto compose = [](RichTextContainer& row, const View::Ptr& badge) {
+        row.appendView(badge);
+        row.appendLink(" 小明: ", "name", Font::system(13), Color::hex("#007aff"), 0);
+        row.appendText("hi[f:01]\n再见", Font::boldSystem(13), Color::white());
+        row.addImage("f01", {17, 17}, {1 + 5 + 2, 6});
+        row.appendImage("a104", {17, 17});
+    };
+    RichTextContainer used;
+    used.characterSpacing = 3;
+    used.lineSpacing = 9;
+    used.numberOfLines = 1;
+    used.font = Font::system(20);
+    used.textColor = Color::white();
+    compose(used, View::make(Rect{3, 0, 51, 16}));
+    used.appendText("🙂 more", Font::system(30));
+    used.layoutForWidth(40);
+    used.clear();
+    RichTextContainer fresh;
+    EXPECT_EQ(used.length(), 0u);
+    EXPECT_EQ(used.text(), "");
+    EXPECT_TRUE(used.views().empty() && used.links().empty() && used.imageNames().empty());
+    EXPECT_EQ(used.textSize(), (Size{0, 0}));
+    EXPECT_EQ(used.laidOutWidth(), 0);
+    EXPECT_EQ(used.textColor, fresh.textColor);
+    EXPECT_EQ(used.font, fresh.font);
+    EXPECT_EQ(used.lineSpacing, fresh.lineSpacing);
+    EXPECT_EQ(used.characterSpacing, fresh.characterSpacing);
+    EXPECT_EQ(used.numberOfLines, fresh.numberOfLines);
+
+    auto badge = View::make(Rect{3, 0, 51, 16});
+    compose(used, badge);
+    compose(fresh, badge);
+    EXPECT_EQ(used.layoutForWidth(120), fresh.layoutForWidth(120));
+    EXPECT_EQ(used.text(), fresh.text());
+    EXPECT_EQ(used.imageNames(), fresh.imageNames());
+    EXPECT_EQ(used.textSize(), fresh.textSize());
+    for (size_t p = 0; p < fresh.length(); ++p) {
+        EXPECT_EQ(used.rectForPosition(p), fresh.rectForPosition(p)) << p;
+        EXPECT_EQ(used.fontAt(p), fresh.fontAt(p)) << p;
+        EXPECT_EQ(used.colorAt(p), fresh.colorAt(p)) << p;
+    }
+    EXPECT_EQ(used.frameForView(0), fresh.frameForView(0));
+    ASSERT_EQ(used.links().size(), 1u);
+    EXPECT_EQ(used.links()[0].range, fresh.links()[0].range);
+    EXPECT_EQ(used.linkAtPoint(used.rectForPosition(2).origin), &used.links()[0]);
+}
+
 TEST_F(RichTextTest, WrapsAtCharactersWithLineSpacingAndDefaults) {
     RichTextContainer c;  // defaults: 15-point font, spacing 1, line spacing 2
     EXPECT_EQ(c.textColor, Color(51, 51, 51));
