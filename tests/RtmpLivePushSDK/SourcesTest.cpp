@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -146,6 +148,77 @@ TEST_F(Sources, CameraToggleMirrorsTheFrontAndControlsLogWhatTheyCannotDo) {
     media::CaptureDevice::setLockFails(true);
     EXPECT_FALSE(camera->setContinuousAutofocus(true));
     EXPECT_TRUE(log.contains("Error while locking device for autofocus: "));
+}
+
+// Holds every delivery inside its push until opened.
+class HeldSink : public IOutput {
+public:
+    void pushBuffer(const uint8_t*, size_t, IMetadata&) override {
+        std::unique_lock<std::mutex> lk(mu);
+        ++entered;
+        cv.notify_all();
+        cv.wait(lk, [&] { return opened; });
+        ++finished;
+    }
+    void open() {
+        std::lock_guard<std::mutex> lk(mu);
+        opened = true;
+        cv.notify_all();
+    }
+    std::mutex mu;
+    std::condition_variable cv;
+    bool opened = false;
+    long entered = 0, finished = 0;
+};
+
+// A frame or block on its way holds the graph behind its source (the mixer with its context and buffers): the
+// owner stopping the source must find it delivered and let go of when the stop returns, not later on the capture
+// thread.
+TEST_F(Sources, StoppingReturnsOnlyOnceTheFrameOrBlockOnItsWayIsDeliveredAndLetGo) {
+    using Stop = std::function<void()>;
+    struct Case {
+        const char* what;
+        std::function<Stop(const std::shared_ptr<HeldSink>&)> start;
+    };
+    const Case cases[] = {
+        {"camera",
+         [](const std::shared_ptr<HeldSink>& sink) -> Stop {
+             auto camera = std::make_shared<iOS::CameraSource>();
+             camera->setOutput(sink);
+             camera->setupCamera(30, false, false, nullptr, nullptr);
+             return [camera] { camera->stopCapture(); };
+         }},
+        {"microphone",
+         [](const std::shared_ptr<HeldSink>& sink) -> Stop {
+             auto mic = std::make_shared<iOS::MicSource>(44100., 2);
+             mic->setOutput(sink);
+             return [mic] { mic->stop(); };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sink = std::make_shared<HeldSink>();
+        Stop stop = c.start(sink);
+        bool held;
+        {
+            std::unique_lock<std::mutex> lk(sink->mu);
+            held = sink->cv.wait_for(lk, std::chrono::seconds(5), [&] { return sink->entered > 0; });
+        }
+        if (!held) {
+            sink->open();
+            ADD_FAILURE() << "nothing was delivered";
+            continue;
+        }
+        // Opens the held delivery while the source is stopping, whichever comes first.
+        std::thread opener([&] { sink->open(); });
+        stop();
+        {
+            std::lock_guard<std::mutex> lk(sink->mu);
+            EXPECT_EQ(sink->finished, sink->entered) << "a delivery was still on its way";
+        }
+        EXPECT_EQ(sink.use_count(), 1) << "the capture thread still holds the output";
+        opener.join();
+    }
 }
 
 TEST_F(Sources, DeniedCameraEndsSetUpWithoutTheCompletion) {

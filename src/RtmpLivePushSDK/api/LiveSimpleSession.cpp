@@ -117,6 +117,10 @@ LiveSimpleSession::~LiveSimpleSession() {
     auto h264Split = std::move(g.h264Split);
     auto aacSplit = std::move(g.aacSplit);
     lk.unlock();
+    // The sources stop first. A frame or block on its way holds the mixers and, through them, the source itself:
+    // let go while one is in flight, all of them would die on the capture thread after the release has returned.
+    if (camera) camera->stopCapture();
+    if (mic) mic->stop();
     audioMixer.reset();
     videoMixer.reset();
     videoSplit.reset();

@@ -42,9 +42,14 @@ CameraSource::~CameraSource() {
         if (base::RunLoop::main().isLoopThread()) remove();
         else base::RunLoop::main().post(remove);
     }
+    stopCapture();
+}
+
+void CameraSource::stopCapture() {
     std::unique_ptr<media::CaptureSession> session;
     {
         std::lock_guard<std::mutex> lk(mu_);
+        stopped_ = true;
         session = std::move(captureSession_);
     }
     if (session) session->stopRunning();
@@ -113,13 +118,14 @@ void CameraSource::setupChain(bool useFront, std::function<void()>) {
     if (session->canAddOutput(output)) session->addOutput(output);
     {
         std::lock_guard<std::mutex> lk(mu_);
+        if (stopped_) return;  // stopped while permission was being asked
         captureDevice_ = chosen;
         captureSession_ = std::move(session);
     }
     reorient();
     {
         std::lock_guard<std::mutex> lk(mu_);
-        captureSession_->startRunning();
+        if (captureSession_) captureSession_->startRunning();
     }
     if (!orientationLocked_.load()) {
         auto token = std::make_shared<int>(0);

@@ -47,6 +47,9 @@ public:
     bool setFocusPointOfInterest(float x, float y);
     bool setExposurePointOfInterest(float x, float y);
     std::shared_ptr<PreviewLayer> getPreviewLayer();
+    // Ends capture for good. Called off the capture thread, it returns once the frame being delivered has reached
+    // the output and let go of it: that frame holds the graph behind this source.
+    void stopCapture();
 
     // The capture chain, for observation.
     media::CaptureSession* captureSession() { return captureSession_.get(); }
@@ -71,6 +74,7 @@ private:
     std::atomic<bool> useInterfaceOrientation_{false};
     std::atomic<bool> orientationLocked_{false};
     std::atomic<bool> mirrorOutput_{false};
+    bool stopped_ = false;  // under mu_
     std::shared_ptr<int> observerToken_;
 };
 

@@ -35,17 +35,18 @@ MicSource::MicSource(double sampleRate, int channelCount, AudioUnitHook hook)
     else media::AudioSession::sharedInstance().requestRecordPermission(answer);
 }
 
-MicSource::~MicSource() {
-    alive_->store(nullptr);
+MicSource::~MicSource() { stop(); }
+
+void MicSource::stop() {
+    alive_->store(nullptr);  // a late permission answer sets nothing up
     std::unique_ptr<media::AudioUnit> unit;
+    std::shared_ptr<InterruptionHandler> handler;
     {
         std::lock_guard<std::mutex> lk(mu_);
         unit = std::move(audioUnit_);
+        handler = std::move(interruptionHandler_);
     }
-    if (interruptionHandler_) {
-        auto handler = interruptionHandler_;
-        onMain([handler] { base::NotificationCenter::defaultCenter().removeObserver(handler.get()); });
-    }
+    if (handler) onMain([handler] { base::NotificationCenter::defaultCenter().removeObserver(handler.get()); });
     if (unit) unit->stop();  // joins the unit's thread: no callback runs after this
 }
 

@@ -36,6 +36,9 @@ public:
     media::AudioUnit* audioUnit();
     bool unitReady() const { return unitReady_.load(); }
     int inputCallback(uint32_t frameCount);
+    // Ends capture for good and drops the unit. Called off the unit's thread, it returns once the block being
+    // delivered has reached the output and let go of it: that block holds the graph behind this source.
+    void stop();
 
 private:
     friend class InterruptionHandler;
