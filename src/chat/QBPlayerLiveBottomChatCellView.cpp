@@ -3,6 +3,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <typeinfo>
+
 using Badge = QBPlayerLiveBottomChatCellView;
 
 QBPlayerLiveBottomChatCellView::QBPlayerLiveBottomChatCellView(Kind kind, const ui::Rect& frame)
@@ -78,8 +80,11 @@ std::shared_ptr<Badge> Badge::initWithHostView() { return shown(build(Kind::Host
 // --- shelf
 
 void Badge::Shelf::put(const std::shared_ptr<ui::View>& view) {
-    auto badge = std::dynamic_pointer_cast<Badge>(view);
-    if (!badge || badge->superview()) return;
+    // A row's other views (gift pictures) are not badges; the class has no subclasses.
+    if (!view) return;
+    const ui::View& v = *view;
+    if (typeid(v) != typeid(Badge) || v.superview()) return;
+    auto badge = std::static_pointer_cast<Badge>(view);
     auto& kept = kept_[size_t(badge->kind())];
     if (kept.size() < kPerKind) kept.push_back(std::move(badge));
 }

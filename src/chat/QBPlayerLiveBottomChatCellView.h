@@ -12,7 +12,7 @@ class ImageView;
 class Label;
 }
 
-class QBPlayerLiveBottomChatCellView : public ui::View {
+class QBPlayerLiveBottomChatCellView final : public ui::View {
 public:
     enum class Kind { Fan, Vip, Level, GM, RoomGM, Host };
 

@@ -169,12 +169,13 @@ std::shared_ptr<ui::RichTextContainer> QBPlayerLiveBottomChatTableView::creatTex
     std::shared_ptr<ui::RichTextContainer> row;
     if (rowShelf_.empty()) {
         row = std::make_shared<ui::RichTextContainer>();
+        // The name's and the text's units, and a few more for the badges, the name's frame and the gift
+        // line's parts. A dropped row taken again has the room its own message needed.
+        row->reserve(unitsAbout(m.username) + unitsAbout(m.content) + 16);
     } else {
         row = std::move(rowShelf_.back());
         rowShelf_.pop_back();
     }
-    // The name's and the text's units, and a few more for the badges, the name's frame and the gift line's parts.
-    row->reserve(unitsAbout(m.username) + unitsAbout(m.content) + 16);
     using Badge = QBPlayerLiveBottomChatCellView;
 
     // Badges: administrator or host, then fan or VIP; the super administrator shows only its own badge.

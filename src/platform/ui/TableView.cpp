@@ -113,6 +113,7 @@ void TableView::computeGeometry() {
         }
     }
     sections_.clear();
+    ++geometryVersion_;
     auto* ds = dataSource_.get();
     auto* dg = delegate_.get();
     double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
@@ -171,10 +172,16 @@ void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCe
     // next layout pass takes it. Walking every visible cell again on each scroll step would cost a long
     // list more than its new rows.
     bool placed = cell->superview() == this;
-    if (placed && cell->frame() == frame) return;
+    auto& was = cell->placement_;
+    if (placed && was.table == this && was.geometry == geometryVersion_ && was.section == ip.section &&
+        was.row == ip.row && was.frameSets == cell->frameSets())
+        return;  // nothing moved it or its row since it was put there
+    auto note = [&] { was = {this, geometryVersion_, ip.section, ip.row, cell->frameSets()}; };
+    if (placed && cell->frame() == frame) return note();
     // Rows moving up or down as a whole (an insert or a delete above them) keep their layout.
     bool resized = cell->frame().size != frame.size;
     cell->setFrame(frame);
+    note();
     if (!placed) {
         // Cells sit below the section headers and the table's own header and footer.
         size_t index = backgroundView_ ? 1 : 0;
@@ -187,6 +194,7 @@ void TableView::layoutVisible() {
     if (inLayout_) return;
     inLayout_ = true;
     Rect vis = bounds();
+    if (vis.width() != placedWidth_) ++geometryVersion_, placedWidth_ = vis.width();
     // The rows in view: those that end below the top edge and start above the bottom one. Rows follow one
     // another down the section, so they are one run [first, end) of each section's rows.
     auto& want = wanted_;

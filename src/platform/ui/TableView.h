@@ -230,6 +230,8 @@ private:
     std::vector<SectionInfo> sections_;
     VisibleCells<IndexPath, TableViewCell> visible_;
     unsigned visibleVersion_ = 0;  // changes whenever visible_ does
+    unsigned geometryVersion_ = 1;  // changes whenever rows already there may move (not when rows are appended)
+    double placedWidth_ = 0;        // the width cells were last placed at
     decltype(visible_)::node_type spareEntry_;  // an entry of a cell that left, without its cell
     std::vector<std::pair<int, int>> wanted_;  // the layout pass's rows [first, end) by section, kept between passes
     ReusePool<TableViewCell> pool_;

@@ -48,6 +48,15 @@ public:
     void describeDetails(std::string& out) const override;
 
 private:
+    friend class TableView;
+    // Where a table last placed the cell: that table, its geometry then, the row, and the cell's frame
+    // setting count right after. While all still hold, the cell is where the table put it.
+    struct Placement {
+        const View* table = nullptr;
+        unsigned geometry = 0;
+        int section = -1, row = -1;
+        unsigned frameSets = 0;
+    } placement_;
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;

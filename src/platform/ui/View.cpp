@@ -98,13 +98,13 @@ View::~View() {
     for (auto& g : gestures_) g->attachTo(nullptr);
 }
 
-Rect View::frame() const {
+Rect View::transformedFrame() const {
     Rect local{-bounds_.size.width / 2, -bounds_.size.height / 2, bounds_.size.width, bounds_.size.height};
-    if (identity_) return local.offsetBy(center_.x, center_.y);
     return transform_.apply(local).offsetBy(center_.x, center_.y);
 }
 
 void View::setFrame(const Rect& f) {
+    ++frameSets_;
     if (gFrameAnimationEnd >= 0 && !(f.standardized() == frame())) noteFrameAnimation(this);
     Size old = bounds_.size;
     Rect s = f.standardized();
@@ -123,6 +123,7 @@ void View::setFrame(const Rect& f) {
 }
 
 void View::setBounds(const Rect& b) {
+    ++frameSets_;
     Size old = bounds_.size;
     bounds_ = b;
     if (!(old == bounds_.size)) {
@@ -132,11 +133,13 @@ void View::setBounds(const Rect& b) {
 }
 
 void View::setCenter(Point c) {
+    ++frameSets_;
     if (!(c == center_)) noteFrameAnimation(this);
     center_ = c;
 }
 
 void View::setTransform(const AffineTransform& t) {
+    ++frameSets_;
     transform_ = t;
     identity_ = t.isIdentity();
 }

@@ -101,7 +101,11 @@ public:
     Ptr self() { return std::static_pointer_cast<View>(shared_from_this()); }
 
     // --- geometry
-    Rect frame() const;
+    Rect frame() const {
+        if (!identity_) return transformedFrame();
+        return {-bounds_.size.width / 2 + center_.x, -bounds_.size.height / 2 + center_.y, bounds_.size.width,
+                bounds_.size.height};
+    }
     virtual void setFrame(const Rect& frame);
     Rect bounds() const { return bounds_; }
     virtual void setBounds(const Rect& bounds);
@@ -116,6 +120,9 @@ public:
     double height() const { return bounds_.size.height; }
     void setOrigin(Point p);
     void setSize(Size s);
+    // How many times the frame, bounds, center or transform were set (changed or not): while it stays the
+    // same, so does the frame.
+    unsigned frameSets() const { return frameSets_; }
 
     // --- appearance
     bool isHidden() const { return hidden_; }
@@ -255,6 +262,7 @@ protected:
 
 private:
     void attach(const Ptr& view, size_t index);
+    Rect transformedFrame() const;
     // layoutIfNeeded on a view its caller keeps alive.
     void layoutTree();
     void notifyWindowChange(Window* oldWindow, Window* newWindow, bool will);
@@ -268,6 +276,7 @@ private:
     Point center_;
     AffineTransform transform_;
     bool identity_ = true;  // transform_ is the identity
+    unsigned frameSets_ = 0;
     bool hidden_ = false;
     double alpha_ = 1;
     Color backgroundColor_;

@@ -1,6 +1,8 @@
 // Table and collection views: data source and delegate calls, reuse, visible cells, selection, scrolling.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
@@ -105,6 +107,32 @@ TEST_F(ListViewsTest, TableLaysOutOnlyTheVisibleRowsAndReusesCells) {
     for (int i = 0; i < 3; ++i) base::RunLoop::main().drain();
     EXPECT_FALSE(table->needsLayout());
     EXPECT_EQ(table->reloadCount(), 1);
+}
+
+TEST_F(ListViewsTest, TablePutsBackACellOnScreenThatWasMovedOrResized) {
+    auto rows = std::make_shared<Rows>();
+    auto table = shownTable(rows);
+    auto cell = table->cellForRowAtIndexPath({0, 2});
+    const Rect home = table->rectForRowAtIndexPath({0, 2});
+    ASSERT_EQ(cell->frame(), home);
+    const std::vector<std::pair<const char*, std::function<void()>>> moves{
+        {"frame", [&] { cell->setFrame({5, 0, 100, 20}); }},
+        {"center", [&] { cell->setCenter({0, 0}); }},
+        {"size", [&] { cell->setBounds({0, 0, 10, 10}); }},
+        {"moved and back", [&] { cell->setOrigin({0, 1}), cell->setOrigin(home.origin); }},
+    };
+    double offset = 0;
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        move();
+        table->setContentOffset({0, offset += 1});  // a layout pass
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), cell);
+        EXPECT_EQ(cell->frame(), home);
+    }
+    // A width change moves every cell.
+    table->setFrame({0, 0, 300, 300});
+    table->layoutIfNeeded();
+    EXPECT_EQ(cell->frame(), (Rect{0, home.y(), 300, home.height()}));
 }
 
 TEST_F(ListViewsTest, TableSectionsHeadersSelectionAndDelete) {
