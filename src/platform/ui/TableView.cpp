@@ -166,8 +166,6 @@ double TableView::askRowHeight(const IndexPath& ip) {
 double TableView::contentHeight() const { return contentSize().height; }
 
 void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
-    const auto& s = sections_[size_t(ip.section)];
-    Rect frame{0, s.rowY[size_t(ip.row)], width(), s.rowH[size_t(ip.row)]};
     // A cell that stays where it is was laid out when placed; what changes in it later marks it, and the
     // next layout pass takes it. Walking every visible cell again on each scroll step would cost a long
     // list more than its new rows.
@@ -176,6 +174,8 @@ void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCe
     if (placed && was.table == this && was.geometry == geometryVersion_ && was.section == ip.section &&
         was.row == ip.row && was.frameSets == cell->frameSets())
         return;  // nothing moved it or its row since it was put there
+    const auto& s = sections_[size_t(ip.section)];
+    Rect frame{0, s.rowY[size_t(ip.row)], width(), s.rowH[size_t(ip.row)]};
     auto note = [&] { was = {this, geometryVersion_, ip.section, ip.row, cell->frameSets()}; };
     if (placed && cell->frame() == frame) return note();
     // Rows moving up or down as a whole (an insert or a delete above them) keep their layout.
@@ -187,7 +187,18 @@ void TableView::placeCell(const IndexPath& ip, const std::shared_ptr<TableViewCe
         size_t index = backgroundView_ ? 1 : 0;
         insertSubview(cell, index);
     }
-    if (!placed || resized) cell->layoutIfNeeded();
+    if (!placed || resized) outside([&] { cell->layoutIfNeeded(); });
+}
+
+// Runs `f`, a call into code other than the table's; a pass in which such code changed the table's
+// subviews, their frames, the visible cells or the geometry is not settled.
+template <class F> void TableView::outside(F&& f) {
+    const unsigned subviews = subviewsVersion(), frames = subviewFrameChanges(), visible = visibleVersion_,
+                   geometry = geometryVersion_;
+    f();
+    if (subviews != subviewsVersion() || frames != subviewFrameChanges() || visible != visibleVersion_ ||
+        geometry != geometryVersion_)
+        passSettles_ = false;
 }
 
 void TableView::layoutVisible() {
@@ -216,18 +227,38 @@ void TableView::layoutVisible() {
         return size_t(ip.section) < want.size() && ip.row >= want[size_t(ip.section)].first &&
                ip.row < want[size_t(ip.section)].second;
     };
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wanted(it->first)) { ++it; continue; }
+    // Settled: since the last pass, which left a cell on every row in view, each where it put it, nothing
+    // changed the rows, the cells or where they are. The cells on screen then are one run of rows (rows
+    // in view are one run down the table), of which only the ends change.
+    bool settled = settled_.valid && settled_.geometry == geometryVersion_ && settled_.visible == visibleVersion_ &&
+                   settled_.subviews == subviewsVersion() && settled_.frames == subviewFrameChanges();
+    passSettles_ = true;
+    bool complete = true;  // every row in view got a cell
+    auto drop = [&](decltype(visible_)::iterator it) {
         auto cell = it->second;
         IndexPath ip = it->first;
         // The entry is kept for the next row that comes into view: scrolling then allocates nothing for it.
-        auto entry = visible_.extract(it++);
+        auto entry = visible_.extract(it);
         entry.mapped().reset();
         spareEntry_ = std::move(entry);
         ++visibleVersion_;
         enqueue(cell);
-        if (auto dg = delegate_.get()) dg->didEndDisplayingCell(*this, *cell, ip);
+        if (auto dg = delegate_.get()) outside([&] { dg->didEndDisplayingCell(*this, *cell, ip); });
+    };
+    if (settled) {
+        while (!visible_.empty() && !wanted(visible_.begin()->first)) drop(visible_.begin());
+        while (!visible_.empty() && !wanted(std::prev(visible_.end())->first)) drop(std::prev(visible_.end()));
+        settled = passSettles_;
     }
+    if (!settled) {
+        for (auto it = visible_.begin(); it != visible_.end();) {
+            if (wanted(it->first)) { ++it; continue; }
+            drop(it++);
+        }
+    }
+    // Rows between the first and the last cell of a settled table keep their cells as they are.
+    std::optional<IndexPath> keptFrom, keptTo;
+    if (settled && !visible_.empty()) keptFrom = visible_.begin()->first, keptTo = std::prev(visible_.end())->first;
     auto* ds = dataSource_.get();
     // The cells left are all wanted; `next` is the first one not yet placed. A cell's own layout or the
     // data source may change the visible cells: the walk then finds its place again.
@@ -237,7 +268,16 @@ void TableView::layoutVisible() {
     for (size_t s = 0; !stop && s < want.size(); ++s) {
         for (int r = want[s].first; r < want[s].second; ++r) {
             const IndexPath ip{int(s), r};
-            if (version != visibleVersion_) next = visible_.lower_bound(ip), version = visibleVersion_;
+            if (version != visibleVersion_) {
+                next = visible_.lower_bound(ip), version = visibleVersion_;
+                keptFrom.reset();
+            }
+            if (keptFrom && !(ip < *keptFrom) && !(*keptTo < ip)) {
+                if (keptTo->section != int(s)) break;  // the rest of this section is kept
+                r = keptTo->row;
+                next = visible_.upper_bound(*keptTo);
+                continue;
+            }
             if (next != visible_.end() && next->first == ip) {
                 auto& cell = next->second;
                 ++next;
@@ -245,9 +285,11 @@ void TableView::layoutVisible() {
                 continue;
             }
             if ((stop = !ds)) break;
-            auto cell = ds->cellForRowAtIndexPath(*this, ip);
+            std::shared_ptr<TableViewCell> cell;
+            outside([&] { cell = ds->cellForRowAtIndexPath(*this, ip); });
             if (!cell) {
                 base::log("TableView: no cell for row " + ip.describe());
+                complete = false;
                 continue;
             }
             if (version != visibleVersion_) next = visible_.lower_bound(ip);
@@ -262,13 +304,17 @@ void TableView::layoutVisible() {
                 visible_.emplace_hint(next, ip, cell);
             }
             version = ++visibleVersion_;
-            cell->setSelected(selected_.count(ip) != 0);
-            cell->setEditing(editing_);
+            outside([&] {
+                cell->setSelected(selected_.count(ip) != 0);
+                cell->setEditing(editing_);
+            });
             placeCell(ip, cell);
-            if (auto dg = delegate_.get()) dg->willDisplayCell(*this, *cell, ip);
+            if (auto dg = delegate_.get()) outside([&] { dg->willDisplayCell(*this, *cell, ip); });
         }
     }
     placeSupplementaryViews();
+    settled_ = {passSettles_ && complete && !stop, geometryVersion_, visibleVersion_, subviewsVersion(),
+                subviewFrameChanges()};
     inLayout_ = false;
 }
 

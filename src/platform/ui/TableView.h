@@ -232,6 +232,13 @@ private:
     unsigned visibleVersion_ = 0;  // changes whenever visible_ does
     unsigned geometryVersion_ = 1;  // changes whenever rows already there may move (not when rows are appended)
     double placedWidth_ = 0;        // the width cells were last placed at
+    // What the last layout pass left, when it settled (see layoutVisible).
+    struct Settled {
+        bool valid = false;
+        unsigned geometry = 0, visible = 0, subviews = 0, frames = 0;
+    } settled_;
+    bool passSettles_ = true;
+    template <class F> void outside(F&& f);
     decltype(visible_)::node_type spareEntry_;  // an entry of a cell that left, without its cell
     std::vector<std::pair<int, int>> wanted_;  // the layout pass's rows [first, end) by section, kept between passes
     ReusePool<TableViewCell> pool_;

@@ -107,6 +107,7 @@ void View::setFrame(const Rect& f) {
     ++frameSets_;
     if (gFrameAnimationEnd >= 0 && !(f.standardized() == frame())) noteFrameAnimation(this);
     Size old = bounds_.size;
+    Point oldCenter = center_;
     Rect s = f.standardized();
     center_ = {s.midX(), s.midY()};
     if (identity_) bounds_.size = s.size;
@@ -116,6 +117,7 @@ void View::setFrame(const Rect& f) {
         double sx = unit.width() > 0 ? s.width() / unit.width() : 1, sy = unit.height() > 0 ? s.height() / unit.height() : 1;
         bounds_.size = {bounds_.size.width * sx, bounds_.size.height * sy};
     }
+    if (!(oldCenter == center_) || !(old == bounds_.size)) noteFrameChange();
     if (!(old == bounds_.size)) {
         resizeSubviews(old);
         setNeedsLayout();
@@ -126,6 +128,7 @@ void View::setBounds(const Rect& b) {
     ++frameSets_;
     Size old = bounds_.size;
     bounds_ = b;
+    if (!(old == bounds_.size)) noteFrameChange();
     if (!(old == bounds_.size)) {
         resizeSubviews(old);
         setNeedsLayout();
@@ -134,12 +137,16 @@ void View::setBounds(const Rect& b) {
 
 void View::setCenter(Point c) {
     ++frameSets_;
-    if (!(c == center_)) noteFrameAnimation(this);
+    if (!(c == center_)) {
+        noteFrameAnimation(this);
+        noteFrameChange();
+    }
     center_ = c;
 }
 
 void View::setTransform(const AffineTransform& t) {
     ++frameSets_;
+    if (!(t == transform_)) noteFrameChange();
     transform_ = t;
     identity_ = t.isIdentity();
 }
@@ -277,11 +284,14 @@ void View::removeFromSuperview() {
                            [&](const Ptr& p) { return p.get() == this; });
     if (it == parent->subviews_.end()) return;
     Ptr keep = *it;
+    const unsigned version = parent->subviewsVersion_;
     Window* oldWindow = window();
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
     if (oldWindow) notifyWindowChange(oldWindow, nullptr, true);
-    std::erase(parent->subviews_, keep);
+    // Found once: the notices above may have changed the list, and then it is searched again.
+    if (parent->subviewsVersion_ == version) parent->subviews_.erase(it);
+    else std::erase(parent->subviews_, keep);
     ++parent->subviewsVersion_;
     superview_ = nullptr;
     didMoveToSuperview();

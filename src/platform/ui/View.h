@@ -123,6 +123,10 @@ public:
     // How many times the frame, bounds, center or transform were set (changed or not): while it stays the
     // same, so does the frame.
     unsigned frameSets() const { return frameSets_; }
+    // How many times a subview's frame changed (moved, resized or transformed) while it was one.
+    unsigned subviewFrameChanges() const { return subviewFrameChanges_; }
+    // Changes whenever the list of subviews does.
+    unsigned subviewsVersion() const { return subviewsVersion_; }
 
     // --- appearance
     bool isHidden() const { return hidden_; }
@@ -277,6 +281,10 @@ private:
     AffineTransform transform_;
     bool identity_ = true;  // transform_ is the identity
     unsigned frameSets_ = 0;
+    unsigned subviewFrameChanges_ = 0;
+    void noteFrameChange() {
+        if (superview_) ++superview_->subviewFrameChanges_;
+    }
     bool hidden_ = false;
     double alpha_ = 1;
     Color backgroundColor_;

@@ -109,7 +109,7 @@ TEST_F(ListViewsTest, TableLaysOutOnlyTheVisibleRowsAndReusesCells) {
     EXPECT_EQ(table->reloadCount(), 1);
 }
 
-TEST_F(ListViewsTest, TablePutsBackACellOnScreenThatWasMovedOrResized) {
+TEST_F(ListViewsTest, TablePutsBackACellOnScreenThatWasMovedResizedOrTakenOut) {
     auto rows = std::make_shared<Rows>();
     auto table = shownTable(rows);
     auto cell = table->cellForRowAtIndexPath({0, 2});
@@ -120,6 +120,7 @@ TEST_F(ListViewsTest, TablePutsBackACellOnScreenThatWasMovedOrResized) {
         {"center", [&] { cell->setCenter({0, 0}); }},
         {"size", [&] { cell->setBounds({0, 0, 10, 10}); }},
         {"moved and back", [&] { cell->setOrigin({0, 1}), cell->setOrigin(home.origin); }},
+        {"taken out", [&] { cell->removeFromSuperview(); }},
     };
     double offset = 0;
     for (const auto& [name, move] : moves) {
@@ -128,6 +129,7 @@ TEST_F(ListViewsTest, TablePutsBackACellOnScreenThatWasMovedOrResized) {
         table->setContentOffset({0, offset += 1});  // a layout pass
         EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), cell);
         EXPECT_EQ(cell->frame(), home);
+        EXPECT_EQ(cell->superview(), table.get());
     }
     // A width change moves every cell.
     table->setFrame({0, 0, 300, 300});
