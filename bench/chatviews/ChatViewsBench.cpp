@@ -1,7 +1,9 @@
 // What the chat views pay per message. The chat list: one message through the list (row with badges, name
 // and emoji runs; the cap, which drops the oldest 15 rows at every 66th; telling the table about the new row;
 // the scroll to the end) with the list at its 65-row steady state, beside laying out the same text alone in a
-// bare rich-text container. Load: one core, no I/O. The comment engine: a feed
+// bare rich-text container. At that steady state the list composes new rows in the storage and badges of the
+// rows it dropped (as it does in a busy room); the bare container is a new one each time. Load: one core, no
+// I/O. The comment engine: a feed
 // tick that starts a comment in a free lane, one that finds every lane busy, and starting a comment alone.
 #include "chat/QBDanmu.h"
 #include "chat/QBDanmuChannel.h"
