@@ -137,6 +137,45 @@ TEST_F(ListViewsTest, TablePutsBackACellOnScreenThatWasMovedResizedOrTakenOut) {
     EXPECT_EQ(cell->frame(), (Rect{0, home.y(), 300, home.height()}));
 }
 
+namespace {
+// Rows that give no cell for one row while `refuse` is set, and move the cells they show when asked to.
+struct PickyRows : Rows {
+    int refuse = -1;
+    double shiftOnDisplay = 0;
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& ip) override {
+        if (ip.row == refuse) return nullptr;
+        return Rows::cellForRowAtIndexPath(t, ip);
+    }
+    void willDisplayCell(TableView&, TableViewCell& cell, const IndexPath&) override {
+        if (shiftOnDisplay != 0) cell.setOrigin({shiftOnDisplay, cell.frame().y()});
+    }
+};
+} // namespace
+
+TEST_F(ListViewsTest, TableAsksAgainForARowLeftWithoutACellAndPlacesCellsMovedAsTheyCameIntoView) {
+    auto rows = std::make_shared<PickyRows>();
+    rows->refuse = 2;
+    auto table = shownTable(rows);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), nullptr);
+    rows->refuse = -1;
+    table->setContentOffset({0, 1});
+    table->setContentOffset({0, 2});
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 2}), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->frame(), table->rectForRowAtIndexPath({0, 2}));
+
+    // A delegate that moves a cell as it comes into view: the next pass puts it on its row.
+    rows->shiftOnDisplay = 40;
+    table->setContentOffset({0, 60});  // row 6 (from 350 down) comes into view
+    EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{0, 6}));
+    auto cell = table->cellForRowAtIndexPath({0, 6});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->frame().x(), 40);
+    rows->shiftOnDisplay = 0;
+    table->setContentOffset({0, 61});
+    table->setContentOffset({0, 62});
+    EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath({0, 6}));
+}
+
 TEST_F(ListViewsTest, TableSectionsHeadersSelectionAndDelete) {
     auto rows = std::make_shared<Rows>();
     rows->counts = {2, 3};
