@@ -76,6 +76,15 @@ protected:
         EXPECT_TRUE(waitFor([&] { return show && LiveStreamSDK::sharedinstance().session() != nullptr; }));
         return show;
     }
+    // From here on only the states a test delivers reach the screen. The publish session reports its preview's
+    // first frame once, on the mixer's thread; once a frame is out that report is queued on the main loop ahead
+    // of anything the test sends, and with the facade's delegate gone no later attempt of the session reports.
+    void onlyScriptedStates() {
+        auto session = LiveStreamSDK::sharedinstance().session();
+        ASSERT_TRUE(session);
+        LiveStreamSDK::sharedinstance().setDelegate({});
+        ASSERT_TRUE(waitFor([&] { return session->framesMixed() >= 1; }));
+    }
     bool pillReads(QBOutLiveShowController& show, const std::string& text) {
         return show.liveView->timeLabel->stateView->text() == text;
     }
@@ -222,6 +231,8 @@ TEST_F(GoLiveOnAir, StatesFromAWorkerThreadAndTheControls) {
     useIngest(deadIngest());
     auto show = goOnAirScreen();
     ASSERT_TRUE(show);
+    // The session's own "not connected" to the dead ingest would race the scripted "on air".
+    onlyScriptedStates();
     auto& pill = *show->liveView->timeLabel;
     struct Case {
         int state;
