@@ -13,7 +13,9 @@
 #include "service/UserManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <vector>
 
 namespace {
 
@@ -44,24 +46,34 @@ void forEachEmojiCode(const ui::RichTextContainer& row, size_t from, const std::
         while (p < n && digit(p)) ++p;
         return p;
     };
-    for (size_t i = from; i < n; ++i)
-        if (opens(i) && row.characterAt(digitsEnd(i + 3)) >= 0x80) {
+    // One walk: the codes' ranges are kept until it is known that no code needs the pattern.
+    std::array<base::Range, 8> kept;
+    std::vector<base::Range> more;
+    size_t count = 0;
+    for (size_t i = from; i < n; ++i) {
+        if (!opens(i)) continue;
+        size_t end = digitsEnd(i + 3);
+        if (row.characterAt(end) >= 0x80) {
             static const base::Regex code("\\[f:\\d+?\\]");
             code.enumerateMatches(text, [&](const base::RegexMatch& match, bool&) {
                 found(match.text(), base::Range{from + match.range().location, match.range().length});
             });
             return;
         }
-    std::string code;
-    for (size_t i = from; i + 3 < n; ++i) {
-        if (!opens(i)) continue;
-        size_t end = digitsEnd(i + 3);
         if (end == i + 3 || row.characterAt(end) != u']') continue;
+        base::Range range{i, end + 1 - i};
+        if (count < kept.size()) kept[count] = range;
+        else more.push_back(range);
+        ++count;
+        i = end;  // nothing inside a code opens another
+    }
+    std::string code;
+    for (size_t k = 0; k < count; ++k) {
+        const base::Range& range = k < kept.size() ? kept[k] : more[k - kept.size()];
         code.assign("[f:");
-        for (size_t p = i + 3; p < end; ++p) code += char(row.characterAt(p));
+        for (size_t p = range.location + 3; p + 1 < range.end(); ++p) code += char(row.characterAt(p));
         code += ']';
-        found(code, base::Range{i, end + 1 - i});
-        i = end;
+        found(code, range);
     }
 }
 
@@ -151,16 +163,18 @@ void QBPlayerLiveBottomChatTableView::loadingChatRoomDataWithModel(const std::sh
         messageArray_.erase(messageArray_.begin(), messageArray_.begin() + long(cut));
         // The oldest rows leave from above the ones in view, which stay where they are.
         if (inStep) {
-            std::vector<ui::IndexPath> gone;
-            for (size_t r = 0; r < cut; ++r) gone.push_back({0, int(r)});
-            deleteRowsKeepingVisibleRows(gone);
+            changedRows_.clear();
+            for (size_t r = 0; r < cut; ++r) changedRows_.push_back({0, int(r)});
+            deleteRowsKeepingVisibleRows(changedRows_);
         }
     }
     messageArray_.push_back(creatTextContainerWithModel(*message, type));
-    if (inStep)
-        insertRowsAtIndexPaths({{0, int(messageArray_.size()) - 1}});
-    else
+    if (inStep) {
+        changedRows_.assign(1, {0, int(messageArray_.size()) - 1});
+        insertRowsAtIndexPaths(changedRows_);
+    } else {
         reloadData();
+    }
     scrollToRowAtIndexPath({0, int(messageArray_.size()) - 1}, ui::TableViewScrollPosition::Bottom, false);
 }
 

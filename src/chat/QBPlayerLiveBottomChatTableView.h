@@ -58,4 +58,5 @@ private:
     std::shared_ptr<ui::Label> socketStateLabel_;
     QBPlayerLiveBottomChatCellView::Shelf badgeShelf_;
     std::vector<std::shared_ptr<ui::RichTextContainer>> rowShelf_;  // dropped rows, cleared, for new ones
+    std::vector<ui::IndexPath> changedRows_;  // the rows told to the table, kept to spare an allocation each time
 };

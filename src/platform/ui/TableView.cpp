@@ -391,8 +391,13 @@ void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAni
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
     if (updateDepth_ > 0) return;
     if (!loaded_) return reloadData();
-    std::vector<IndexPath> added(rows);
-    std::sort(added.begin(), added.end());
+    // Rows in order as given (one new row, most often) are taken as they are.
+    std::vector<IndexPath> sorted;
+    if (!std::is_sorted(rows.begin(), rows.end())) {
+        sorted = rows;
+        std::sort(sorted.begin(), sorted.end());
+    }
+    const std::vector<IndexPath>& added = sorted.empty() ? rows : sorted;
     if (appendGeometry(added)) {
         if (!startsBelowView(added.front())) layoutVisible();
         else placeSupplementaryViews();
