@@ -64,15 +64,9 @@ std::string loginName(const V& user) {
     return name.is_string() ? name.get<std::string>() : std::string();
 }
 
-// QQ sign-ins still to answer with code 110, per sandbox.
-std::map<const SandboxState*, int>& scriptedRetries() {
-    static std::map<const SandboxState*, int> retries;
-    return retries;
-}
-bool takeScriptedRetry(const SandboxState& state) {
-    auto it = scriptedRetries().find(&state);
-    if (it == scriptedRetries().end() || it->second <= 0) return false;
-    --it->second;
+bool takeScriptedRetry(SandboxState& state) {
+    if (state.qqRetries <= 0) return false;
+    --state.qqRetries;
     return true;
 }
 
@@ -135,8 +129,8 @@ void registerAccountRoutes(httplib::Server& s, SandboxState& state) {
     });
     // Control route: the next `times` QQ sign-ins answer code 110.
     on("GET", "/sandbox/qq110", [&](const Req& req, Res& res) {
-        scriptedRetries()[&state] = std::atoi(req.get_param_value("times").c_str());
-        sendJson(res, V{{"times", scriptedRetries()[&state]}});
+        state.qqRetries = std::atoi(req.get_param_value("times").c_str());
+        sendJson(res, V{{"times", state.qqRetries}});
     });
     on("POST", "/user/checknickname", [&](const Req& req, Res& res) {
         auto uid = signedIn(req, res, state);

@@ -73,6 +73,8 @@ struct SandboxState {
         std::chrono::steady_clock::time_point last;
     };
     std::map<std::string, GiftCombo> giftCombos;
+    // QQ sign-ins still to answer with code 110 (kept here for the same reason).
+    int qqRetries = 0;
 
     // Scripted faults: per path, what the next replies do ("refuse": status 0, "fail": HTTP 500,
     // "hold": handled, but the reply waits until releaseHeld() or the server stops). Under mu.
