@@ -234,7 +234,9 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     viewer.run("return");
     tree = viewer.awaitTree("主播你好");
     EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
-    // The room came back from the login screen with a player of its own, still on the phone's picture.
+    // The room came back from the login screen with a player of its own, still on the phone's picture (its first
+    // picture can come after the line on a loaded machine).
+    tree = viewer.awaitTree("picture=" + size);
     EXPECT_GE(framesOf(tree, size), 0) << tree;
     tree = streamer.awaitTree("主播你好");
     EXPECT_NE(tree.find("主播你好"), std::string::npos) << tree;
