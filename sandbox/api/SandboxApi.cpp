@@ -226,8 +226,8 @@ SandboxServer::SandboxServer(std::string signingKey) {
     server_.set_tcp_nodelay(true);
     // The HTTP library closes a connection after five requests by default; a real service keeps it far longer.
     server_.set_keep_alive_max_count(1000);
-    // The library's five-second idle limit stays: at one second, a request the client sent on a connection just
-    // as the server dropped it for idleness got no answer (an account flow waits about a second between requests).
+    // The library's five-second idle limit stays, as a real service keeps an idle connection a while; stopping
+    // does not wait for it (HttpServerStop.h).
     // Each kept-alive connection holds a worker; pages that fetch dozens of pictures at once would otherwise
     // leave API requests waiting for an idle connection to time out.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
