@@ -1,6 +1,7 @@
 #include "service/UserManager.h"
 
 #include "platform/base/UserDefaults.h"
+#include "platform/base/Utf16.h"
 #include "service/QBModelUser.h"
 
 #include <cctype>
@@ -25,6 +26,13 @@ constexpr const char* kNextLVExp = "nextLVExp";
 constexpr const char* kUserLeftFreeBean = "userLeftFreeBean";
 // The player settings store's treasure-box state; the session owns its lifetime.
 constexpr const char* kLivingRoomBoxTime = "kLivingRoomBoxTime";
+
+// What sign-out removes, in its order.
+constexpr const char* kSessionKeys[] = {kUserID,         kUserCid,        kUserName,          kMoneyOne,
+                                        kMoneyTwo,       kAvatarUrl,      kMobileNumber,      kUserLiveRemind,
+                                        kUserOutLiveBPS, kUserOutLiveFPS, kOutLiveScreenType, kLivingRoomBoxTime};
+// The rest of a user record: kept at sign-out, but another user's counts once someone else signs in.
+constexpr const char* kRecordOnlyKeys[] = {kUserLeftFreeBean, kNextLVExp};
 
 base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
 
@@ -171,7 +179,7 @@ void UserManager::setUserLeftFreeBean(const std::string& v) { setText(kUserLeftF
 std::optional<std::string> UserManager::usableUid(const base::Value& uid) {
     if (uid.is_string()) {
         const std::string& text = uid.get_ref<const std::string&>();
-        if (text.empty()) return std::nullopt;
+        if (base::trimBlanks(text, true).empty()) return std::nullopt;
         return text;
     }
     if (uid.is_number_integer()) return base::describe(uid);
@@ -214,7 +222,13 @@ bool UserManager::storeUserInfoReply(const base::Value& reply) {
 bool UserManager::storeLoginReply(const base::Value& reply) {
     auto uid = usableUid(base::member(reply, "uid"));
     if (!uid) return false;
-    setUid(*uid);
+    if (*uid == getUid()) return true;
+    // Another user: the previous one's record goes in the same write as the new id, so a process ended
+    // before the new record arrives comes back as the new user without a record, never as a mix of both.
+    for (const char* key : kSessionKeys) defaults().removeObjectForKey(key);
+    for (const char* key : kRecordOnlyKeys) defaults().removeObjectForKey(key);
+    putText(kUserID, *uid);
+    defaults().synchronize();
     return true;
 }
 
@@ -222,7 +236,5 @@ bool UserManager::isAnhor() { return isSet(kUserCid); }
 bool UserManager::isBindMobile() { return isSet(kMobileNumber); }
 
 void UserManager::removeUserInfoMation() {
-    for (const char* key : {kUserID, kUserCid, kUserName, kMoneyOne, kMoneyTwo, kAvatarUrl, kMobileNumber,
-                            kUserLiveRemind, kUserOutLiveBPS, kUserOutLiveFPS, kOutLiveScreenType, kLivingRoomBoxTime})
-        defaults().removeObjectForKey(key);
+    for (const char* key : kSessionKeys) defaults().removeObjectForKey(key);
 }

@@ -54,11 +54,12 @@ public:
     // A user-info reply: stores its record only when `status` is 1, `data` is an object and its `uid`
     // is usable; any other reply leaves the session as it was. True when stored.
     static bool storeUserInfoReply(const base::Value& reply);
-    // A login reply that the caller has accepted: stores its top-level `uid` when usable. False (and
-    // nothing stored) otherwise.
+    // A login reply that the caller has accepted: stores its top-level `uid` when usable. A uid other than
+    // the stored one signs the previous user out in the same write (the record follows with the user-info
+    // reply). False (and nothing stored) when the uid is not usable.
     static bool storeLoginReply(const base::Value& reply);
-    // A user id as the service sends it: a non-empty text, or a whole number as its decimal text.
-    // Anything else (missing, empty, fractional, flag, object, array) is no user id.
+    // A user id as the service sends it: a text with something besides white space, or a whole number as
+    // its decimal text. Anything else (missing, empty, blank, fractional, flag, object, array) is no user id.
     static std::optional<std::string> usableUid(const base::Value& uid);
 
     static bool isAnhor();

@@ -155,7 +155,7 @@ TEST_F(LoginTest, FailedRecordFetchKeepsTheUidAndTheScreen)
     login->loginAction();
     ASSERT_TRUE(waitFor([] { return toasted("用户不存在"); }));
     EXPECT_EQ(UserManager::getUid(), "10009");
-    EXPECT_EQ(UserManager::getUserName(), "earlier");
+    EXPECT_EQ(UserManager::getUserName(), "");  // not this user's: it went with the login
     EXPECT_TRUE(loginShown());
     auto* hud = dynamic_cast<kits::HintView*>(login->HUD().get());
     EXPECT_FALSE(hud && hud->isShowing());

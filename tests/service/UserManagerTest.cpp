@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -137,7 +138,8 @@ TEST_F(UserManagerTest, UserInfoRepliesWithoutAUsableRecordKeepTheSession) {
                              R"({"status":1,"data":{"uid":[7],"username":"x"}})",
                              R"({"status":1,"data":{"uid":null,"username":"x"}})",
                              R"({"status":1,"data":{"uid":2.5,"username":"x"}})",
-                             R"({"status":1,"data":{"uid":false,"username":"x"}})"};
+                             R"({"status":1,"data":{"uid":false,"username":"x"}})",
+                             R"({"status":1,"data":{"uid":" ","username":"x"}})"};
     for (const char* r : replies) {
         EXPECT_FALSE(UserManager::storeUserInfoReply(Value::parse(r))) << r;
         EXPECT_EQ(UserManager::getUid(), "10001") << r;
@@ -160,12 +162,54 @@ TEST_F(UserManagerTest, LoginRepliesStoreOnlyAUsableUid) {
         {R"({"status":1,"uid":[1]})", nullptr},     {R"({"status":1,"uid":""})", nullptr},
         {R"({"status":1})", nullptr},               {R"({"status":1,"uid":true})", nullptr},
         {R"({"status":1,"uid":1.5})", nullptr},     {"[]", nullptr},
+        {R"({"status":1,"uid":" "})", nullptr},     {R"({"status":1,"uid":"\u3000"})", nullptr},
     };
     for (const auto& c : cases) {
         UserManager::setUid("10001");
         EXPECT_EQ(UserManager::storeLoginReply(Value::parse(c.reply)), c.stored != nullptr) << c.reply;
         EXPECT_EQ(UserManager::getUid(), c.stored ? c.stored : "10001") << c.reply;
     }
+}
+
+TEST(UserManagerUid, UsableUids) {
+    struct Case {
+        Value uid;
+        std::optional<std::string> usable;
+    } cases[] = {
+        {"20002", "20002"},     {20003, "20003"},          {20004.0, "20004"},  {"a b", "a b"},
+        {"", std::nullopt},     {" ", std::nullopt},       {"  \t", std::nullopt}, {"\n\r", std::nullopt},
+        {"\u3000", std::nullopt}, {"\u00a0 ", std::nullopt}, {1.5, std::nullopt},  {true, std::nullopt},
+        {Value(), std::nullopt}, {Value::array({1}), std::nullopt}, {Value::object(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UserManager::usableUid(c.uid), c.usable) << c.uid.dump();
+}
+
+TEST_F(UserManagerTest, ALoginOverAnotherUserDropsItsRecordInTheSameWrite) {
+    auto a = QBModelUser::parseJsonWithDictionary(Value::parse(
+        R"({"data":{"uid":"1001","id":"3001","username":"userA","avatar":"/a.png","mobile":"13900000001",
+            "money_one_get":"7","money_two_get":"8","ye":5,"poor":6}})"));
+    UserManager::setUserModel(*a);
+    UserManager::setOutLiveFrameRate("25");
+    UserManager::setOutLiveStreamUrlType("国内");
+
+    // The same user again keeps the record.
+    EXPECT_TRUE(UserManager::storeLoginReply(Value{{"status", 1}, {"uid", 1001}}));
+    base::UserDefaults::resetStandard();
+    EXPECT_EQ(UserManager::getUserName(), "userA");
+    EXPECT_EQ(UserManager::getMoney_one(), "7.00");
+
+    // Another user: what the file holds right after, as a process ended now would find it.
+    EXPECT_TRUE(UserManager::storeLoginReply(Value{{"status", 1}, {"uid", "2002"}}));
+    base::UserDefaults::resetStandard();
+    EXPECT_EQ(UserManager::getUid(), "2002");
+    for (const char* gone : {"kUserCid", "kUserName", "kAvatarUrl", "kMobileNumber", "kMoneyOne", "kMoneyTwo",
+                             "kUserLiveRemind", "kUserOutLiveFPS", "userLeftFreeBean", "nextLVExp"})
+        EXPECT_TRUE(defaults().objectForKey(gone).is_null()) << gone;
+    EXPECT_EQ(UserManager::getOutLiveStreamUrlType(), "国内");  // the device's choice, as at sign-out
+
+    // A refused reply changes nothing.
+    EXPECT_FALSE(UserManager::storeLoginReply(Value{{"status", 1}, {"uid", " "}}));
+    EXPECT_EQ(UserManager::getUid(), "2002");
 }
 
 TEST_F(UserManagerTest, SignOutSurvivesARestart) {
@@ -205,13 +249,16 @@ TEST_F(UserManagerTest, SignOutKeepsTheGoLiveLineAndBeanCounts) {
     EXPECT_EQ(UserManager::getUserLeftFreeBean(), "8");
 }
 
-// Storing a record and signing out are one write each: a process killed at any moment leaves one whole
-// record (or none), never the id of one user with the name and room of another.
+// Storing a record, a login over another user and signing out are one write each: a process killed at any
+// moment leaves one whole record (or a user id alone, or nothing), never the id of one user with the name,
+// mobile, balance and room of another.
 constexpr const char* kTornWriteHome = "QUIBRA_TEST_TORN_WRITE_HOME";
 constexpr int kProgressFd = 3;
 
-std::shared_ptr<QBModelUser> tornWriteUser(const char* uid, const char* name, const char* cid) {
-    return QBModelUser::parseJsonWithDictionary(Value{{"data", {{"uid", uid}, {"username", name}, {"id", cid}}}});
+std::shared_ptr<QBModelUser> tornWriteUser(const char* uid, const char* name, const char* cid, const char* mobile,
+                                           const char* money) {
+    return QBModelUser::parseJsonWithDictionary(Value{
+        {"data", {{"uid", uid}, {"username", name}, {"id", cid}, {"mobile", mobile}, {"money_one_get", money}}}});
 }
 
 TEST(UserManagerTornWrite, ChildWritesUntilKilled) {
@@ -219,12 +266,15 @@ TEST(UserManagerTornWrite, ChildWritesUntilKilled) {
     if (!home) GTEST_SKIP() << "runs as the child of AKilledWriteLeavesOneWholeRecord";
     base::AppFolders::setHome(home);
     base::UserDefaults::resetStandard();
-    auto a = tornWriteUser("1001", "userA", "3001");
-    auto b = tornWriteUser("2002", "userB", "");
+    auto a = tornWriteUser("1001", "userA", "3001", "13900000001", "7");
+    auto b = tornWriteUser("2002", "userB", "", "", "9");
+    // Sign-ins as the login screen does them: the login reply, then the user record.
     for (unsigned i = 0;; ++i) {
-        switch (i % 3) {
-        case 0: UserManager::setUserModel(*a); break;
-        case 1: UserManager::setUserModel(*b); break;
+        switch (i % 5) {
+        case 0: UserManager::storeLoginReply(Value{{"status", 1}, {"uid", "1001"}}); break;
+        case 1: UserManager::setUserModel(*a); break;
+        case 2: UserManager::storeLoginReply(Value{{"status", 1}, {"uid", 2002}}); break;
+        case 3: UserManager::setUserModel(*b); break;
         default:
             UserManager::removeUserInfoMation();
             base::UserDefaults::standard().writePendingChanges();
@@ -260,8 +310,12 @@ TEST_F(UserManagerTest, AKilledWriteLeavesOneWholeRecord) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
 
         base::UserDefaults::resetStandard();  // the next start
-        const std::string seen = UserManager::getUid() + "/" + UserManager::getUserName() + "/" + UserManager::getUserCid();
-        EXPECT_TRUE(seen == "1001/userA/3001" || seen == "2002/userB/" || seen == "//") << "round " << round << ": " << seen;
+        const std::string seen = UserManager::getUid() + "/" + UserManager::getUserName() + "/" +
+                                 UserManager::getUserCid() + "/" + UserManager::getMobile() + "/" +
+                                 UserManager::getMoney_one();
+        EXPECT_TRUE(seen == "1001/userA/3001/13900000001/7.00" || seen == "2002/userB///9.00" ||
+                    seen == "1001////0.00" || seen == "2002////0.00" || seen == "////0.00")
+            << "round " << round << ": " << seen;
         for (auto& entry : std::filesystem::directory_iterator(prefs))
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     }
