@@ -340,9 +340,7 @@ void QBPlayerViewController::playerLiveViewDidSelectControls(QBPlayerLiveView&, 
 {
     switch (type) {
     case 0:
-        if (signedIn()) getSubscribleStateChange([this](const std::string&, const std::string& code) {
-            applySubscribeCode(code);
-        });
+        if (signedIn()) getSubscribleStateChange(std::bind_front(&QBPlayerViewController::subscribeAnswered, this));
         else showLoginAlert("登录后才能订阅", kAlertFullScreen);
         break;
     case 1:
@@ -379,7 +377,7 @@ void QBPlayerViewController::playerLiveBottomView(QBPlayerLiveBottomView& view, 
                                                   const std::shared_ptr<ui::Button>&)
 {
     auto subscribe = [this] {
-        getSubscribleStateChange([this](const std::string&, const std::string& code) { applySubscribeCode(code); });
+        getSubscribleStateChange(std::bind_front(&QBPlayerViewController::subscribeAnswered, this));
     };
     if (type == 0) {
         if (signedIn()) subscribe();
@@ -479,7 +477,8 @@ void QBPlayerViewController::getSubscribleStateChange(
     });
 }
 
-void QBPlayerViewController::applySubscribeCode(const std::string& code)
+// Whichever control asked: both buttons follow the new state, then the reply's message tells what happened.
+void QBPlayerViewController::subscribeAnswered(const std::string& message, const std::string& code)
 {
     auto detail = liveBottomView()->detailView;
     auto full = liveView ? liveView->fullScreenView()->subscribeButton : nullptr;
@@ -502,6 +501,7 @@ void QBPlayerViewController::applySubscribeCode(const std::string& code)
             full->setTitleColor(ui::Color::white());
         }
     }
+    toast(message);
 }
 
 ui::Rect QBPlayerViewController::panelFrame(bool horizontal) const

@@ -134,7 +134,7 @@ public:
 
 private:
     void showLoginAlert(const std::string& title, int tag);
-    void applySubscribeCode(const std::string& code);
+    void subscribeAnswered(const std::string& message, const std::string& code);
     void switchRoom(const std::string& cid);
     void presentModally(const std::shared_ptr<ui::ViewController>& root);
     bool signedIn() const;

@@ -250,6 +250,40 @@ TEST_F(LiveRoomTest, OwnRoomAndSignedOutSubscribe)
     for (auto& r : sandbox_->requests()) EXPECT_NE(r.path, "/user/doSubscribe");
 }
 
+TEST_F(LiveRoomTest, SubscribeRepliesShowTheirMessageWhicheverControlAsked)
+{
+    UserManager::setUid("10002");
+    // A room that is not live: no player whose end would reload the details while a reply is awaited.
+    auto vc = openRoom("3003");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    auto full = vc->liveView->fullScreenView()->subscribeButton;
+    auto detail = vc->liveBottomView()->detailView->subscriptionButton;
+    struct Case {
+        const char* control;
+        std::function<void()> tap;
+        const char* fault;  // the service's answer is scripted
+        const char* title;  // both buttons afterwards
+        const char* message;
+    };
+    const Case cases[] = {
+        {"full-screen button", [&] { vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr); }, nullptr, "已订阅", "订阅成功"},
+        {"detail button", [&] { vc->playerLiveBottomView(*vc->liveBottomView(), 0, nullptr); }, nullptr, "未订阅", "取消订阅成功"},
+        {"banner", [&] { vc->playerLiveBottomView(*vc->liveBottomView(), 1, nullptr); }, nullptr, "已订阅", "订阅成功"},
+        {"refused", [&] { vc->playerLiveViewDidSelectControls(*vc->liveView, 0, nullptr); }, "refuse", "已订阅", "服务器繁忙，请稍后再试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        kits::HintView::resetHistory();
+        if (c.fault) sandbox::scriptFault(sandbox_->state(), "/user/doSubscribe", c.fault);
+        c.tap();
+        ASSERT_TRUE(waitFor([] { return !kits::HintView::history().empty(); }));
+        ASSERT_EQ(kits::HintView::history().size(), 1u);
+        EXPECT_EQ(kits::HintView::history()[0].text, c.message);
+        EXPECT_EQ(full->currentTitle(), c.title);
+        EXPECT_EQ(detail->currentTitle(), c.title);
+    }
+}
+
 TEST_F(LiveRoomTest, SleepTimerInFullScreenLeavesFullScreenAndClosesTheRoom)
 {
     auto vc = openRoom("3003");
