@@ -46,6 +46,5 @@ void QBPlayerLiveReportView::onClickButton(ui::Control& sender) {
     ui::View::animate(0.3, [this, keep] {
         if (auto* d = delegate_.get()) d->liveReportView(*this);
     });
-    // Nothing was reported on "取消", so nothing is thanked for.
-    if (tag != 3) ContentManager::showHint(thanksText(), ui::Application::shared().keyWindow());
+    if (isReason(tag)) ContentManager::showHint(thanksText(), ui::Application::shared().keyWindow());
 }

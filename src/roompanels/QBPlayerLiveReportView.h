@@ -30,6 +30,8 @@ public:
     // The four buttons' texts by tag, and the thanks toast.
     static const std::vector<std::string>& reportTitles();
     static const std::string& thanksText();
+    // Tag 3 is "取消": nothing was reported, so nothing is thanked for.
+    static bool isReason(int tag) { return tag != 3; }
 
     std::shared_ptr<ui::View> box;
 

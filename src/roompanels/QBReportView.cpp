@@ -47,9 +47,9 @@ QBReportView::QBReportView(const ui::Rect& frame, bool isHorizontal) : ui::View(
     ui::View::animate(0.25, [bg] { bg->setAlpha(1); });
 }
 
-void QBReportView::alertViewDissmiss(ui::Control&) {
-    // This sheet thanks on every button, "取消" included.
-    ContentManager::showHint(QBPlayerLiveReportView::thanksText(), ui::Application::shared().keyWindow());
+void QBReportView::alertViewDissmiss(ui::Control& sender) {
+    if (QBPlayerLiveReportView::isReason(sender.tag()))
+        ContentManager::showHint(QBPlayerLiveReportView::thanksText(), ui::Application::shared().keyWindow());
     auto keep = self();
     ui::View::animate(0.5, [keep] { keep->removeFromSuperview(); });
 }

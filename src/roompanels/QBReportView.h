@@ -1,6 +1,6 @@
 #pragma once
 // The report sheet of the phone-live streamer card, portrait or landscape; it removes itself after any
-// button, thanking the viewer.
+// button, thanking the viewer for a reason.
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 

@@ -52,15 +52,16 @@ TEST_F(SidePanelsTest, FullScreenSheetThanksForReasonsOnly) {
     EXPECT_FALSE(toasted("感谢您对ZeririRO的支持的支持"));
 }
 
-TEST_F(SidePanelsTest, PhoneLiveSheetByScreenHeightAndAlwaysThanks) {
+TEST_F(SidePanelsTest, PhoneLiveSheetByScreenHeightThanksForReasonsOnly) {
     useVirtualClock();
     struct Case {
         double w, h;
         bool horizontal;
         double margin, font;
+        int reason;  // the button tapped on a second sheet
     };
-    for (const auto& c : std::vector<Case>{{414, 736, false, 100, 19}, {320, 568, false, 40, 17},
-                                           {375, 667, false, 80, 18}, {375, 667, true, 0.58 * 667, 18}}) {
+    for (const auto& c : std::vector<Case>{{414, 736, false, 100, 19, 0}, {320, 568, false, 40, 17, 1},
+                                           {375, 667, false, 80, 18, 2}, {375, 667, true, 0.58 * 667, 18, 0}}) {
         SCOPED_TRACE(c.h);
         ui::Screen::mainScreen().setSize(c.w, c.h);
         double W = c.horizontal ? c.h : c.w;
@@ -73,10 +74,21 @@ TEST_F(SidePanelsTest, PhoneLiveSheetByScreenHeightAndAlwaysThanks) {
         EXPECT_EQ(label->font().size, c.font);
         EXPECT_EQ(sheet->reportBg->alpha(), 1);
         advance(1.5);
+        // Nothing was reported on "取消", so nothing is thanked for.
         auto* cancel = ui::testing::findByTag(3, {sheet->box.get()}).back();
         ASSERT_TRUE(ui::testing::tap(cancel));
         EXPECT_EQ(sheet->superview(), nullptr);
+        EXPECT_FALSE(toasted("感谢您对ZeririRO的支持的支持"));
+        auto again = QBReportView::initWithFrame({0, 0, W, 300}, c.horizontal);
+        window->addSubview(again);
+        advance(1.5);
+        ui::View* reason = nullptr;
+        for (auto* b : ui::testing::findAllOf<ui::Button>({again->box.get(), true}))
+            if (b->tag() == c.reason) reason = b;
+        ASSERT_TRUE(ui::testing::tap(reason));
+        EXPECT_EQ(again->superview(), nullptr);
         EXPECT_TRUE(toasted("感谢您对ZeririRO的支持的支持"));
+        advance(1.5);
     }
 }
 
