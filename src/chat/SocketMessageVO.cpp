@@ -60,7 +60,7 @@ void GiftMsgVO::setValuesForKeysWithDictionary(const base::Value& object) {
     BaseModel::setValuesForKeysWithDictionary(object);
     long long n = base::intValue(base::member(object, "amount"));
     if (!base::hasMember(object, "content") || base::member(object, "content").is_null())
-        content = base::format("送给主播仙豆[f:104]x%ld", n * 10);
+        content = base::format("送给主播仙豆[f:104]x%ld", base::saturatingMultiply(n, 10));
     messageType = 2;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Value.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -154,7 +155,7 @@ void JBChargeController::jbChargeBottomCellButtonCharger(JBChargeBottomCell& cel
         return;
     }
     int coins = static_cast<int>(std::strtol(cell.labPrice->text().c_str(), nullptr, 10));
-    long long balance = static_cast<long long>(std::atof(UserManager::getMoney_one().c_str()));
+    long long balance = base::saturatingInt64(std::atof(UserManager::getMoney_one().c_str()));
     if (balance < 1 || balance < coins) {
         jbAlert()->show();
         return;

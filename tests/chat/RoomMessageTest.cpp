@@ -20,6 +20,13 @@ TEST(RoomMessages, FillingPerKind) {
         {"null content", Value{{"content", nullptr}}, 0, "", "送给主播仙豆[f:104]x0", " "},
         {"number content", Value{{"content", 42}}, 0, "42", "42", "42"},
         {"pushed kind ignored", Value{{"messageType", 3}, {"content", "x"}}, 0, "x", "x", "x"},
+        // Counts at the ends of 64 bits show the nearest end, never a wrapped number.
+        {"largest that fits", Value{{"amount", 922337203685477580LL}}, 0, "", "送给主播仙豆[f:104]x9223372036854775800", " "},
+        {"one past", Value{{"amount", 922337203685477581LL}}, 0, "", "送给主播仙豆[f:104]x9223372036854775807", " "},
+        {"text past", Value{{"amount", "922337203685477581"}}, 0, "", "送给主播仙豆[f:104]x9223372036854775807", " "},
+        {"above 2^63", Value{{"amount", 18446744073709551615ULL}}, 0, "", "送给主播仙豆[f:104]x9223372036854775807", " "},
+        {"huge double", Value{{"amount", 1e300}}, 0, "", "送给主播仙豆[f:104]x9223372036854775807", " "},
+        {"negative past", Value{{"amount", "-922337203685477581"}}, 0, "", "送给主播仙豆[f:104]x-9223372036854775808", " "},
     };
     for (const auto& c : cases) {
         ChatMsgVO chat;

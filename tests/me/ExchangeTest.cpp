@@ -80,6 +80,15 @@ TEST_F(ExchangeTest, AnEmptyAmountIsZeroCoinsAndASmallBalanceOpensTheDialog)
     EXPECT_EQ(requestsTo("/user/exchangePay"), 0);
 }
 
+TEST_F(ExchangeTest, ABalancePast64BitsIsEnoughForAnyExchange)
+{
+    signInFreshUser("99999999999999999999.00");
+    openExchange();
+    ASSERT_TRUE(ui::testing::tapText("5000晶豆"));
+    ASSERT_TRUE(ui::testing::tapText("立即兑换"));
+    EXPECT_TRUE(waitFor([this] { return requestsTo("/user/exchangePay") == 1; }));
+}
+
 TEST_F(ExchangeTest, ARefusalShowsTheServiceMessageAndKeepsTheBalances)
 {
     std::string uid = signInFreshUser();

@@ -58,6 +58,31 @@ TEST(UserManagerFormat, BalancesRoundHalfUpFromTheDecimalText) {
     }
 }
 
+TEST_F(UserManagerTest, BalancesAtTheEdgeOf64BitsSurviveTheFile) {
+    struct Case {
+        Value stored;
+        std::string two, zero;
+    } cases[] = {
+        {"9223372036854775807", "9223372036854775807.00", "9223372036854775807"},
+        {"9223372036854775808.995", "9223372036854775809.00", "9223372036854775809"},
+        {"99999999999999999999999", "99999999999999999999999.00", "99999999999999999999999"},
+        {9223372036854775807LL, "9223372036854775807.00", "9223372036854775807"},
+        {-9223372036854775807LL - 1, "-9223372036854775808.00", "-9223372036854775808"},
+        // Past the file's signed integers a number is kept as the nearest double: its digits, not a negative.
+        {9223372036854775808ULL, "9223372036854776000.00", "9223372036854776000"},
+        {18446744073709551615ULL, "18446744073709552000.00", "18446744073709552000"},
+        {9.3e18, "9300000000000000000.00", "9300000000000000000"},
+        {Value::parse("1e30"), "1000000000000000000000000000000.00", "1000000000000000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        UserManager::setMoney_one(c.stored);
+        UserManager::setMoney_two(c.stored);
+        base::UserDefaults::resetStandard();  // the next start reads them from the file
+        EXPECT_EQ(UserManager::getMoney_one(), c.two) << c.stored.dump();
+        EXPECT_EQ(UserManager::getMoney_two(), c.zero) << c.stored.dump();
+    }
+}
+
 TEST_F(UserManagerTest, NothingStored) {
     EXPECT_EQ(UserManager::getMoney_one(), "0.00");
     EXPECT_EQ(UserManager::getMoney_two(), "0");

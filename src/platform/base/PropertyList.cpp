@@ -214,7 +214,12 @@ plist_t fromValue(const Value& v, int depth) {
     case Value::value_t::string: return plist_new_string(v.get_ref<const std::string&>().c_str());
     case Value::value_t::boolean: return plist_new_bool(v.get<bool>() ? 1 : 0);
     case Value::value_t::number_integer: return plist_new_uint(static_cast<uint64_t>(v.get<int64_t>()));
-    case Value::value_t::number_unsigned: return plist_new_uint(v.get<uint64_t>());
+    case Value::value_t::number_unsigned: {
+        // The file's integers are signed 64-bit: a larger one is kept as the nearest real, not as a negative.
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return plist_new_real(static_cast<double>(u));
+        return plist_new_uint(u);
+    }
     case Value::value_t::number_float: {
         double d = v.get<double>();
         if (!std::isfinite(d)) d = 0;

@@ -59,16 +59,29 @@ long long intValue(const Value& v) {
     case Value::value_t::string: return leadingInteger(v.get_ref<const std::string&>());
     case Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
     case Value::value_t::number_integer: return v.get<long long>();
-    case Value::value_t::number_unsigned: return static_cast<long long>(v.get<unsigned long long>());
-    case Value::value_t::number_float: {
-        double d = v.get<double>();
-        if (std::isnan(d)) return 0;
-        if (d >= 9.2e18) return std::numeric_limits<long long>::max();
-        if (d <= -9.2e18) return std::numeric_limits<long long>::min();
-        return static_cast<long long>(d);
-    }
+    case Value::value_t::number_unsigned: return saturatingInt64(v.get<unsigned long long>());
+    case Value::value_t::number_float: return saturatingInt64(v.get<double>());
     default: return 0;
     }
+}
+
+long long saturatingInt64(unsigned long long v) {
+    constexpr auto max = std::numeric_limits<long long>::max();
+    return v > static_cast<unsigned long long>(max) ? max : static_cast<long long>(v);
+}
+
+long long saturatingInt64(double d) {
+    constexpr double twoTo63 = 9223372036854775808.0; // exact; the largest long long is not
+    if (std::isnan(d)) return 0;
+    if (d >= twoTo63) return std::numeric_limits<long long>::max();
+    if (d <= -twoTo63) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(d);
+}
+
+long long saturatingMultiply(long long a, long long b) {
+    long long product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) != (b < 0) ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
 }
 
 double floatValue(const Value& v) {

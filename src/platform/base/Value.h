@@ -16,9 +16,16 @@ std::string describe(const Value& v);
 inline std::string describe(const Value* v) { return v ? describe(*v) : "(null)"; }
 
 // Platform conversions: text -> its leading (signed) digits, number -> truncated, bool -> 0/1, else 0.
+// Whatever lies beyond the 64-bit range gives its nearest end.
 long long intValue(const Value& v);
 double floatValue(const Value& v);
 bool boolValue(const Value& v);
+// 64-bit integers from outside input stop at the ends of their range instead of wrapping (or, for
+// doubles, being undefined): a count near 2^63 shows as the largest count, never as a negative one.
+long long saturatingInt64(unsigned long long v);
+long long saturatingInt64(double d); // NaN -> 0, truncated toward zero
+long long saturatingMultiply(long long a, long long b);
+
 // Text value or empty when the value is not text (numbers are not converted).
 std::string stringValue(const Value& v);
 

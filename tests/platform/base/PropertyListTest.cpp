@@ -13,7 +13,9 @@ namespace {
 Value sample() {
     return Value{{"name", "晶币"},  {"count", 3},         {"negative", -42},     {"big", 9007199254740993LL},
                  {"ratio", 0.5},   {"whole", 2.0},       {"on", true},          {"off", false},
-                 {"list", {1, "two", {{"k", "v"}}}},     {"empty", Value::object()}, {"none", nullptr}};
+                 {"list", {1, "two", {{"k", "v"}}}},     {"empty", Value::object()}, {"none", nullptr},
+                 {"largest", 9223372036854775807LL},     {"smallest", -9223372036854775807LL - 1},
+                 {"beyond", 18446744073709551615ULL}};
 }
 } // namespace
 
@@ -25,6 +27,7 @@ TEST(PropertyListTest, RoundTripsInBothFormats) {
         Value expected = sample();
         expected.erase("none"); // a property list has no null
         expected["whole"] = 2;  // whole reals are stored as integers
+        expected["beyond"] = 18446744073709551615.0;  // past the file's signed integers: the nearest real
         EXPECT_EQ(*back, expected) << back->dump();
         // insertion order survives
         EXPECT_EQ(back->begin().key(), "name");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using base::Value;
 
 TEST(ValueTest, PlatformConversions) {
@@ -20,11 +23,35 @@ TEST(ValueTest, PlatformConversions) {
         {Value(100.0), "100", 100},
         {Value(true), "1", 1},
         {Value("99999999999999999999999"), "99999999999999999999999", std::numeric_limits<long long>::max()},
+        // Beyond 64 bits signed: the nearest end, whatever the JSON type.
+        {Value("-99999999999999999999999"), "-99999999999999999999999", std::numeric_limits<long long>::min()},
+        {Value(9223372036854775807LL), "9223372036854775807", std::numeric_limits<long long>::max()},
+        {Value(9223372036854775808ULL), "9223372036854775808", std::numeric_limits<long long>::max()},
+        {Value(18446744073709551615ULL), "18446744073709551615", std::numeric_limits<long long>::max()},
+        {Value::parse("18446744073709551616"), "1.8446744073709552e+19", std::numeric_limits<long long>::max()},
+        {Value(9.2e18), "9.2e+18", 9200000000000000000LL},
+        {Value(9223372036854775808.0), "9.223372036854776e+18", std::numeric_limits<long long>::max()},
+        {Value(-9223372036854775808.0), "-9.223372036854776e+18", std::numeric_limits<long long>::min()},
+        {Value(-1e300), "-1e+300", std::numeric_limits<long long>::min()},
+        {Value(std::nan("")), "nan", 0},
     };
     for (auto& c : cases) {
         EXPECT_EQ(base::describe(c.v), c.text) << c.v.dump();
         EXPECT_EQ(base::intValue(c.v), c.i) << c.v.dump();
     }
+}
+
+TEST(ValueTest, SaturatingProducts) {
+    constexpr long long max = std::numeric_limits<long long>::max(), min = std::numeric_limits<long long>::min();
+    struct Case {
+        long long a, b, product;
+    } cases[] = {
+        {5, 10, 50},         {922337203685477580LL, 10, 9223372036854775800LL},
+        {922337203685477581LL, 10, max}, {-922337203685477580LL, 10, -9223372036854775800LL},
+        {-922337203685477581LL, 10, min}, {max, max, max}, {min, -1, max}, {min, 1, min}, {max, -1, -max},
+        {0, max, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base::saturatingMultiply(c.a, c.b), c.product) << c.a << " x " << c.b;
 }
 
 TEST(ValueTest, MemberNeverThrows) {
