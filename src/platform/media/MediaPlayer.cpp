@@ -84,6 +84,8 @@ std::string avError(int code) {
 // Demuxed packets of one stream; nullptr marks the end of input. Guarded by the player's mutex.
 struct PacketQueue {
     std::deque<AVPacket*> packets;
+    // Its decoder waits here for packets, so the demuxer wakes only the thread that has work.
+    std::condition_variable ready;
     size_t bytes = 0;
     bool endQueued = false;
     AVRational timeBase{1, 1000};
@@ -129,7 +131,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
 
     // Shared with the threads, under `mutex`.
     std::mutex mutex;
+    // Playback state and the clock. Packets and queue space have their own: a wake-up per packet for
+    // every thread costs more CPU than the decoding of a small stream.
     std::condition_variable cv;
+    std::condition_variable spaceCv;
     std::atomic<bool> abort{false};
     std::atomic<double> ioDeadline{0};
     bool playRequested = false;
@@ -231,7 +236,13 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     // ---- threads --------------------------------------------------------------------------
     void stopThreads() {
         abort = true;
-        cv.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cv.notify_all();
+            spaceCv.notify_all();
+            videoQueue.ready.notify_all();
+            audioQueue.ready.notify_all();
+        }
         if (demuxThread.joinable()) demuxThread.join();
         if (videoThread.joinable()) videoThread.join();
         if (audioThread.joinable()) audioThread.join();
@@ -370,7 +381,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         while (!abort) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                cv.wait(lock, [&] { return abort || !queuesFull(); });
+                spaceCv.wait(lock, [&] { return abort || !queuesFull(); });
                 if (abort) break;
             }
             AVPacket* packet = av_packet_alloc();
@@ -411,7 +422,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 av_packet_free(&packet);
                 continue;
             }
-            cv.notify_all();
+            (packet->stream_index == videoIndex ? videoQueue : audioQueue).ready.notify_one();
         }
         if (abort) return;
         {
@@ -427,6 +438,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             }
             videoQueue.packets.push_back(nullptr);
             audioQueue.packets.push_back(nullptr);
+            videoQueue.ready.notify_all();
+            audioQueue.ready.notify_all();
             cv.notify_all();
         }
         if (failed) base::log("MediaPlayer: input lost: " + why);
@@ -444,7 +457,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 packet = queue.packets.front();
                 queue.packets.pop_front();
                 if (packet) queue.bytes -= packet->size;
-                cv.notify_all();
+                spaceCv.notify_one();
                 return true;
             }
             if (master && !stalled && !demuxDone && threadPrepared && playRequested && !paused && underrun(wallNow())) {
@@ -455,7 +468,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 }
                 continue;
             }
-            cv.wait_for(lock, std::chrono::milliseconds(20));
+            queue.ready.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
 
@@ -554,7 +567,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 cv.wait_for(lock, std::chrono::milliseconds(20));
                 continue;
             }
-            cv.wait_for(lock, std::chrono::duration<double>(std::min(ahead, 0.02)));
+            // Pauses, stalls and shutdown wake it; the clock itself runs at a steady rate.
+            cv.wait_for(lock, std::chrono::duration<double>(std::min(ahead, 0.1)));
         }
     }
 
@@ -588,14 +602,13 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             }
             shownAny = true;
             if (options.convertToRGBA) {
-                back.rgba.resize(static_cast<size_t>(f->width) * f->height * 4);
-                if (!rgba.convert(*f, back.rgba.data())) return true;
-                back.width = f->width;
-                back.height = f->height;
-            } else {
-                back.width = f->width;
-                back.height = f->height;
+                const int stride = MediaPlayerRgbaConverter::strideFor(f->width);
+                back.rgba.resize(static_cast<size_t>(stride) * f->height);
+                if (!rgba.convert(*f, back.rgba.data(), stride)) return true;
+                back.stride = stride;
             }
+            back.width = f->width;
+            back.height = f->height;
             back.pts = pts;
             frames->publish(back);
             ++videoFramesShown;
@@ -691,11 +704,14 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 }
                 break;
             }
-            if (sinkHasData && sinkConsumed >= sinkWritten) clockMarkWall = wallNow();  // restart after underrun
+            const bool ranDry = sinkHasData && sinkConsumed >= sinkWritten;
+            if (ranDry) clockMarkWall = wallNow();  // restart after underrun
+            // A picture may be waiting for the clock to start or to move again.
+            const bool clockStarts = !sinkHasData || ranDry;
             sinkWritten += samples;
             sinkPtsEnd = nextPts;
             sinkHasData = true;
-            cv.notify_all();
+            if (clockStarts) cv.notify_all();
             return true;
         };
 

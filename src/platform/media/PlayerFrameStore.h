@@ -10,12 +10,19 @@ namespace media {
 struct PlayerFrame {
     int width = 0;
     int height = 0;
-    // width * height * 4 bytes, rows packed.
+    // Bytes from the start of one row to the next: width * 4 or more. The player's rows are padded
+    // to what its converter stores in one go, so pictures need no second copy; bytes past
+    // width * 4 in a row are not part of the picture.
+    int stride = 0;
+    // stride * height bytes.
     std::vector<uint8_t> rgba;
     // Media time of the picture, in seconds.
     double pts = 0;
     // Pictures shown so far, this one included.
     uint64_t index = 0;
+
+    const uint8_t* row(int y) const { return rgba.data() + static_cast<size_t>(y) * stride; }
+    const uint8_t* pixel(int x, int y) const { return row(y) + static_cast<size_t>(x) * 4; }
 };
 
 class PlayerFrameStore {

@@ -175,8 +175,9 @@ TEST_F(MediaPlayerTest, LiveHttpFlvPlaysPausesResumesAndShutsDownPromptly) {
     PlayerFrame f = p->view()->lastFrame();
     EXPECT_EQ(f.width, 320);
     EXPECT_EQ(f.height, 240);
-    ASSERT_EQ(f.rgba.size(), 320u * 240 * 4);
-    EXPECT_EQ(f.rgba[3], 255);  // opaque
+    ASSERT_GE(f.stride, 320 * 4);
+    ASSERT_EQ(f.rgba.size(), size_t(f.stride) * 240);
+    EXPECT_EQ(f.pixel(319, 239)[3], 255);  // opaque
 
     // Audio and video follow one clock: after a second of playing, both have moved by about a second.
     double t0 = p->currentPlaybackTime();
@@ -437,21 +438,24 @@ TEST(MediaPlayerThreads, DecoderThreadsFollowWhatTheStreamNeeds) {
 
 namespace {
 
-// Pixels of a packed RGBA picture that are not opaque or differ from `rgb` by more than `tolerance`.
-size_t offColour(const uint8_t* rgba, size_t pixels, const uint8_t rgb[3], int tolerance) {
+// Pixels of an RGBA picture (rows `stride` bytes apart) that are not opaque or differ from `rgb` by more
+// than `tolerance`.
+size_t offColour(const uint8_t* rgba, int width, int height, int stride, const uint8_t rgb[3], int tolerance) {
     size_t off = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = rgba + 4 * i;
-        if (p[3] != 255 || std::abs(p[0] - rgb[0]) > tolerance || std::abs(p[1] - rgb[1]) > tolerance ||
-            std::abs(p[2] - rgb[2]) > tolerance)
-            ++off;
-    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rgba + size_t(y) * stride + size_t(x) * 4;
+            if (p[3] != 255 || std::abs(p[0] - rgb[0]) > tolerance || std::abs(p[1] - rgb[1]) > tolerance ||
+                std::abs(p[2] - rgb[2]) > tolerance)
+                ++off;
+        }
     return off;
 }
 
 size_t notOpaque(const PlayerFrame& f) {
     size_t n = 0;
-    for (size_t i = 3; i < f.rgba.size(); i += 4) n += f.rgba[i] != 255;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) n += f.pixel(x, y)[3] != 255;
     return n;
 }
 
@@ -478,12 +482,17 @@ TEST(MediaPlayerRgba, EveryPixelIsConvertedAndNothingPastThePicture) {
             int rows = plane == 0 ? c.height : (c.height + 1) / 2;
             std::fill_n(picture->data[plane], size_t(picture->linesize[plane]) * rows, plane == 0 ? 120 : plane == 1 ? 100 : 160);
         }
-        const size_t bytes = size_t(c.width) * c.height * 4, guard = 256;
+        const int stride = MediaPlayerRgbaConverter::strideFor(c.width);
+        ASSERT_GE(stride, c.width * 4);
+        const size_t bytes = size_t(stride) * c.height, guard = 256;
         std::vector<uint8_t> out(bytes + guard, 0xAB);
-        ASSERT_TRUE(converter.convert(*picture, out.data()));
+        // Rows closer than the converter needs are refused untouched.
+        EXPECT_FALSE(converter.convert(*picture, out.data(), stride - 1));
+        EXPECT_EQ(size_t(std::count(out.begin(), out.end(), 0xAB)), out.size());
+        ASSERT_TRUE(converter.convert(*picture, out.data(), stride));
         EXPECT_EQ(size_t(std::count(out.begin() + bytes, out.end(), 0xAB)), guard) << "written past the picture";
         const uint8_t expected[3] = {172, 106, 65};  // BT.601, video range
-        EXPECT_EQ(offColour(out.data(), size_t(c.width) * c.height, expected, 3), 0u)
+        EXPECT_EQ(offColour(out.data(), c.width, c.height, stride, expected, 3), 0u)
             << "first pixel " << int(out[0]) << "," << int(out[1]) << "," << int(out[2]) << "," << int(out[3]);
         av_frame_free(&picture);
     }
@@ -491,11 +500,11 @@ TEST(MediaPlayerRgba, EveryPixelIsConvertedAndNothingPastThePicture) {
     // Not a picture: nothing is written.
     AVFrame* empty = av_frame_alloc();
     std::vector<uint8_t> out(64, 0xAB);
-    EXPECT_FALSE(converter.convert(*empty, out.data()));
+    EXPECT_FALSE(converter.convert(*empty, out.data(), 64));
     empty->width = 4;
     empty->height = 4;
     empty->format = AV_PIX_FMT_NONE;
-    EXPECT_FALSE(converter.convert(*empty, out.data()));
+    EXPECT_FALSE(converter.convert(*empty, out.data(), 64));
     EXPECT_EQ(std::count(out.begin(), out.end(), 0xAB), 64);
     av_frame_free(&empty);
 }
@@ -518,7 +527,8 @@ TEST_F(MediaPlayerTest, PicturesOfAnyWidthAreWholeAcrossATeardownAndRebuild) {
             PlayerFrame f = p->view()->lastFrame();
             EXPECT_EQ(f.width, width);
             EXPECT_EQ(f.height, height);
-            ASSERT_EQ(f.rgba.size(), size_t(width) * height * 4);
+            ASSERT_GE(f.stride, width * 4);
+            ASSERT_EQ(f.rgba.size(), size_t(f.stride) * height);
             EXPECT_EQ(notOpaque(f), 0u);
             EXPECT_LT(timedShutdown(*p), 1.0);
         }

@@ -215,6 +215,7 @@ void LivePreviewView::drawSlot(int slot, bool newTexture) {
     // Present: the drawable's picture, top row first.
     scratch_.width = drawableWidth_;
     scratch_.height = drawableHeight_;
+    scratch_.stride = drawableWidth_ * 4;
     scratch_.rgba.resize(size_t(drawableWidth_) * 4 * size_t(drawableHeight_));  // reused from frame to frame
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, drawableWidth_, drawableHeight_, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.rgba.data());
