@@ -6,6 +6,7 @@
 #include <cstdio>
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +21,18 @@ void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+std::string sizeText(uint64_t width, uint64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The declared size, before any pixel buffer: empty when it may be decoded, else the reason.
+std::string refusalOfSize(uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0 || width > uint64_t(ImageCodec::kMaxSide) || height > uint64_t(ImageCodec::kMaxSide))
+        return "size " + sizeText(width, height) + " out of range";
+    if (!ImageCodec::fitsDecodingBudget(int64_t(width), int64_t(height)))
+        return sizeText(width, height) + " is too large to decode (over " +
+               std::to_string(ImageCodec::kMaxDecodedBytes >> 20) + " MiB)";
+    return {};
+}
+
 std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string* error) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -27,9 +40,9 @@ std::optional<Image> decodePng(const uint8_t* data, size_t size, std::string* er
         setError(error, std::string("PNG: ") + img.message);
         return std::nullopt;
     }
-    if (img.width == 0 || img.height == 0 || img.width > ImageCodec::kMaxSide || img.height > ImageCodec::kMaxSide) {
+    if (std::string refusal = refusalOfSize(img.width, img.height); !refusal.empty()) {
         png_image_free(&img);
-        setError(error, "PNG: size out of range");
+        setError(error, "PNG: " + refusal);
         return std::nullopt;
     }
     img.format = PNG_FORMAT_RGBA;
@@ -57,11 +70,18 @@ void jpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
+// The library fills out a file that ends early with grey and carries on: that is a damaged picture,
+// not a whole one. Other warnings (stray bytes the library skips) leave a usable picture.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
+}
+
 std::optional<Image> decodeJpeg(const uint8_t* data, size_t size, std::string* error) {
     jpeg_decompress_struct cinfo{};
     JpegError err{};
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegEmitMessage;
     Image out;  // declared before setjmp so nothing with a destructor is skipped
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -71,9 +91,9 @@ std::optional<Image> decodeJpeg(const uint8_t* data, size_t size, std::string* e
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, (unsigned long)size);
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > unsigned(ImageCodec::kMaxSide) || cinfo.image_height > unsigned(ImageCodec::kMaxSide)) {
+    if (std::string refusal = refusalOfSize(cinfo.image_width, cinfo.image_height); !refusal.empty()) {
         jpeg_destroy_decompress(&cinfo);
-        setError(error, "JPEG: size out of range");
+        setError(error, "JPEG: " + refusal);
         return std::nullopt;
     }
     cinfo.out_color_space = JCS_EXT_RGBA;
@@ -91,6 +111,11 @@ std::optional<Image> decodeJpeg(const uint8_t* data, size_t size, std::string* e
 }
 
 } // namespace
+
+bool ImageCodec::fitsDecodingBudget(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    return uint64_t(width) * uint64_t(height) * 4 <= kMaxDecodedBytes;
+}
 
 std::optional<Image> ImageCodec::decode(const uint8_t* data, size_t size, std::string* error) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
