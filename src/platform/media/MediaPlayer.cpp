@@ -69,6 +69,15 @@ int MediaPlayer::videoThreadsFor(int width, int height, double framesPerSecond) 
 }
 
 namespace {
+constexpr int kMaxPictureLongSide = 4096, kMaxPictureShortSide = 2304;
+} // namespace
+
+bool MediaPlayer::pictureSizeSupported(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    return std::max(width, height) <= kMaxPictureLongSide && std::min(width, height) <= kMaxPictureShortSide;
+}
+
+namespace {
 
 double wallNow() {
     using namespace std::chrono;
@@ -337,6 +346,14 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
 
         int vIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         int aIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (vIndex >= 0) {
+            // A size not known yet (0) is left to the decoder.
+            const AVCodecParameters* par = format->streams[vIndex]->codecpar;
+            if (par->width > 0 && par->height > 0 && !MediaPlayer::pictureSizeSupported(par->width, par->height))
+                return fail("picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
+                            " is past what this device decodes (" + std::to_string(kMaxPictureLongSide) + "x" +
+                            std::to_string(kMaxPictureShortSide) + ")");
+        }
         if (vIndex >= 0) {
             videoCodec = openDecoder(format->streams[vIndex], true);
             if (!videoCodec) vIndex = -1;

@@ -90,6 +90,9 @@ public:
     static std::string maskedURL(const std::string& url);
     // Video decoder threads chosen for a stream of this size and rate (options.videoThreads 0).
     static int videoThreadsFor(int width, int height, double framesPerSecond);
+    // Whether a picture of this size is one a phone decodes: up to 4096 x 2304, either way up. A
+    // stream past it is refused when it opens (its frames alone would take hundreds of megabytes).
+    static bool pictureSizeSupported(int width, int height);
 
     // The picture of this player (a ui::View).
     std::shared_ptr<MediaPlayerView> view() const;

@@ -427,6 +427,37 @@ TEST_F(MediaPlayerTest, PlayUrlsAreLoggedWithoutStreamNameOrQuery) {
     EXPECT_FALSE(log.contains("s3cret")) << log.joined();
 }
 
+TEST_F(MediaPlayerTest, PicturesLargerThanAPhoneDecodesAreRefusedWhenTheStreamOpens) {
+    const struct {
+        int width, height;
+        bool supported;
+    } sizes[] = {{4096, 2304, true},  {2304, 4096, true},  {1280, 720, true},   {4097, 2304, false},
+                 {4096, 2305, false}, {2305, 4096, false}, {8192, 4320, false}, {0, 0, false}};
+    for (auto c : sizes)
+        EXPECT_EQ(MediaPlayer::pictureSizeSupported(c.width, c.height), c.supported) << c.width << "x" << c.height;
+
+    // An 8192 x 4320 live stream with sound: one frame of one colour keeps the fixture cheap to make.
+    const std::string file = testsupport::StreamFixtures::folder() + "/8192x4320.flv";
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=gray:size=8192x4320:rate=1 "
+                             "-f lavfi -i sine=sample_rate=44100 -t 1 -c:v libx264 -preset ultrafast "
+                             "-tune zerolatency -threads 1 -c:a aac -f flv '" + file + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    base::LogCapture log;
+    auto p = MediaPlayer::create(server.url("/live.flv?loops=100"), fastOptions());
+    Recorder rec(p);
+    p->prepareToPlay();
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; })) << rec.joined();
+    EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
+    EXPECT_TRUE(log.contains("MediaPlayer: picture size 8192x4320 is past what this device decodes (4096x2304)"))
+        << log.joined();
+    EXPECT_FALSE(rec.has("decoder")) << rec.joined();
+    EXPECT_EQ(p->view()->frameCount(), 0u);
+    EXPECT_LT(timedShutdown(*p), 1.0);
+}
+
 TEST(MediaPlayerThreads, DecoderThreadsFollowWhatTheStreamNeeds) {
     int cap = std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
     EXPECT_EQ(MediaPlayer::videoThreadsFor(0, 0, 30), 1);                 // audio only, or not known yet
