@@ -20,15 +20,6 @@ void QuibraNetClient::setSession(net::HttpSession* session) {
     session_ = session ? session : &net::HttpSession::shared();
 }
 
-bool QuibraNetClient::isSecretParameter(const std::string& key) {
-    static const char* const kSecret[] = {"token", "mp_openid", "passwd", "pwd", "user_pwd", "confirm_pwd",
-                                          "new_pwd", "old_pwd", "tel_pwd", "tel_pwd2", "password",
-                                          "mobile_code", "mobile_yzm"};
-    for (const char* s : kSecret)
-        if (key == s) return true;
-    return false;
-}
-
 std::string QuibraNetClient::maskedURL(const std::string& url) {
     size_t q = url.find('?');
     if (q == std::string::npos) return url;
@@ -39,7 +30,7 @@ std::string QuibraNetClient::maskedURL(const std::string& url) {
         if (amp == std::string::npos) amp = url.size();
         std::string item = url.substr(pos, amp - pos);
         size_t eq = item.find('=');
-        if (eq != std::string::npos && isSecretParameter(item.substr(0, eq))) item = item.substr(0, eq + 1) + "***";
+        if (eq != std::string::npos && base::isCredentialParameter(item.substr(0, eq))) item = item.substr(0, eq + 1) + "***";
         out += item;
         if (amp == url.size()) break;
         out += '&';

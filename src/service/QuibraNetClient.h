@@ -34,9 +34,9 @@ public:
     net::HttpSession& session() { return *session_; }
     const JSONResponseSerializerWithData& responseSerializer() const { return serializer_; }
 
-    // The "secretURL" log text: credentials, passwords and SMS codes replaced by "***".
+    // The "secretURL" log text: credentials, passwords and SMS codes (base::isCredentialParameter)
+    // replaced by "***".
     static std::string maskedURL(const std::string& url);
-    static bool isSecretParameter(const std::string& key);
 
     // Tests: send through another session (nullptr: the shared one).
     void setSession(net::HttpSession* session);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace base {
 
@@ -86,6 +87,23 @@ QueryItems parseQuery(std::string_view query) {
         start = amp + 1;
     }
     return items;
+}
+
+bool isCredentialParameter(std::string_view name) {
+    static constexpr std::string_view kCredentials[] = {
+        "token",   "mp_openid", "passwd",   "pwd",      "user_pwd",    "confirm_pwd", "new_pwd",
+        "old_pwd", "tel_pwd",   "tel_pwd2", "password", "mobile_code", "mobile_yzm"};
+    return std::find(std::begin(kCredentials), std::end(kCredentials), name) != std::end(kCredentials);
+}
+
+bool carriesCredential(std::string_view url) {
+    size_t q = url.find('?');
+    if (q == std::string_view::npos) return false;
+    std::string_view query = url.substr(q + 1);
+    query = query.substr(0, query.find('#'));
+    for (const auto& [name, value] : parseQuery(query))
+        if (isCredentialParameter(name)) return true;
+    return false;
 }
 
 std::optional<Url> Url::parse(std::string_view text) {

@@ -37,6 +37,12 @@ struct Url {
     std::string toString() const;
 };
 
+// Query parameter names that carry a credential: the session token (the signature), the open id, passwords
+// and SMS codes. Logs mask their values and no cache keeps a request that has one.
+bool isCredentialParameter(std::string_view name);
+// Whether a query parameter of the URL (names percent-decoded) is a credential.
+bool carriesCredential(std::string_view url);
+
 // base + path; exactly one "/" between them.
 std::string joinUrl(std::string_view base, std::string_view path);
 

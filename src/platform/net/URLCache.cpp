@@ -1,9 +1,13 @@
 #include "platform/net/URLCache.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 
 #include "platform/base/AppFolders.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Url.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +23,9 @@ namespace net {
 
 namespace {
 
-constexpr char kMagic[] = "QURLCACHE1\n";
+// The second layout adds the body's length; entries of the first are dropped when the store is opened (some
+// hold signed addresses).
+constexpr char kMagic[] = "QURLCACHE2\n";
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -72,6 +79,26 @@ double httpDate(const std::string& text) {
 bool hasQuery(const std::string& url) { return url.find('?') != std::string::npos; }
 
 bool fitsOnALine(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
+
+// A new file, or one left by a write cut short, holds the reply for its owner's eyes only.
+bool writeOwnerOnly(const std::string& path, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool hasCurrentLayout(const fs::path& file) {
+    char head[sizeof kMagic - 1];
+    std::ifstream in(file, std::ios::binary);
+    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view(kMagic, sizeof head);
+}
 
 } // namespace
 
@@ -136,6 +163,7 @@ std::vector<std::pair<std::string, std::string>> URLCache::validationHeaders(con
 
 bool URLCache::storable(const CachedReply& r) {
     if (r.status != 200 || hasDirective(r, "no-store")) return false;
+    if (base::carriesCredential(r.url)) return false;
     if (!fitsOnALine(r.url) || !fitsOnALine(r.contentType)) return false;
     for (const auto& [k, v] : r.headers)
         if (!fitsOnALine(k) || !fitsOnALine(v) || k.find('\t') != std::string::npos) return false;
@@ -241,11 +269,12 @@ const std::string& URLCache::diskDir() {
     dir_ = fixedDir_.empty() ? base::AppFolders::caches() + "/URLCache" : fixedDir_;
     std::error_code ec;
     fs::create_directories(dir_, ec);
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace, ec);
     std::vector<std::pair<fs::file_time_type, std::string>> found;
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.size() != 32 || !it->is_regular_file(ec)) {
-            fs::remove(it->path(), ec); // a write cut short, or nothing of ours
+        if (name.size() != 32 || !it->is_regular_file(ec) || !hasCurrentLayout(it->path())) {
+            fs::remove(it->path(), ec); // a write cut short, an older layout, or nothing of ours
             continue;
         }
         auto size = it->file_size(ec);
@@ -272,6 +301,7 @@ std::optional<CachedReply> URLCache::readDisk(const std::string& url) {
     bool ok = bytes.compare(0, sizeof kMagic - 1, kMagic) == 0;
     size_t pos = sizeof kMagic - 1;
     bool sawStatus = false;
+    std::string bodyLength;
     while (ok) {
         size_t nl = bytes.find('\n', pos);
         if (nl == std::string::npos) {
@@ -290,6 +320,7 @@ std::optional<CachedReply> URLCache::readDisk(const std::string& url) {
         if (key == "url") r.url = value;
         else if (key == "status") r.status = std::atoi(value.c_str()), sawStatus = true;
         else if (key == "type") r.contentType = value;
+        else if (key == "len") bodyLength = value;
         else if (key == "req") r.requestTime = std::strtod(value.c_str(), nullptr);
         else if (key == "resp") r.responseTime = std::strtod(value.c_str(), nullptr);
         else if (key == "h") {
@@ -298,6 +329,8 @@ std::optional<CachedReply> URLCache::readDisk(const std::string& url) {
             else r.headers.emplace_back(value.substr(0, t2), value.substr(t2 + 1));
         }
     }
+    // Exactly the body that was written: a file cut short (or grown) is damaged.
+    if (ok) ok = bodyLength == std::to_string(bytes.size() - std::min(pos, bytes.size()));
     if (!ok || !sawStatus || r.url != url) {
         dropFromDisk(name); // damaged, or another URL with the same digest
         return std::nullopt;
@@ -317,6 +350,7 @@ void URLCache::writeDisk(const CachedReply& r) {
     out += "url\t" + r.url + "\n";
     out += "status\t" + std::to_string(r.status) + "\n";
     out += "type\t" + r.contentType + "\n";
+    out += "len\t" + std::to_string(r.body.size()) + "\n";
     char num[64];
     std::snprintf(num, sizeof num, "%.6f", r.requestTime);
     out += std::string("req\t") + num + "\n";
@@ -327,14 +361,10 @@ void URLCache::writeDisk(const CachedReply& r) {
     out += r.body;
     // Written aside and renamed, so a reader never sees half a file.
     std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(out.data(), static_cast<std::streamsize>(out.size()));
-        if (!f) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return;
-        }
+    if (!writeOwnerOnly(tmp, out)) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return;
     }
     std::error_code ec;
     fs::rename(tmp, path, ec);

@@ -1,8 +1,11 @@
 #pragma once
 // The URL cache of GET replies: a memory store and a disk store, each bounded in bytes, kept and reused by
 // the standard freshness and validation rules of the reply headers (Cache-Control max-age, no-store and
-// no-cache, Expires, Age, ETag and Last-Modified). The key is the whole URL, so a signed call, unique by
-// its time and token, never matches an earlier one. Main loop only.
+// no-cache, Expires, Age, ETag and Last-Modified). The key is the whole URL. A request that carries a
+// credential (base::carriesCredential: every signed call, unique by its time and token) is never kept,
+// so neither its URL nor its reply rests anywhere. Disk entries are readable by their owner only and
+// record their body's length: a cut or damaged entry, or one of an older layout, is a miss and goes.
+// Main loop only.
 #include <cstdint>
 #include <list>
 #include <optional>

@@ -184,15 +184,53 @@ TEST_F(URLCacheTest, FreshUntilMaxAgeThenRevalidated) {
     EXPECT_EQ(hitsOf("aging"), 2);
 }
 
-TEST_F(URLCacheTest, SignedCallsNeverComeFromTheCache) {
-    // Even a reply that allows caching: each signed call has its own time and token.
-    for (int i = 0; i < 3; ++i) {
-        std::string u = url("signed", {{"Cache-Control", "max-age=600"}},
-                            "1&uid=1001&time=" + std::to_string(1700000000 + i) + "&token=t" + std::to_string(i));
-        auto r = fetch(u);
-        EXPECT_EQ(r.body, "body of /r/signed #" + std::to_string(i + 1));
+TEST_F(URLCacheTest, RequestsCarryingACredentialAreNeverKept) {
+    // Even replies that allow caching: a signed call has its own time and token, and a credential in a URL
+    // must rest nowhere. The log masks the same names.
+    struct Case {
+        std::string name, query;
+        bool kept;
+    } cases[] = {
+        {"signed", "1&uid=1001&time=1700000000&token=t0", false},
+        {"openid", "1&mp_openid=o1", false},
+        {"password", "1&user_pwd=p&passwd=q", false},
+        {"sms", "1&mobile_code=123456", false},
+        {"encoded-name", "1&%74oken=t1", false},
+        {"plain", "1&uid=1001&page=2", true},
+        {"lookalike", "1&tokens=3&my_token=4", true},
+    };
+    for (const auto& c : cases) {
+        std::string u = url(c.name, {{"Cache-Control", "max-age=600"}, {"ETag", "\"e\""}}, c.query);
+        fetch(u);
+        auto second = fetch(u);
+        EXPECT_EQ(second.body, "body of /r/" + c.name + (c.kept ? " #1" : " #2")) << c.name;
+        EXPECT_EQ(hitsOf(c.name), c.kept ? 1 : 2) << c.name;
+        EXPECT_EQ(conditionalOf(c.name), 0) << c.name;
+        EXPECT_EQ(session.urlCache()->cachedReply(u).has_value(), c.kept) << c.name;
     }
-    EXPECT_EQ(hitsOf("signed"), 3);
+    // Nothing of the refused ones on disk; what is there is for the owner only.
+    size_t files = 0;
+    for (auto& f : fs::directory_iterator(dir)) {
+        ++files;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& c : cases)
+            if (!c.kept) EXPECT_EQ(bytes.find(c.query), std::string::npos) << c.name;
+        EXPECT_EQ(fs::status(f.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(URLCacheTest, EntriesOfTheEarlierLayoutGoWhenTheStoreOpens) {
+    // Written before entries recorded their length, some with a signed address, readable by anyone.
+    fs::create_directories(dir);
+    const std::string old = "QURLCACHE1\nurl\thttp://127.0.0.1:1/r/x?uid=1&time=1700000000&token=t0\nstatus\t200\n"
+                            "type\ttext/plain\nreq\t1.0\nresp\t1.0\nh\tcache-control\tmax-age=600\n\n{\"mobile\":\"139\"}";
+    std::ofstream(dir / "0123456789abcdef0123456789abcdef", std::ios::binary) << old;
+    std::ofstream(dir / "0123456789abcdef0123456789abcdef.tmp", std::ios::binary) << old.substr(0, 20);
+    EXPECT_EQ(cache()->diskUsage(), 0u);
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(URLCacheTest, TheDiskStoreOutlivesTheSessionAndSurvivesDamage) {
@@ -204,12 +242,39 @@ TEST_F(URLCacheTest, TheDiskStoreOutlivesTheSessionAndSurvivesDamage) {
         EXPECT_EQ(fetch(u, later).body, first);
         EXPECT_EQ(hitsOf("kept"), 1) << "read back from disk";
     }
-    // A damaged file is dropped and the reply fetched again.
-    for (auto& f : fs::directory_iterator(dir)) std::ofstream(f.path(), std::ios::trunc) << "QURLCACHE1\nurl\tnonsense";
-    HttpSession third;
-    third.setURLCache(cache());
-    EXPECT_EQ(fetch(u, third).body, "body of /r/kept #2");
-    EXPECT_EQ(hitsOf("kept"), 2);
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    const fs::path file = fs::directory_iterator(dir)->path();
+    std::string whole;
+    {
+        std::ifstream in(file, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t bodyAt = whole.find("\n\n") + 2;
+    ASSERT_EQ(whole.substr(bodyAt), first);
+    // A damaged or cut entry is a miss: dropped, and the reply fetched again.
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no header", "QURLCACHE2\nurl\tnonsense"},
+        {"body cut short", whole.substr(0, whole.size() - 1)},
+        {"body gone", whole.substr(0, bodyAt)},
+        {"header cut", whole.substr(0, bodyAt - 2)},
+        {"bytes added", whole + "x"},
+        {"no length", std::string(whole).erase(whole.find("len\t"), whole.find('\n', whole.find("len\t")) + 1 - whole.find("len\t"))},
+    };
+    int hits = hitsOf("kept");
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        HttpSession later;
+        later.setURLCache(cache());
+        auto r = fetch(u, later);
+        EXPECT_EQ(r.body, "body of /r/kept #" + std::to_string(++hits)) << c.name;
+        EXPECT_EQ(hitsOf("kept"), hits) << c.name;
+        std::ifstream in(file, std::ios::binary);
+        std::string rewritten((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rewritten.substr(rewritten.find("\n\n") + 2), r.body) << c.name << ": stored anew, whole";
+    }
 }
 
 TEST_F(URLCacheTest, StoresStayWithinTheirSizes) {
