@@ -157,7 +157,7 @@ void LiveRemindController::load(PagedList::Ticket ticket)
     std::weak_ptr<LiveRemindController> weak = std::static_pointer_cast<LiveRemindController>(shared_from_this());
     QBHttpManager::getGuanzhuWithPage(ticket.page, [weak, ticket](const base::Value& reply, const std::optional<QBNetError>& error) {
         auto s = weak.lock();
-        if (!s || !s->paging_.isCurrent(ticket)) return;
+        if (!s || !s->paging_.accept(ticket)) return;
         auto footer = kits::RefreshFooter::of(*s->tableView_);
         if (!error && base::intValue(base::member(reply, "status")) == 1) {
             long long pages = base::intValue(base::member(reply, "total_page"));

@@ -2,12 +2,18 @@
 
 #include "platform/kits/RefreshControl.h"
 
+#include <algorithm>
+
 PagedList::Ticket PagedList::reload(kits::RefreshFooter* footer)
 {
+    // A pull-down over one still on its way keeps what the list was before the first.
+    if (!awaitingFirstPage_) {
+        // A next page on its way is not listed yet.
+        pagesBefore_ = footer && footer->isRefreshing() ? currentPage - 1 : currentPage;
+        footerShown_ = footer && !footer->isHidden();
+    }
+    awaitingFirstPage_ = true;
     if (footer) {
-        // A pull-down over one still on its way keeps what the control was before the first.
-        if (!awaitingFirstPage_) footerShown_ = !footer->isHidden();
-        awaitingFirstPage_ = true;
         if (footer->isRefreshing()) footer->endRefreshing();
         footer->setHidden(true);
     }
@@ -21,12 +27,23 @@ PagedList::Ticket PagedList::nextPage()
     return {currentPage, load_};
 }
 
+bool PagedList::accept(const Ticket& t)
+{
+    if (!isCurrent(t)) return false;
+    if (t.page == 1) awaitingFirstPage_ = false;
+    return true;
+}
+
 void PagedList::failed(const Ticket& t, kits::RefreshFooter* footer)
 {
-    if (t.page > 1 && isCurrent(t) && currentPage == t.page) currentPage = t.page - 1;
-    if (!footer) return;
-    if (t.page == 1) restoreFooter(footer, t);
-    else if (footer->isRefreshing()) footer->endRefreshing();
+    if (!isCurrent(t)) return;
+    if (t.page == 1) {
+        currentPage = std::max(1, pagesBefore_);
+        restoreFooter(footer, t);
+        return;
+    }
+    if (currentPage == t.page) currentPage = t.page - 1;
+    if (footer && footer->isRefreshing()) footer->endRefreshing();
 }
 
 void PagedList::restoreFooter(kits::RefreshFooter* footer, const Ticket& t)

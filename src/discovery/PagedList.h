@@ -1,7 +1,8 @@
 #pragma once
 // Page bookkeeping shared by the paged discovery lists. Each request carries the page it asked for and the
 // page-1 load it belongs to, so a reply is handled with its own page, a reply of a load that a newer page-1
-// load replaced is dropped, and a failed next page gives its page back.
+// load replaced is dropped, and a failed load leaves the list as it was: a next page gives its page back, a
+// pull-down gives back the page counter and the pull-up control it found.
 #include <memory>
 
 namespace kits {
@@ -27,8 +28,11 @@ public:
     Ticket current() const { return {currentPage, load_}; }
     // False for a reply whose load a newer page-1 load replaced.
     bool isCurrent(const Ticket& t) const { return t.load == load_; }
+    // Every reply passes here first: false for one to drop (isCurrent). Page 1 of the current load ends the
+    // pull-down whatever it brought, so the next pull-down takes the list as the screen has left it.
+    bool accept(const Ticket& t);
     // A failed page: a next page gives its page back so it can be asked for again and ends the pull-up control's
-    // refreshing; a failed page 1 shows the control again as it was before the pull-down.
+    // refreshing; a failed page 1 puts the counter and the control back as they were before the pull-down.
     void failed(const Ticket& t, kits::RefreshFooter* footer = nullptr);
 
     // The pull-up control after a good reply that reports `pages` pages: page 1 with two or more pages shows
@@ -40,6 +44,8 @@ public:
 
 private:
     unsigned load_ = 0;
+    // What the pull-down found: the pages listed and whether the pull-up control was shown.
+    int pagesBefore_ = 1;
     bool footerShown_ = false;
     bool awaitingFirstPage_ = false;
 };

@@ -127,7 +127,7 @@ void QBGameListController::loadPage(PagedList::Ticket ticket)
         QBHttpManager::getUsersSubscribeWithPage(ticket.page, [keep, ticket](const base::Value& reply,
                                                                              const std::optional<QBNetError>& error) {
             bool good = succeeded(reply, error);
-            if (!keep->paging_.isCurrent(ticket)) return;
+            if (!keep->paging_.accept(ticket)) return;
             if (!good) {
                 const base::Value& message = base::member(reply, "message");
                 if (message.is_string()) toast(message.get<std::string>());
@@ -139,7 +139,7 @@ void QBGameListController::loadPage(PagedList::Ticket ticket)
     auto keep = self();
     QBHttpManager::getChannelpageWithGid(base::Value(gid_), ticket.page, [keep, ticket](const base::Value& reply,
                                                                                       const std::optional<QBNetError>& error) {
-        if (!keep->paging_.isCurrent(ticket)) return;
+        if (!keep->paging_.accept(ticket)) return;
         keep->handlePage(ticket, reply, succeeded(reply, error));
     });
 }

@@ -67,7 +67,7 @@ void QBHomeSubcribeView::request(PagedList::Ticket ticket)
     QBHttpManager::getChannelpageWithGid(base::Value(gid_), ticket.page,
                                          [weak, ticket](const base::Value& reply, const std::optional<QBNetError>& error) {
         auto self = weak.lock();
-        if (!self || !self->paging_.isCurrent(ticket)) return;
+        if (!self || !self->paging_.accept(ticket)) return;
         auto footer = kits::RefreshFooter::of(*self->collectionView_);
         if (!error && base::intValue(base::member(reply, "status")) == 1) {
             long long pages = base::intValue(base::member(base::member(reply, "data"), "allPage"));

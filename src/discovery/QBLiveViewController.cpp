@@ -124,7 +124,7 @@ void QBLiveViewController::load(PagedList::Ticket ticket)
 {
     auto keep = std::static_pointer_cast<QBLiveViewController>(shared_from_this());
     QBHttpManager::getChannelpage(ticket.page, [keep, ticket](const base::Value& reply, const std::optional<QBNetError>& error) {
-        if (!keep->paging_.isCurrent(ticket)) return;
+        if (!keep->paging_.accept(ticket)) return;
         auto footer = kits::RefreshFooter::of(*keep->collectionView_);
         if (!error && base::intValue(base::member(reply, "status")) == 1) {
             auto entries = QBModelChannelPage::parseJsonWithDictionary(reply);

@@ -79,6 +79,37 @@ TEST(PagedListTest, PullUpControlFollowsThePageCount) {
     EXPECT_EQ(footer->state(), kits::RefreshState::Idle);
 }
 
+TEST(PagedListTest, AFailedPullDownGivesBackThePagesAndTheControlItFound) {
+    PagedList paging;
+    auto footer = std::make_shared<kits::RefreshFooter>([] {});
+    footer->setHidden(true);
+    // Page 1 answers through a screen that shows the control by its own rule and tells the list nothing more.
+    auto first = paging.reload(footer.get());
+    ASSERT_TRUE(paging.accept(first));
+    footer->setHidden(false);
+    ASSERT_TRUE(footer->pull());
+    auto second = paging.nextPage();
+    ASSERT_TRUE(paging.accept(second));
+    footer->endRefreshing();
+    // A pull-down answered with a failure, after a ticket whose reply is dropped: pages and control as before.
+    auto failsOver = [&](const PagedList::Ticket& dropped, const PagedList::Ticket& pullDown) {
+        EXPECT_FALSE(paging.accept(dropped));
+        ASSERT_TRUE(paging.accept(pullDown));
+        paging.failed(pullDown, footer.get());
+        EXPECT_EQ(paging.currentPage, 2);
+        EXPECT_FALSE(footer->isHidden());
+        EXPECT_EQ(footer->state(), kits::RefreshState::Idle);
+    };
+    // Page 3 is on its way when the pull-down gives it up.
+    ASSERT_TRUE(footer->pull());
+    auto third = paging.nextPage();
+    failsOver(third, paging.reload(footer.get()));
+    // Pull-downs that fail one after the other keep what the first found.
+    auto over = paging.reload(footer.get());
+    failsOver(over, paging.reload(footer.get()));
+    EXPECT_EQ(paging.nextPage().page, 3);
+}
+
 TEST_F(DiscoveryTest, LiveTabPagesByTheNumberOfRooms) {
     auto live = show(std::make_shared<QBLiveViewController>());
     auto grid = live->collectionView();

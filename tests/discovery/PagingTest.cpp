@@ -1,5 +1,5 @@
 // Paging against a service that really reorders and grows: a next page's reply held back until a pull-down
-// has answered, and a thousand rooms paged by scrolling the grid to its end page after page.
+// has answered, pull-downs that fail, and a thousand rooms paged by scrolling the grid to its end page after page.
 #include "DiscoveryTestSupport.h"
 
 #include "discovery/LiveRemindController.h"
@@ -29,6 +29,21 @@ bool inOrderOnce(const std::vector<std::string>& list)
            });
 }
 
+// A paged screen, shown: the path of its pages, its list view, and the room ids it lists.
+struct PagedScreen {
+    std::string path;
+    std::shared_ptr<ui::View> list;
+    std::function<std::vector<std::string>()> rooms;
+    std::shared_ptr<void> keep;
+};
+
+// The five paged screens, with the rooms of their first page and of two pages.
+struct PagedCase {
+    const char* name;
+    std::function<PagedScreen()> open;
+    size_t firstPage, twoPages;
+};
+
 class PagingTest : public DiscoveryTest {
 protected:
     sandbox::SandboxState& service() { return sandbox_->state(); }
@@ -47,64 +62,61 @@ protected:
     static bool pageDone(kits::RefreshFooter& footer) {
         return base::RunLoop::main().runUntil([&] { return !footer.isRefreshing(); }, 20);
     }
-};
-
-// A paged screen, shown: the path of its pages, its list view, and the room ids it lists.
-struct PagedScreen {
-    std::string path;
-    std::shared_ptr<ui::View> list;
-    std::function<std::vector<std::string>()> rooms;
-    std::shared_ptr<void> keep;
+    // Each case's `open` shows the screen and waits for its first page.
+    std::vector<PagedCase> pagedScreens() {
+        signIn();
+        {
+            // Fourteen followed rooms: a page of ten and one of four.
+            std::lock_guard<std::mutex> lock(service().mu);
+            auto& subs = service().subscriptions["10001"];
+            subs = V::array();
+            for (int cid = 3101; cid <= 3114; ++cid) subs.push_back(std::to_string(cid));
+        }
+        auto gameList = [this](bool subscriptions) {
+            auto list = std::make_shared<QBGameListController>();
+            list->setGid("23");
+            list->setIsSubscribeList(subscriptions);
+            show(list);
+            return PagedScreen{subscriptions ? "/user/getUsersSubscribe" : "/channels/channelpage", list->collectionView(),
+                               [list] { return ids(list->listArray()); }, list};
+        };
+        std::vector<PagedCase> cases{
+            {"live tab", [this] {
+                 auto live = show(std::make_shared<QBLiveViewController>());
+                 return PagedScreen{"/channels/channelpage", live->collectionView(), [live] { return ids(live->listArray()); }, live};
+             }, 12, 24},
+            {"game list", [gameList] { return gameList(false); }, 12, 14},
+            {"subscriptions", [gameList] { return gameList(true); }, 10, 14},
+            {"home game page", [this] {
+                 auto page = QBHomeSubcribeView::initWithFrame({0, 0, 375, 514}, "DOTA2", "23");
+                 window->addSubview(page);
+                 return PagedScreen{"/channels/channelpage", page->collectionView(), [page] { return ids(page->listArray()); }, page};
+             }, 12, 14},
+            {"reminders", [this] {
+                 auto remind = show(std::make_shared<LiveRemindController>());
+                 return PagedScreen{"/user/getGuanzhu", remind->tableView(), [remind] {
+                                        std::vector<std::string> out;
+                                        for (auto& m : remind->messages()) out.push_back(base::describe(m->roomID));
+                                        return out;
+                                    }, remind};
+             }, 10, 14},
+        };
+        for (auto& c : cases) {
+            c.open = [this, open = c.open, rooms = c.firstPage] {
+                auto screen = open();
+                EXPECT_TRUE(loaded(*screen.list));
+                EXPECT_EQ(screen.rooms().size(), rooms);
+                return screen;
+            };
+        }
+        return cases;
+    }
 };
 
 TEST_F(PagingTest, EveryPagedListDropsANextPageThatAPullDownOvertook) {
-    signIn();
-    {
-        // Fourteen followed rooms: a page of ten and one of four.
-        std::lock_guard<std::mutex> lock(service().mu);
-        auto& subs = service().subscriptions["10001"];
-        subs = V::array();
-        for (int cid = 3101; cid <= 3114; ++cid) subs.push_back(std::to_string(cid));
-    }
-    auto gameList = [this](bool subscriptions) {
-        auto list = std::make_shared<QBGameListController>();
-        list->setGid("23");
-        list->setIsSubscribeList(subscriptions);
-        show(list);
-        return PagedScreen{subscriptions ? "/user/getUsersSubscribe" : "/channels/channelpage", list->collectionView(),
-                           [list] { return ids(list->listArray()); }, list};
-    };
-    struct Case {
-        const char* name;
-        std::function<PagedScreen()> open;
-        size_t firstPage, twoPages;
-    };
-    const Case cases[] = {
-        {"live tab", [this] {
-             auto live = show(std::make_shared<QBLiveViewController>());
-             return PagedScreen{"/channels/channelpage", live->collectionView(), [live] { return ids(live->listArray()); }, live};
-         }, 12, 24},
-        {"game list", [&] { return gameList(false); }, 12, 14},
-        {"subscriptions", [&] { return gameList(true); }, 10, 14},
-        {"home game page", [this] {
-             auto page = QBHomeSubcribeView::initWithFrame({0, 0, 375, 514}, "DOTA2", "23");
-             window->addSubview(page);
-             return PagedScreen{"/channels/channelpage", page->collectionView(), [page] { return ids(page->listArray()); }, page};
-         }, 12, 14},
-        {"reminders", [this] {
-             auto remind = show(std::make_shared<LiveRemindController>());
-             return PagedScreen{"/user/getGuanzhu", remind->tableView(), [remind] {
-                                    std::vector<std::string> out;
-                                    for (auto& m : remind->messages()) out.push_back(base::describe(m->roomID));
-                                    return out;
-                                }, remind};
-         }, 10, 14},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : pagedScreens()) {
         SCOPED_TRACE(c.name);
         auto screen = c.open();
-        ASSERT_TRUE(loaded(*screen.list));
-        ASSERT_EQ(screen.rooms().size(), c.firstPage);
         auto footer = kits::RefreshFooter::of(*screen.list);
         // Page 2's reply is held by the service...
         holdNext(screen.path);
@@ -122,6 +134,39 @@ TEST_F(PagingTest, EveryPagedListDropsANextPageThatAPullDownOvertook) {
         ASSERT_TRUE(footer->pull());
         ASSERT_TRUE(pageDone(*footer));
         EXPECT_EQ(screen.rooms().size(), c.twoPages);
+        EXPECT_TRUE(inOrderOnce(screen.rooms()));
+        screen.list->removeFromSuperview();
+    }
+}
+
+TEST_F(PagingTest, EveryPagedListComesBackAsItWasAfterAFailedPullDown) {
+    for (const auto& c : pagedScreens()) {
+        SCOPED_TRACE(c.name);
+        auto screen = c.open();
+        auto footer = kits::RefreshFooter::of(*screen.list);
+        auto header = kits::RefreshHeader::of(*screen.list);
+        ASSERT_TRUE(footer->pull());
+        ASSERT_TRUE(pageDone(*footer));
+        ASSERT_EQ(screen.rooms().size(), c.twoPages);
+        auto state = footer->state();
+        // A refusal, then a transport error, each answering a pull-down: the rooms and the pull-up control stay.
+        for (const char* fault : {"refuse", "fail"}) {
+            SCOPED_TRACE(fault);
+            sandbox::scriptFault(service(), screen.path, fault);
+            ASSERT_TRUE(header->pull());
+            ASSERT_TRUE(loaded(*screen.list));
+            EXPECT_EQ(screen.rooms().size(), c.twoPages);
+            EXPECT_FALSE(footer->isHidden());
+            EXPECT_EQ(footer->state(), state);
+        }
+        // Paging goes on after the pages listed; a list on its last page stays there.
+        if (state == kits::RefreshState::Idle) {
+            ASSERT_TRUE(footer->pull());
+            ASSERT_TRUE(pageDone(*footer));
+            EXPECT_GT(screen.rooms().size(), c.twoPages);
+        } else {
+            EXPECT_FALSE(footer->pull());
+        }
         EXPECT_TRUE(inOrderOnce(screen.rooms()));
         screen.list->removeFromSuperview();
     }
