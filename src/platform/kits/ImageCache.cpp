@@ -5,7 +5,9 @@
 
 #include "platform/base/AppFolders.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/ImageCodec.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -34,6 +36,19 @@ ui::Size sizeOf(const std::string& b) {
         }
     }
     return {};
+}
+
+// The picture's record; null when its header declares a size past what the decoder takes, as the
+// phone shows nothing for a picture it cannot decode (a few bytes can declare gigabytes).
+ui::Image pictureFor(const std::string& url, const std::string& bytes) {
+    const ui::Size size = sizeOf(bytes);
+    if (size.width > 0 && size.height > 0 &&
+        !media::ImageCodec::fitsDecodingBudget(int64_t(size.width), int64_t(size.height))) {
+        base::log("ImageCache: a picture of " + std::to_string(int64_t(size.width)) + "x" +
+                  std::to_string(int64_t(size.height)) + " is too large to decode; not shown");
+        return {};
+    }
+    return ui::Image::fromUrl(url, size);
 }
 
 void httpDownload(const std::string& url, std::function<void(bool, std::string)> done) {
@@ -85,7 +100,9 @@ bool ImageCache::isCachedOnDisk(const std::string& url) const {
 }
 
 void ImageCache::storeImage(const std::string& url, const std::string& bytes) {
-    memory_[url] = ui::Image::fromUrl(url, sizeOf(bytes));
+    ui::Image picture = pictureFor(url, bytes);
+    if (!picture) return;
+    memory_[url] = picture;
     std::error_code ec;
     fs::create_directories(diskCachePath(), ec);
     std::string path = fileFor(url), tmp = path + ".part";
@@ -108,8 +125,8 @@ void ImageCache::load(const std::string& url, Done done) {
     if (isCachedOnDisk(url)) {
         std::ifstream in(fileFor(url), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ui::Image img = ui::Image::fromUrl(url, sizeOf(bytes));
-        memory_[url] = img;
+        ui::Image img = pictureFor(url, bytes);
+        if (img) memory_[url] = img;
         return post(std::move(done), img);
     }
     if (!fetchable(url)) return post(std::move(done), ui::Image());
@@ -121,7 +138,7 @@ void ImageCache::load(const std::string& url, Done done) {
         ui::Image img;
         if (ok) {
             storeImage(url, bytes);
-            img = memory_[url];
+            if (auto it = memory_.find(url); it != memory_.end()) img = it->second;
         }
         auto callbacks = std::move(waiting_[url]);
         waiting_.erase(url);

@@ -9,9 +9,11 @@
 #include <atomic>
 
 namespace {
-// A 3 x 2 PNG header is all the cache reads of a picture.
-std::string png() {
-    std::string b("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x03\0\0\0\x02", 24);
+// A PNG header is all the cache reads of a picture: 3 x 2 unless asked.
+std::string png(uint32_t width = 3, uint32_t height = 2) {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    for (uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) b += char((side >> shift) & 0xFF);
     return b + std::string(100, 'x');
 }
 } // namespace
@@ -27,6 +29,11 @@ protected:
             // Closed after each reply, so stopping the server does not wait out a kept-alive connection.
             r.set_header("Connection", "close");
             r.set_content(png(), "image/png");
+        });
+        // 16384 x 16384 declared in a few bytes: 1 GiB once decoded.
+        server.server().Get("/huge.png", [](const httplib::Request&, httplib::Response& r) {
+            r.set_header("Connection", "close");
+            r.set_content(png(16384, 16384), "image/png");
         });
         server.server().Get("/missing.png", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
         server.start();
@@ -70,15 +77,16 @@ TEST_F(ImageCacheTest, FillsAViewFromTheNetworkThenFromMemoryAndDisk) {
 
 TEST_F(ImageCacheTest, FailuresKeepThePlaceholderAndOnlyWebAddressesAreFetched) {
     auto placeholder = ui::Image::named("gift_default");
-    for (std::string url : {server.url("/missing.png"), std::string("file:///etc/passwd")}) {
+    for (std::string url : {server.url("/missing.png"), std::string("file:///etc/passwd"), server.url("/huge.png")}) {
         auto view = ui::View::make<ui::ImageView>();
         bool done = false;
         kits::ImageCache::setImageWithURL(*view, url, placeholder, [&](const ui::Image&) { done = true; });
         base::RunLoop::main().runUntil([&] { return done; }, 5);
         EXPECT_EQ(view->image(), placeholder) << url;
     }
-    EXPECT_EQ(cache.downloads().size(), 1u);
+    EXPECT_EQ(cache.downloads().size(), 2u);
     EXPECT_EQ(cache.diskCount(), 0u);
+    EXPECT_FALSE(cache.isCachedInMemory(server.url("/huge.png")));
 
     auto button = std::make_shared<ui::Button>();
     kits::ImageCache::setImageWithURL(*button, server.url("/img.png"), ui::ControlStateNormal, placeholder);
