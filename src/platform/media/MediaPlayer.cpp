@@ -705,8 +705,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
             nextPts = pts + static_cast<double>(samples) / rate;
             if (videoIndex < 0) markPrepared();
 
-            // The null sink holds at most this much ahead of what it has consumed.
-            const double capacity = 0.1;
+            // The null sink holds at most `capacity` ahead of what it has consumed. Once full it waits
+            // until it is down to `refill` and then takes a few frames in one go: a wake-up per audio
+            // frame costs more than decoding it.
+            const double capacity = 0.15, refill = 0.08;
             std::unique_lock<std::mutex> lock(mutex);
             for (;;) {
                 if (abort) return false;
@@ -715,7 +717,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
                 clockUpdate(now);
                 double buffered = (sinkWritten - sinkConsumed) / sinkRate;
                 if (!threadPrepared || (sinkHasData && buffered > capacity)) {
-                    double wait = threadPrepared && clockRunning() ? std::min(buffered - capacity, 0.05) : 0.02;
+                    double wait = threadPrepared && clockRunning() ? std::min(buffered - refill, 0.1) : 0.02;
                     cv.wait_for(lock, std::chrono::duration<double>(std::max(wait, 0.001)));
                     continue;
                 }
