@@ -2,7 +2,9 @@
 #include "RtmpLivePushSDK/livecore/apple/PixelBufferSource.h"
 #include "RtmpLivePushSDK/livecore/ios/GLESVideoMixer.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
 #include "platform/media/GLContext.h"
+#include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,57 @@ glm::vec3 expected(const std::string& filter, glm::vec3 c) {
         return (overlay * base - base) * 0.850980f + base;
     }
     return c;  // pass-through
+}
+
+// How a source's buffer lies in the frame.
+struct Placement {
+    int z;
+    glm::mat4 matrix;
+    bool blends;
+    bool temporary;
+};
+const glm::mat4 kWhole(1.f);
+// The left and right halves of the frame.
+const glm::mat4 kLeft = glm::mat4(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
+                                  glm::vec4(-0.5f, 0, 0, 1));
+const glm::mat4 kRight = glm::mat4(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
+                                   glm::vec4(0.5f, 0, 0, 1));
+
+// Pushes a buffer as a source of the mixer does.
+void pushLayer(IVideoMixer& mixer, const std::shared_ptr<ISource>& source, media::PixelBuffer* buffer,
+               const Placement& at) {
+    auto frame = std::make_shared<Apple::PixelBuffer>(buffer, at.temporary);
+    VideoLayerMetadata md(0);
+    md.setData<kVideoMetadataZIndex>(at.z);
+    md.setData<kVideoMetadataMatrix>(at.matrix);
+    md.setData<kVideoMetadataBlends>(at.blends);
+    md.setData<kVideoMetadataSource>(std::weak_ptr<ISource>(source));
+    mixer.pushBuffer(reinterpret_cast<const uint8_t*>(&frame), sizeof frame, md);
+}
+
+// A source known to the mixer by its pushes alone, as the camera is.
+struct Layer : ISource {
+    void setOutput(std::shared_ptr<IOutput>) override {}
+};
+
+// A buffer of the frame's size in one colour (r, g, b, a in 0..1).
+media::PixelBufferPtr solid(glm::vec4 c) {
+    media::PixelBufferPtr pb(media::PixelBuffer::create(kW, kH));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(pb->baseAddress()) + y * pb->bytesPerRow() + 4 * x;
+            p[0] = uint8_t(std::lround(c.b * 255));
+            p[1] = uint8_t(std::lround(c.g * 255));
+            p[2] = uint8_t(std::lround(c.r * 255));
+            p[3] = uint8_t(std::lround(c.a * 255));
+        }
+    return pb;
+}
+
+void expectColour(glm::vec4 got, glm::vec3 want, const std::string& where) {
+    EXPECT_NEAR(got.r, want.r, 2.5 / 255) << where;
+    EXPECT_NEAR(got.g, want.g, 2.5 / 255) << where;
+    EXPECT_NEAR(got.b, want.b, 2.5 / 255) << where;
 }
 
 class GLMixer : public ::testing::Test {
@@ -291,12 +344,7 @@ TEST_F(GLMixer, BuffersArrivingFasterThanTheyUploadGetOneTextureTheNewest) {
     for (int i = 0; i < 10; ++i) {
         media::PixelBufferPtr pb(media::PixelBuffer::create(kW, kH));
         std::memset(pb->baseAddress(), 20 * i, pb->dataSize());
-        auto frame = std::make_shared<Apple::PixelBuffer>(pb.get(), true);
-        VideoLayerMetadata md(0);
-        md.setData<kVideoMetadataZIndex>(1);
-        md.setData<kVideoMetadataMatrix>(glm::mat4(1.f));
-        md.setData<kVideoMetadataSource>(std::weak_ptr<ISource>(source_));
-        mixer_->pushBuffer(reinterpret_cast<const uint8_t*>(&frame), sizeof frame, md);
+        pushLayer(*mixer_, source_, pb.get(), {1, kWhole, false, true});
     }
     gate.set_value();
     holder.get();
@@ -304,6 +352,149 @@ TEST_F(GLMixer, BuffersArrivingFasterThanTheyUploadGetOneTextureTheNewest) {
     EXPECT_EQ(mixer_->texturesCreated() - before, 1);
     ASSERT_TRUE(waitFrames(3));
     EXPECT_NEAR(sink_->at(0, 0).r, 180 / 255., 0.5 / 255);
+}
+
+TEST_F(GLMixer, LayersAreDrawnFromTheLowestZUpAndWithinOneZInTheOrderOfFirstPush) {
+    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), white(1, 1, 1, 1), halfBlack(0, 0, 0, 0.5f);
+    struct Push {
+        int source;
+        glm::vec4 colour;
+        Placement at;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Push> pushes;
+        glm::vec3 left, right;  // what the two halves of the frame show
+    };
+    const Case cases[] = {
+        {"a higher z covers a lower one",
+         {{0, red, {0, kWhole, false, false}}, {1, green, {7, kLeft, false, false}}}, green, red},
+        {"whichever pushed first",
+         {{0, green, {7, kLeft, false, false}}, {1, red, {0, kWhole, false, false}}}, green, red},
+        {"within one z the first to push there is drawn first",
+         {{0, blue, {4, kWhole, false, false}}, {1, white, {4, kRight, false, false}}}, blue, white},
+        {"and stays first when it pushes again",
+         {{0, white, {4, kRight, false, false}}, {1, blue, {4, kWhole, false, false}},
+          {0, white, {4, kRight, false, false}}},
+         blue, blue},
+        {"only a source that blends is blended",
+         {{0, green, {0, kWhole, false, false}}, {1, halfBlack, {1, kLeft, true, false}},
+          {2, halfBlack, {1, kRight, false, false}}},
+         {0, 0.5f, 0}, {0, 0, 0}},
+    };
+    mixer_->setTimeOrigin(std::chrono::steady_clock::now());
+    mixer_->start();
+    std::vector<std::shared_ptr<ISource>> kept;  // a source's address is its key: no case reuses one
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<ISource> sources[] = {std::make_shared<Layer>(), std::make_shared<Layer>(),
+                                                    std::make_shared<Layer>()};
+        std::vector<media::PixelBufferPtr> buffers;
+        for (const auto& p : c.pushes) {
+            buffers.push_back(solid(p.colour));
+            pushLayer(*mixer_, sources[p.source], buffers.back().get(), p.at);
+        }
+        ASSERT_TRUE(waitFrames(3));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                expectColour(sink_->at(x, y), x < kW / 2 ? c.left : c.right,
+                             "at " + std::to_string(x) + "," + std::to_string(y));
+        for (const auto& source : sources) {
+            mixer_->unregisterSource(source);
+            kept.push_back(source);
+        }
+    }
+}
+
+TEST_F(GLMixer, ATemporaryBuffersTextureGoesWhenAnotherReplacesItAndAKeptOnesStays) {
+    enum Next { NewTemporary, NewKept, KeptSeenBefore };
+    const struct {
+        const char* what;
+        bool firstTemporary;
+        Next next;
+        bool firstHeld;
+    } cases[] = {
+        {"temporary, then a new temporary one", true, NewTemporary, false},
+        {"temporary, then a new kept one", true, NewKept, false},
+        {"temporary, then a kept one seen before", true, KeptSeenBefore, false},
+        {"kept, then a new temporary one", false, NewTemporary, true},
+        {"kept, then a new kept one", false, NewKept, true},
+    };
+    const Placement kept{0, kWhole, false, false}, temporary{0, kWhole, false, true};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_shared<Layer>();
+        auto first = solid({1, 0, 0, 1}), next = solid({0, 0, 1, 1});
+        const long textures = mixer_->texturesCreated();
+        if (c.next == KeptSeenBefore) {
+            pushLayer(*mixer_, source, next.get(), kept);
+            mixer_->cachedBuffers(source);  // waits for its texture job
+        }
+        pushLayer(*mixer_, source, first.get(), c.firstTemporary ? temporary : kept);
+        mixer_->cachedBuffers(source);
+        ASSERT_GT(first->retainCount(), 1);
+        pushLayer(*mixer_, source, next.get(), c.next == NewTemporary ? temporary : kept);
+        const size_t cached = mixer_->cachedBuffers(source);
+        // The mixer's entry and its texture each hold the buffer.
+        EXPECT_EQ(first->retainCount() > 1, c.firstHeld) << first->retainCount();
+        EXPECT_EQ(cached, c.firstHeld ? 2u : 1u);
+        EXPECT_EQ(mixer_->texturesCreated() - textures, 2) << "a buffer seen before gets no second texture";
+        mixer_->unregisterSource(source);
+        mixer_->cachedBuffers(source);
+        EXPECT_EQ(first->retainCount(), 1);
+        EXPECT_EQ(next->retainCount(), 1);
+    }
+}
+
+// Brings the application back to the foreground however the test ends.
+struct BackInForeground {
+    ~BackInForeground() {
+        if (ui::Application::shared().applicationState() == ui::ApplicationState::Background)
+            ui::Application::shared().enterForeground();
+    }
+};
+
+TEST_F(GLMixer, InTheBackgroundPushesAreDroppedAndResumingBringsNoBurst) {
+    auto& app = ui::Application::shared();
+    auto& loop = base::RunLoop::main();
+    BackInForeground restore;
+    const auto origin = std::chrono::steady_clock::now();
+    auto msSinceOrigin = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
+    };
+    mixer_->setTimeOrigin(origin);
+    mixer_->start();
+    auto camera = std::make_shared<Layer>();
+    auto red = solid({1, 0, 0, 1}), blue = solid({0, 0, 1, 1});
+    pushLayer(*mixer_, camera, red.get(), {0, kWhole, false, true});
+    ASSERT_TRUE(waitFrames(3));
+    expectColour(sink_->at(0, 0), {1, 0, 0}, "before the pause");
+    const long textures = mixer_->texturesCreated();
+
+    app.enterBackground();
+    // Once a slot was skipped, no mix is queued any more; the one queued before may still be running.
+    const long skipped = mixer_->slotsSkipped();
+    ASSERT_TRUE(loop.runUntil([&] { return mixer_->slotsSkipped() > skipped; }, 10));
+    mixer_->cachedBuffers(camera);
+    const long handedOn = sink_->count();
+    pushLayer(*mixer_, camera, blue.get(), {0, kWhole, false, true});
+    EXPECT_EQ(blue->retainCount(), 1) << "the push was dropped";
+    ASSERT_TRUE(loop.runUntil([&] { return mixer_->slotsSkipped() > skipped + 4; }, 10));
+    EXPECT_EQ(sink_->count(), handedOn);
+    EXPECT_EQ(mixer_->texturesCreated(), textures);
+
+    const double resumedAt = msSinceOrigin();
+    app.enterForeground();
+    ASSERT_TRUE(waitFrames(3));
+    const double elapsed = msSinceOrigin() - resumedAt;
+    const std::vector<double> pts = sink_->pts();
+    // The slots missed while paused are not made up: frames keep the pace of the grid from the resume on.
+    EXPECT_LE(double(pts.size() - size_t(handedOn)), elapsed / (1000.0 / 30) + 2);
+    for (size_t i = size_t(handedOn); i < pts.size(); ++i) {
+        EXPECT_GE(pts[i], resumedAt - 2 * 1000.0 / 30) << "frame " << i << " is of a slot missed while paused";
+        if (i > size_t(handedOn)) EXPECT_GE(pts[i] - pts[i - 1], 33) << "frame " << i;
+    }
+    expectColour(sink_->at(0, 0), {1, 0, 0}, "after: the last texture from before the pause");
 }
 
 TEST(GLMixerNoContext, ReportsOnStandardErrorAndHandsNothingOn) {

@@ -197,6 +197,15 @@ void SourceBuffer::setBuffer(std::shared_ptr<Apple::PixelBuffer> buffer, GLESVid
         latestTexture = it->second.texture;
         latestPush = push;
         waitingBuffer.reset();
+        // A temporary buffer it replaces lets go of its texture here too, not only after a new texture.
+        if (hasStaleTemporaries())
+            mixer.compositeQueue_.enqueue([&mixer, key] {
+                media::ScopedGLContext current(mixer.glContext_.get());
+                std::vector<Entry> released;
+                std::lock_guard<std::mutex> lk(mixer.tablesMu_);
+                auto sbIt = mixer.buffersBySource_.find(key);
+                if (sbIt != mixer.buffersBySource_.end()) sbIt->second.takeStaleTemporaries(released);
+            });
         return;
     }
     waitingBuffer = std::move(buffer);
@@ -204,6 +213,28 @@ void SourceBuffer::setBuffer(std::shared_ptr<Apple::PixelBuffer> buffer, GLESVid
     if (textureJobQueued) return;
     textureJobQueued = true;
     mixer.compositeQueue_.enqueue([&mixer, key] { makeTexture(mixer, key); });
+}
+
+bool SourceBuffer::isStale(const std::pair<media::PixelBuffer* const, Entry>& e) const {
+    return e.second.buffer && e.second.buffer->isTemporary() &&
+           e.first != (latestBuffer ? latestBuffer->cvBuffer() : nullptr);
+}
+
+bool SourceBuffer::hasStaleTemporaries() const {
+    for (const auto& e : bufferCache)
+        if (isStale(e)) return true;
+    return false;
+}
+
+void SourceBuffer::takeStaleTemporaries(std::vector<Entry>& released) {
+    for (auto e = bufferCache.begin(); e != bufferCache.end();) {
+        if (isStale(*e)) {
+            released.push_back(std::move(e->second));
+            e = bufferCache.erase(e);
+        } else {
+            ++e;
+        }
+    }
 }
 
 void SourceBuffer::makeTexture(GLESVideoMixer& mixer, uint64_t key) {
@@ -249,15 +280,7 @@ void SourceBuffer::makeTexture(GLESVideoMixer& mixer, uint64_t key) {
                 sb.latestTexture = texture;
                 sb.latestPush = push;
             }
-            media::PixelBuffer* latest = sb.latestBuffer ? sb.latestBuffer->cvBuffer() : nullptr;
-            for (auto e = sb.bufferCache.begin(); e != sb.bufferCache.end();) {
-                if (e->second.buffer && e->second.buffer->isTemporary() && e->first != latest) {
-                    released.push_back(std::move(e->second));
-                    e = sb.bufferCache.erase(e);
-                } else {
-                    ++e;
-                }
-            }
+            sb.takeStaleTemporaries(released);
         }
     }
     released.clear();

@@ -38,6 +38,10 @@ struct SourceBuffer {
     void setBuffer(std::shared_ptr<Apple::PixelBuffer> buffer, GLESVideoMixer& mixer, uint64_t key);
     // The texture job (composite queue, context current).
     static void makeTexture(GLESVideoMixer& mixer, uint64_t key);
+    // Temporary buffers other than the latest leave the cache with their textures (table lock held; the caller
+    // releases them with the context current, after the lock).
+    bool hasStaleTemporaries() const;
+    void takeStaleTemporaries(std::vector<Entry>& released);
 
     std::map<media::PixelBuffer*, Entry> bufferCache;
     std::shared_ptr<Apple::PixelBuffer> latestBuffer;
@@ -46,6 +50,9 @@ struct SourceBuffer {
     uint64_t pushes = 0, waitingPush = 0, latestPush = 0;
     bool textureJobQueued = false;
     bool alphaBlend = false;
+
+private:
+    bool isStale(const std::pair<media::PixelBuffer* const, Entry>& e) const;
 };
 
 // Pauses the mixer while the application is in the background.
