@@ -309,43 +309,24 @@ void JBTopUpViewController::verifyReceiptWithServer(const kits::SKPaymentTransac
         return;
     }
     kits::SKPaymentQueue::defaultQueue().finishTransaction(transaction);
-    sendVerification(*orderId, bodyString, record->recordId, 1);
+    RechargeVerification::send(*orderId, bodyString, record->recordId, self());
 }
 
-void JBTopUpViewController::sendVerification(const std::string& orderId, const std::string& body,
-                                             const std::string& recordId, int attempt)
-{
-    std::weak_ptr<JBTopUpViewController> weak = self();
-    QBHttpManager::getApplePayWithOrderID(orderId, body, [weak, orderId, body, recordId, attempt](
-                                                             const base::Value& reply, const std::optional<QBNetError>& error) {
-        auto s = weak.lock();
-        if (!s) return;
-        base::log(std::string(attempt == 1 ? "第一次返回数据：" : "第二次返回数据：") + base::describe(reply));
-        bool ok = me::succeeded(reply, error.has_value());
-        if (!ok && base::hasMember(reply, "status")) base::log("内购结果返回:" + base::describe(base::member(reply, "message")));
-        if (ok) {
-            s->progressHUD().hide(true);
-            s->onVerified(recordId, reply);
-        } else if (attempt == 1) {
-            s->progressHUD().setLabelText("请耐心等待");
-            s->sendVerification(orderId, body, recordId, 2);
-        } else {
-            s->progressHUD().hide(true);
-            if (auto message = me::messageOf(reply)) s->showAlertWithTitle(*message);
-        }
-    });
-}
+void JBTopUpViewController::verificationRetrying() { progressHUD().setLabelText("请耐心等待"); }
 
-void JBTopUpViewController::onVerified(const std::string& recordId, const base::Value& reply)
+void JBTopUpViewController::verificationConfirmed(const std::string& recordId, bool credited)
 {
-    const base::Value& coin = base::member(base::member(reply, "data"), "coin");
-    if (coin.is_null()) return;
-    UserManager::setMoney_one(coin);
+    progressHUD().hide(true);
+    if (!credited) return;
+    std::erase_if(records_, [&](const auto& r) { return r->recordId == recordId; });
     if (tableView_) tableView_->reloadData();
     showAlertWithTitle("购买成功");
-    // Only the receipt the service confirmed leaves the store.
-    std::erase_if(records_, [&](const auto& r) { return r->recordId == recordId; });
-    RechargeDatabase::share().deleteRechargeRecords({recordId});
+}
+
+void JBTopUpViewController::verificationFailed(const std::optional<std::string>& message)
+{
+    progressHUD().hide(true);
+    if (message) showAlertWithTitle(*message);
 }
 
 void JBTopUpViewController::showAlertWithTitle(const std::string& title)

@@ -1,12 +1,13 @@
 #pragma once
 // Coin top-up: six presets from the store's products, an order from the service, the payment in the
 // store's queue, the receipt kept as a pending record before anything is sent, and its verification
-// (with one retry). A transaction is finished only once its record is on disk; a record leaves the store
+// (with one retry), which the wallet carries to its end if the screen closes meanwhile. A transaction is finished only once its record is on disk; a record leaves the store
 // only when the service confirms that very receipt.
 #include "app/CustomViewController.h"
 #include "me/JBBottomCell.h"
 #include "me/JBTopCell.h"
 #include "me/RechargeDatabase.h"
+#include "me/RechargeVerification.h"
 #include "platform/kits/HintView.h"
 #include "platform/kits/StoreKit.h"
 #include "platform/ui/TableView.h"
@@ -16,7 +17,8 @@ class JBTopUpViewController : public CustomViewController,
                               public ui::TableViewDelegate,
                               public JBBottomCellDelegate,
                               public kits::SKProductsRequestDelegate,
-                              public kits::SKPaymentTransactionObserver {
+                              public kits::SKPaymentTransactionObserver,
+                              public RechargeVerificationDelegate {
 public:
     JBTopUpViewController();
     ~JBTopUpViewController() override;
@@ -44,6 +46,10 @@ public:
     void completeTransaction(const kits::SKPaymentTransactionPtr& transaction);
     void verifyReceiptWithServer(const kits::SKPaymentTransactionPtr& transaction);
     void paymentQueueUpdatedTransactions(kits::SKPaymentQueue&, const std::vector<kits::SKPaymentTransactionPtr>&) override;
+    // What the screen shows of the verification it started, while it is open.
+    void verificationRetrying() override;
+    void verificationConfirmed(const std::string& recordId, bool credited) override;
+    void verificationFailed(const std::optional<std::string>& message) override;
 
     // An alert with the title and one "确定" that stays until dismissed.
     void showAlertWithTitle(const std::string& title);
@@ -63,8 +69,6 @@ public:
 private:
     std::shared_ptr<JBTopUpViewController> self();
     void onOrderReply(const base::Value& reply, bool transportError);
-    void sendVerification(const std::string& orderId, const std::string& body, const std::string& recordId, int attempt);
-    void onVerified(const std::string& recordId, const base::Value& reply);
 
     std::shared_ptr<kits::HintView> progressHUD_;
     std::shared_ptr<ui::TableView> tableView_;

@@ -2,6 +2,8 @@
 // and the rule that a record leaves the store only when the service confirms that very receipt.
 #include "WalletTestSupport.h"
 
+#include "platform/ui/Presentation.h"
+
 #include <filesystem>
 
 namespace {
@@ -151,6 +153,39 @@ TEST_F(TopUpTest, TwoRefusalsKeepTheRecordForTheNextLaunch)
     EXPECT_EQ(records[0]->uid, UserManager::getUid());
     // The transaction was finished before the answer: the record is what carries the purchase now.
     EXPECT_TRUE(kits::SKPaymentQueue::defaultQueue().transactions().empty());
+}
+
+TEST_F(TopUpTest, AVerificationGoesOnWhenItsScreenCloses)
+{
+    struct Case {
+        const char* name;
+        const char* fault;  // of the first attempt
+        int attempts;
+    };
+    for (const auto& c : {Case{"answered after the screen closed", "hold", 1},
+                          Case{"first attempt failed after the screen closed", "fail", 2}}) {
+        SCOPED_TRACE(c.name);
+        sandbox_->clearRequests();
+        std::string uid = signInFreshUser();
+        sandbox::scriptFault(sandbox_->state(), kVerify, c.fault);
+        std::weak_ptr<JBTopUpViewController> screen = openTopUp();
+        buy();
+        // The screen closes while the service verifies: as soon as the request is out, before any answer.
+        ASSERT_TRUE(waitFor([] { return onScreen("正在交易中"); }));
+        screen.lock()->onClickButtonCancel();
+        ui::Presentation::finishPending();
+        ASSERT_TRUE(screen.expired());
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kVerify) >= 1; }));
+        sandbox::releaseHeld(sandbox_->state());
+        // The phone shows what the service credited, once, and the record is settled.
+        ASSERT_TRUE(waitFor([] { return stored().empty(); }));
+        EXPECT_EQ(UserManager::getMoney_one(), "134.50");
+        EXPECT_EQ(serviceCoins(uid), "134.50");
+        EXPECT_EQ(requestsTo(kVerify), c.attempts);
+        // Nothing is left for the screen to show.
+        EXPECT_FALSE(alertShown("购买成功"));
+        reopen();
+    }
 }
 
 TEST_F(TopUpTest, AnUnreadableReceiptLeavesTheTransactionInTheQueue)

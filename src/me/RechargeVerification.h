@@ -1,0 +1,31 @@
+#pragma once
+// A purchase's verification with the service. It belongs to the wallet, not to the screen that started it:
+// each reply is applied (the coin balance stored and the record deleted once the service confirms that very
+// receipt, the one retry sent) whether or not that screen is still open; the screen hears of each step only
+// while it is, for what it shows.
+#include <memory>
+#include <optional>
+#include <string>
+
+class RechargeVerificationDelegate {
+public:
+    virtual ~RechargeVerificationDelegate() = default;
+    // The first attempt failed; the retry is on its way.
+    virtual void verificationRetrying() {}
+    // The service confirmed the receipt. `credited`: its reply carried the balance, which is stored by now, and
+    // the record has left the pending store.
+    virtual void verificationConfirmed(const std::string& recordId, bool credited) {}
+    // The retry failed too: the record stays for the next launch.
+    virtual void verificationFailed(const std::optional<std::string>& message) {}
+};
+
+class RechargeVerification {
+public:
+    // Sends the receipt `body` under `orderId` for the pending record `recordId`.
+    static void send(const std::string& orderId, const std::string& body, const std::string& recordId,
+                     std::weak_ptr<RechargeVerificationDelegate> delegate);
+
+private:
+    static void attempt(const std::string& orderId, const std::string& body, const std::string& recordId, int number,
+                        std::weak_ptr<RechargeVerificationDelegate> delegate);
+};
