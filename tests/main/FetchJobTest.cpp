@@ -115,18 +115,19 @@ TEST_F(FetchJobTest, ARecordOrLoginReplyWithoutAUsableUidFailsAndChangesNothing)
         SCOPED_TRACE(c.what);
         login_ = c.login;
         user_ = c.user;
-        const std::string loginUid = std::string(c.what).rfind("login", 0) == 0 ? "10001" : "20002";
+        const bool loginRefused = std::string(c.what).rfind("login", 0) == 0;
         FetchRun run = runFetch();
         EXPECT_NE(run.exitCode, 0) << run.out;
         EXPECT_NE(run.err.find("failed"), std::string::npos) << run.err;
         base::UserDefaults::resetStandard();
-        // A refused login keeps the old session; a refused record keeps everything but the id that
-        // the login step stored, as a failed record request always has.
-        EXPECT_EQ(UserManager::getUid(), loginUid);
-        EXPECT_EQ(UserManager::getUserName(), "老用户");
+        // A refused login keeps the old session; after a refused record the login's new user stays
+        // signed in without a record, the old user's record having gone with the login.
+        EXPECT_EQ(UserManager::getUid(), loginRefused ? "10001" : "20002");
+        EXPECT_EQ(UserManager::getUserName(), loginRefused ? "老用户" : "");
         EXPECT_NE(UserManager::getUid(), "{\"a\":1}");
         // Back to the old session for the next case.
         UserManager::setUid("10001");
+        UserManager::setUserName("老用户");
     }
 }
 
