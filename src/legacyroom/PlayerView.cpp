@@ -394,7 +394,7 @@ void PlayerView::settingButtonAction() {
         // The room's page: title then link, never "(null)".
         std::string channel = liveinfoModel ? liveinfoModel->channel : std::string();
         std::string link = QBPlayerLiveHalfScreenView::livePageUrl(roomCid);
-        kits::SocialKit::showShareActionSheet(this, channel + link, channel + link, "ZeririRO");
+        kits::SocialKit::showShareActionSheet(this, channel + link, channel + link, "ZeririRO", "精彩视频");
         return;
     }
     ui::Size L = legacyroom::landscapeSize();

@@ -118,5 +118,5 @@ std::string QBPlayerLiveHalfScreenView::shareText() const
 void QBPlayerLiveHalfScreenView::onShare()
 {
     std::string text = shareText();
-    kits::SocialKit::showShareActionSheet(this, text, text, "ZeririRO", {});
+    kits::SocialKit::showShareActionSheet(this, text, text, "ZeririRO", "精彩视频");
 }

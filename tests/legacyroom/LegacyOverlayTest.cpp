@@ -164,6 +164,7 @@ TEST_F(OverlayTest, ShareLinkUsesTheRoomAndTheWebBase) {
     const auto& share = kits::SocialKit::shares().back();
     std::string link = QBPlayerLiveHalfScreenView::livePageUrl("3001");
     EXPECT_EQ(share.text, "Room title" + link);
+    EXPECT_EQ(share.description, "精彩视频");
     EXPECT_EQ(share.text.find("(null)"), std::string::npos);
     EXPECT_NE(link.find("/live/3001"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // The stream room's leaf views: sleep timer and its slider, stream chooser, level badge, portrait bar.
 #include "platform/base/RunLoop.h"
 #include "platform/base/testing/ScopedHome.h"
+#include "platform/kits/SocialKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableViewCell.h"
 #include "room/PlayManager.h"
@@ -210,6 +211,28 @@ TEST_F(LeafViewTest, PortraitBarTitleBadgeAndShareLink)
     ::setenv("QUIBRA_WEB_BASE", "http://web.test/", 1);
     EXPECT_EQ(QBPlayerLiveHalfScreenView::livePageUrl("7"), "http://web.test/live/7");
     ::unsetenv("QUIBRA_WEB_BASE");
+}
+
+TEST_F(LeafViewTest, ShareCarriesTheTitleWithItsLinkAndTheDescription)
+{
+    QBPlayerLiveHalfScreenView bar(ui::Rect{0, 0, 375, 211});
+    kits::SocialKit::reset();
+    auto m = std::make_shared<QBModelLive>();
+    m->cid = "3001";
+    m->channel = "今晚上分";
+    // Without a model the sheet opens with neither text nor link.
+    for (const auto& model : {std::shared_ptr<QBModelLive>(), m}) {
+        bar.loadingPlayerLiveHalfScreenWithData(model);
+        bar.shareButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_FALSE(kits::SocialKit::shares().empty());
+        const auto& share = kits::SocialKit::shares().back();
+        EXPECT_EQ(share.text, bar.shareText());
+        EXPECT_EQ(share.url, bar.shareText());
+        EXPECT_EQ(share.title, "ZeririRO");
+        EXPECT_EQ(share.description, "精彩视频");
+    }
+    EXPECT_EQ(kits::SocialKit::shares().back().text, "今晚上分" + QBPlayerLiveHalfScreenView::livePageUrl("3001"));
+    kits::SocialKit::reset();
 }
 
 } // namespace

@@ -81,8 +81,9 @@ bool SocialKit::handleOpenURL(const std::string& url, const std::string&, const 
 }
 
 void SocialKit::showShareActionSheet(ui::View* anchor, const std::string& text, const std::string& url,
-                                     const std::string& title, ShareHandler handler) {
-    state().shares.push_back({text, url, title, anchor});
+                                     const std::string& title, const std::string& description,
+                                     ShareHandler handler) {
+    state().shares.push_back({text, url, title, description, anchor});
     state().pendingShare = std::move(handler);
 }
 

@@ -23,7 +23,7 @@ public:
         std::string appKey, appSecret, redirectUri;
     };
     struct Share {
-        std::string text, url, title;
+        std::string text, url, title, description;
         ui::View* anchor = nullptr;
     };
     using ShareHandler = std::function<void(ShareState state, const std::string& error)>;
@@ -45,7 +45,8 @@ public:
     // The share sheet with the kit's default channel list. The handler hears nothing until a test
     // finishes the share.
     static void showShareActionSheet(ui::View* anchor, const std::string& text, const std::string& url,
-                                     const std::string& title, ShareHandler handler = {});
+                                     const std::string& title, const std::string& description,
+                                     ShareHandler handler = {});
     static bool finishShare(ShareState state, const std::string& error = "");
 
     static const std::string& appKey();

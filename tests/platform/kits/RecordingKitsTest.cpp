@@ -38,10 +38,11 @@ TEST_F(KitsTest, SocialKitHandsBackOnlyURLsOfRegisteredChannels) {
     EXPECT_EQ(kits::SocialKit::handledURLs().size(), 3u);
 
     int result = -1;
-    kits::SocialKit::showShareActionSheet(nullptr, "来看直播", "http://www.example.com/1", "标题",
+    kits::SocialKit::showShareActionSheet(nullptr, "来看直播", "http://www.example.com/1", "标题", "精彩视频",
                                           [&](kits::ShareState s, const std::string&) { result = int(s); });
     ASSERT_EQ(kits::SocialKit::shares().size(), 1u);
     EXPECT_EQ(kits::SocialKit::shares()[0].url, "http://www.example.com/1");
+    EXPECT_EQ(kits::SocialKit::shares()[0].description, "精彩视频");
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(kits::SocialKit::finishShare(kits::ShareState::Success));
     EXPECT_EQ(result, 1);
