@@ -5,7 +5,6 @@
 #include "platform/base/PropertyList.h"
 #include "platform/base/Value.h"
 
-#include <filesystem>
 
 JSearchDatabase& JSearchDatabase::share()
 {
@@ -20,17 +19,17 @@ std::vector<std::string> JSearchDatabase::readAllHistoryRecords()
     std::string path = historyPath();
     base::log(path);
     std::vector<std::string> records;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        insertOneHistoryWithRecord(records);
-        return records;
-    }
-    auto root = base::PropertyList::readFile(path);
-    if (!root || !root->is_array()) return records;
-    for (const auto& item : *root) {
-        // Only texts are search words; anything else in the array is skipped.
-        if (item.is_string()) records.push_back(item.get<std::string>());
-    }
+    auto state = base::loadStoredFile(path, [&](const std::string& bytes) {
+        auto root = base::PropertyList::parse(bytes);
+        if (!root || !root->is_array()) return false;
+        for (const auto& item : *root) {
+            // Only texts are search words; anything else in the array is skipped.
+            if (item.is_string()) records.push_back(item.get<std::string>());
+        }
+        return true;
+    });
+    // No file, or a damaged one now kept aside: a new empty history, as on a first visit.
+    if (state == base::StoredFileLoad::Missing || state == base::StoredFileLoad::MovedAside) insertOneHistoryWithRecord(records);
     return records;
 }
 

@@ -9,8 +9,8 @@ public:
     static JSearchDatabase& share();
 
     static std::string historyPath();
-    // A missing file is created holding an empty array; a file that is not an array of texts reads as empty
-    // and is left as it is until the next write.
+    // A missing file is created holding an empty array; a file that is not an array is moved aside (kept,
+    // logged) and a new empty one is created in its place.
     std::vector<std::string> readAllHistoryRecords();
     // Writes the whole list (it inserts nothing itself). False when the file could not be replaced.
     bool insertOneHistoryWithRecord(const std::vector<std::string>& records);

@@ -11,14 +11,21 @@ std::string otherPath() { return base::AppFolders::library() + "/modelArray1.swh
 ChannelList read(const std::string& path)
 {
     ChannelList list;
-    base::Value root = base::PropertyList::unarchiveObjectWithFile(path, kClassTag);
-    if (!root.is_array()) return list;
-    for (const auto& item : root) {
-        const base::Value& title = base::member(item, "title");
-        const base::Value& url = base::member(item, "urlString");
-        if (!title.is_string() || !url.is_string()) return {};
-        list.push_back(TouchViewModel::initWithTitle(title.get<std::string>(), url.get<std::string>()));
-    }
+    // A damaged file is kept aside (the user's tab order is in it) and reads as no file at all.
+    base::loadStoredFile(path, [&](const std::string& bytes) {
+        base::Value root = base::PropertyList::unarchiveObject(bytes, kClassTag);
+        if (!root.is_array()) return false;
+        for (const auto& item : root) {
+            const base::Value& title = base::member(item, "title");
+            const base::Value& url = base::member(item, "urlString");
+            if (!title.is_string() || !url.is_string()) {
+                list.clear();
+                return false;
+            }
+            list.push_back(TouchViewModel::initWithTitle(title.get<std::string>(), url.get<std::string>()));
+        }
+        return true;
+    });
     return list;
 }
 

@@ -28,7 +28,8 @@ inline constexpr const char* kClassTag = "TouchViewModel";
 // Library/modelArray0.swh (tabs in use) and Library/modelArray1.swh (the other channels).
 std::string inUsePath();
 std::string otherPath();
-// Anything but an archive of an array of records with two texts reads as no channels.
+// Anything but an archive of an array of records with two texts reads as no channels; such a file is moved
+// aside (kept, logged), so the screens go on as without a file.
 ChannelList read(const std::string& path);
 // Written whole and atomically; false when the file could not be replaced.
 bool write(const ChannelList& list, const std::string& path);

@@ -5,8 +5,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 
-#include <chrono>
-#include <filesystem>
 #include <random>
 #include <set>
 
@@ -80,12 +78,14 @@ std::optional<RechargeDatabase::Records> RechargeDatabase::decode(const std::str
     }
     if (!root.is_array()) return std::nullopt;
     Records records;
+    records.reserve(root.size());
     size_t index = 0;
-    for (const auto& item : root) {
+    for (auto& item : root) {
+        // The texts are taken out of the decoded list, not copied: a store of thousands of receipts is read once.
         auto text = [&](const char* key) -> std::optional<std::string> {
-            const auto& v = base::member(item, key);
-            if (v.is_string()) return v.get<std::string>();
-            return std::nullopt;
+            auto found = item.find(key);
+            if (found == item.end() || !found->is_string()) return std::nullopt;
+            return std::move(found->get_ref<std::string&>());
         };
         auto r = std::make_shared<ModelRechargeRecords>(text("orderid"), text("bodyString"));
         r->uid = text("uid");
@@ -100,34 +100,31 @@ std::optional<RechargeDatabase::Records> RechargeDatabase::decode(const std::str
     return records;
 }
 
+base::StoredFileLoad RechargeDatabase::load(Records& records)
+{
+    // A file that cannot be read is kept for whoever can still read it; the store starts again beside it.
+    return base::loadStoredFile(path(), [&](const std::string& bytes) {
+        auto decoded = decode(bytes);
+        if (decoded) records = std::move(*decoded);
+        return decoded.has_value();
+    });
+}
+
 std::optional<RechargeDatabase::Records> RechargeDatabase::readForWrite()
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path(), ec)) return Records{};
-    auto bytes = base::readFileBytes(path());
-    if (!bytes) return std::nullopt;
-    if (auto records = decode(*bytes)) return records;
-    // Kept for whoever can still read it; the store starts again beside it.
-    auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string aside = path() + ".unreadable-" + std::to_string(stamp);
-    std::filesystem::rename(path(), aside, ec);
-    if (ec) {
-        base::log("充值订单文件无法读取，也无法移开: " + path());
-        return std::nullopt;
-    }
-    base::log("充值订单文件无法读取，已移至 " + aside);
-    return Records{};
+    Records records;
+    if (load(records) == base::StoredFileLoad::Stuck) return std::nullopt;
+    return records;
 }
 
 std::optional<RechargeDatabase::Records> RechargeDatabase::readAllRechargeRecords()
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path(), ec)) {
-        if (!write({})) return std::nullopt;
-        return Records{};
+    Records records;
+    switch (load(records)) {
+    case base::StoredFileLoad::Missing: return write({}) ? std::optional<Records>(Records{}) : std::nullopt;
+    case base::StoredFileLoad::Stuck: return std::nullopt;
+    default: return records;
     }
-    return readForWrite();
 }
 
 bool RechargeDatabase::insertOneRechargeRecord(const Records& records)

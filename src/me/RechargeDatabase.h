@@ -4,6 +4,7 @@
 // No write drops a record it was not asked to drop: a writer's list is merged with what is stored, and a
 // file that cannot be read is moved aside (and logged) rather than written over.
 #include "me/ModelRechargeRecords.h"
+#include "platform/base/StoredFile.h"
 
 #include <memory>
 #include <optional>
@@ -34,5 +35,6 @@ public:
 
 private:
     RechargeDatabase() = default;
+    base::StoredFileLoad load(Records& records);
     std::optional<Records> readForWrite();
 };

@@ -8,6 +8,8 @@
 #include "discovery/RoomOpening.h"
 #include "discovery/QBHomeViewController.h"
 #include "discovery/TouchViewModel.h"
+#include "platform/base/Log.h"
+#include "platform/base/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -86,6 +88,36 @@ TEST_F(HomeTest, BuiltInTabsUntilAChannelFileHoldsTabs) {
     ASSERT_EQ(single->btnArr.size(), 1u);
     EXPECT_DOUBLE_EQ(single->btnArr[0]->bounds().size.width, 375 - 34.0);
     EXPECT_EQ(single->vcArr.size(), 1u);
+}
+
+// A channel file that cannot be read holds the user's tab order: it is kept aside as it was and said once,
+// and the screens go on as on a first launch (built-in tabs, the editor seeds new files).
+TEST_F(HomeTest, ADamagedChannelFileIsKeptAsideAndTheScreensStartAsOnAFirstLaunch) {
+    const std::string folder = std::filesystem::path(channelfiles::inUsePath()).parent_path().string();
+    std::filesystem::create_directories(folder);
+    const std::string damaged = base::PropertyList::archiveObject(
+        base::Value::array({base::Value{{"title", "推荐"}, {"urlString", "0"}}}), channelfiles::kClassTag).substr(0, 60);
+    std::ofstream(channelfiles::inUsePath(), std::ios::binary) << damaged;
+    // A killed write left half a file beside the other one.
+    const std::string leftover = channelfiles::otherPath() + ".tmp-Ab12Cd";
+    std::ofstream(leftover) << "half";
+    base::LogCapture log;
+    auto home = open();
+    EXPECT_EQ(titles(home->titleArr), (std::vector<std::string>{"推荐", "DOTA2", "英雄联盟", "CS:GO"}));
+    std::string aside;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("modelArray0.swh.unreadable-", 0) == 0) aside = e.path().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(base::readFileBytes(aside), damaged);
+    EXPECT_TRUE(log.contains("cannot be read; moved to " + aside)) << log.joined();
+    auto editor = openEditor(*home);
+    EXPECT_EQ(tiles(editor->viewArr1), (std::vector<std::string>{"推荐", "DOTA2", "英雄联盟", "CS:GO"}));
+    EXPECT_EQ(titles(channelfiles::read(channelfiles::inUsePath())).size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(base::readFileBytes(aside), damaged);
+    size_t said = 0;
+    for (auto& line : log.lines()) said += line.find("cannot be read") != std::string::npos;
+    EXPECT_EQ(said, 1u) << log.joined();
 }
 
 TEST_F(HomeTest, SwipeHalfwayBlendsBothTitles) {

@@ -3,12 +3,16 @@
 #include "discovery/DBManager.h"
 #include "discovery/SubscribleCell.h"
 #include "platform/base/AppFolders.h"
+#include "platform/base/Log.h"
 #include "platform/base/testing/ScopedHome.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "roompanels/SubscribleModel.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -77,6 +81,23 @@ TEST_F(LocalRoomTableTest, UnopenedDatabaseAnswersNothing) {
     EXPECT_FALSE(db.insertIntoValue(*room("1")));
     EXPECT_TRUE(db.selectRoom("1").empty());
     EXPECT_TRUE(db.selectRoomID({room("1")}).empty());
+}
+
+// A room table that is not a database: kept aside and said once, and the screens' table works again from empty.
+TEST_F(LocalRoomTableTest, ADamagedTableFileIsKeptAsideAndANewTableTakesItsPlace) {
+    std::filesystem::create_directories(base::AppFolders::documents());
+    std::ofstream(DBManager::databasePath(), std::ios::binary) << "rooms, but not a database";
+    base::LogCapture log;
+    DBManager db;
+    EXPECT_TRUE(db.insertIntoValue(*room("7", "七号", "70"))) << db.database().lastError();
+    ASSERT_EQ(db.selectRoom("7").size(), 1u);
+    std::string aside;
+    for (auto& e : std::filesystem::directory_iterator(base::AppFolders::documents()))
+        if (e.path().filename().string().rfind("user.db.unreadable-", 0) == 0) aside = e.path().string();
+    ASSERT_FALSE(aside.empty());
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "rooms, but not a database");
+    EXPECT_TRUE(log.contains("cannot be read; moved to " + aside)) << log.joined();
 }
 
 TEST(SubscribleCellTest, TitlesForTypeTwoAndButtonsRunTheirBlocks) {

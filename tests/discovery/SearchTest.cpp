@@ -5,6 +5,7 @@
 #include "discovery/JSearchDatabase.h"
 #include "discovery/RoomListEntries.h"
 #include "discovery/RoomOpening.h"
+#include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -54,20 +55,37 @@ TEST_F(SearchTest, FirstVisitCreatesAnEmptyHistoryFile) {
     EXPECT_EQ(s->searchBar()->searchTextField->placeholder(), "搜索主播/赛事");
 }
 
-TEST_F(SearchTest, UnreadableFileIsEmptyAndKeptUntilTheNextChange) {
-    {
-        std::filesystem::create_directories(std::filesystem::path(JSearchDatabase::historyPath()).parent_path());
-        std::ofstream(JSearchDatabase::historyPath()) << "not a plist";
-    }
+// A damaged history is kept aside as it was and said once; the screen starts as on a first visit.
+TEST_F(SearchTest, UnreadableFileIsKeptAsideAndTheHistoryStartsEmpty) {
+    const std::string folder = std::filesystem::path(JSearchDatabase::historyPath()).parent_path().string();
+    std::filesystem::create_directories(folder);
+    std::ofstream(JSearchDatabase::historyPath()) << "not a plist";
+    base::LogCapture log;
     auto s = open();
     EXPECT_TRUE(s->historyTableView()->historyArray().empty());
-    std::ifstream in(JSearchDatabase::historyPath());
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes, "not a plist");
-    s->historyTableView()->clearAllhistoryDatas();  // nothing to clear: nothing written
-    EXPECT_TRUE(!base::PropertyList::readFile(JSearchDatabase::historyPath()));
+    EXPECT_TRUE(onScreen("无任何历史记录"));
+    std::string aside;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("history.plist.unreadable-", 0) == 0) aside = e.path().string();
+    ASSERT_FALSE(aside.empty());
+    std::ifstream in(aside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a plist");
+    EXPECT_TRUE(log.contains("cannot be read; moved to " + aside)) << log.joined();
+    EXPECT_TRUE(fileHistory().empty());  // a new empty history, as on a first visit
     submit(s, "主播");
     EXPECT_EQ(fileHistory(), (std::vector<std::string>{"主播"}));
+    std::ifstream again(aside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "not a plist");
+}
+
+// What a killed write of the history left beside it is gone when the screen loads the history.
+TEST_F(SearchTest, LeftoversOfKilledWritesGoWhenTheHistoryIsLoaded) {
+    base::PropertyList::writeFile(V::array({"a"}), JSearchDatabase::historyPath());
+    const std::string leftover = JSearchDatabase::historyPath() + ".tmp-Ab12Cd";
+    std::ofstream(leftover) << "half";
+    auto s = open();
+    EXPECT_EQ(s->historyTableView()->historyArray(), (std::vector<std::string>{"a"}));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 TEST_F(SearchTest, HistoryMovesToFrontKeepsSpacesAndWritesWhole) {

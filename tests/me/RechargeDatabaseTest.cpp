@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(RechargeDatabaseTest, UnreadableFileIsMovedAsideAndNeverWrittenOver)
     auto records = store.readAllRechargeRecords();
     ASSERT_TRUE(records.has_value());
     EXPECT_TRUE(records->empty());
-    EXPECT_TRUE(log.contains("充值订单文件无法读取"));
+    EXPECT_TRUE(log.contains("cannot be read; moved to")) << log.joined();
     std::string aside;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(RechargeDatabase::path()).parent_path()))
         if (entry.path().filename().string().find(".unreadable-") != std::string::npos) aside = entry.path().string();
@@ -78,6 +79,20 @@ TEST_F(RechargeDatabaseTest, UnreadableFileIsMovedAsideAndNeverWrittenOver)
     // The store goes on beside it.
     EXPECT_TRUE(store.insertOneRechargeRecord({ModelRechargeRecords::initWithOrderid("o1", "a", "10001")}));
     EXPECT_EQ(store.readAllRechargeRecords()->size(), 1u);
+}
+
+// The pending receipts are the user's purchases: readable by their owner only, and what a killed write left
+// beside the file is gone at the next launch's read.
+TEST_F(RechargeDatabaseTest, TheFileIsOwnerOnlyAndLeftoversOfKilledWritesGoAtLaunch)
+{
+    ASSERT_TRUE(store.insertOneRechargeRecord({ModelRechargeRecords::initWithOrderid("o1", "a", "10001")}));
+    struct stat st {};
+    ASSERT_EQ(::stat(RechargeDatabase::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string leftover = RechargeDatabase::path() + ".tmp-Ab12Cd";
+    std::ofstream(leftover) << "half an archive";
+    EXPECT_EQ(store.readAllRechargeRecords()->size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 TEST_F(RechargeDatabaseTest, AWriterListIsMergedWithWhatIsStored)

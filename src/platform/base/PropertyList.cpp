@@ -2,19 +2,12 @@
 
 #include <plist/plist.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Utf16.h"
@@ -133,14 +126,26 @@ bool toValue(plist_t node, Value& out, int depth) {
         return ok;
     }
     case PLIST_ARRAY: {
+        // Walked by iterator: fetching item i by its index costs a walk of the list in libplist.
         out = Value::array();
-        uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i) {
+        out.get_ref<Value::array_t&>().reserve(plist_array_get_size(node));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        if (!it) return true;
+        bool ok = true;
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, it, &child);
+            if (!child) break;
             Value v;
-            if (!toValue(plist_array_get_item(node, i), v, depth + 1)) return false;
+            if (!toValue(child, v, depth + 1)) {
+                ok = false;
+                break;
+            }
             out.push_back(std::move(v));
         }
-        return true;
+        free(it);
+        return ok;
     }
     case PLIST_STRING: return readText(node, out);
     case PLIST_KEY: {
@@ -234,60 +239,6 @@ const char* kArchiver = "QuibraKeyedArchiver";
 
 } // namespace
 
-std::optional<std::string> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
-
-namespace {
-constexpr std::string_view kTemporarySuffix = ".tmp-XXXXXX";
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    std::string tmpl = path + std::string(kTemporarySuffix);
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    ::fchmod(fd, 0644);
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
-}
-
-size_t removeLeftoverTemporaries(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const std::string prefix = target.filename().string() + ".tmp-";
-    const size_t nameLength = prefix.size() + kTemporarySuffix.size() - std::string_view(".tmp-").size();
-    std::error_code ec;
-    size_t removed = 0;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != nameLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::error_code rm;
-        if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;
-    }
-    return removed;
-}
-
 std::optional<Value> PropertyList::parse(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
     if (!textsAreSafeToParse(bytes)) return std::nullopt;
@@ -349,12 +300,14 @@ bool PropertyList::writeFile(const Value& value, const std::string& path, Format
 }
 
 std::string PropertyList::archiveObject(const Value& root, const std::string& classTag) {
-    Value archive = Value::object();
-    archive["$archiver"] = kArchiver;
-    archive["$version"] = 1;
-    archive["$class"] = classTag;
-    archive["$root"] = root;
-    return serialize(archive, Format::Binary);
+    // The root's nodes go straight into the archive's dictionary: a store of thousands of records is not
+    // copied once more on its way to the file.
+    PlistPtr archive(plist_new_dict());
+    plist_dict_set_item(archive.get(), "$archiver", plist_new_string(kArchiver));
+    plist_dict_set_item(archive.get(), "$version", plist_new_uint(1));
+    plist_dict_set_item(archive.get(), "$class", plist_new_string(classTag.c_str()));
+    if (plist_t node = fromValue(root, 1)) plist_dict_set_item(archive.get(), "$root", node);
+    return serializeNode(archive, Format::Binary);
 }
 
 Value PropertyList::unarchiveObject(const std::string& bytes, const std::string& classTag) {
@@ -364,14 +317,15 @@ Value PropertyList::unarchiveObject(const std::string& bytes, const std::string&
     const Value& tag = member(*archive, "$class");
     if (!archiver.is_string() || archiver.get<std::string>() != kArchiver) return nullptr;
     if (!tag.is_string() || tag.get<std::string>() != classTag) return nullptr;
-    const Value& root = member(*archive, "$root");
-    if (root.is_object()) return root;
-    if (root.is_array()) {
-        for (const auto& item : root)
+    auto found = archive->find("$root");
+    if (found == archive->end()) return nullptr;
+    if (found->is_array()) {
+        for (const auto& item : *found)
             if (!item.is_object()) return nullptr;
-        return root;
+    } else if (!found->is_object()) {
+        return nullptr;
     }
-    return nullptr;
+    return std::move(*found);
 }
 
 bool PropertyList::archiveRootObjectToFile(const Value& root, const std::string& classTag, const std::string& path) {

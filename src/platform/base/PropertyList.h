@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/StoredFile.h"
 #include "platform/base/Value.h"
 
 namespace base {
@@ -38,13 +39,5 @@ public:
     static bool archiveRootObjectToFile(const Value& root, const std::string& classTag, const std::string& path);
     static Value unarchiveObjectWithFile(const std::string& path, const std::string& classTag);
 };
-
-// Atomic file replacement (temporary file beside the target, flushed, then renamed). False on any failure;
-// the previous file is then left untouched.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
-// Removes the temporaries that writes of `path` killed half-way left beside it. Returns how many went.
-size_t removeLeftoverTemporaries(const std::string& path);
-// Whole file, or nullopt when it cannot be read.
-std::optional<std::string> readFileBytes(const std::string& path);
 
 } // namespace base

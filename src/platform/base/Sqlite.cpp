@@ -1,6 +1,7 @@
 #include "platform/base/Sqlite.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/StoredFile.h"
 
 #include <sqlite3.h>
 
@@ -61,11 +62,25 @@ struct SqliteDatabase::Statement {
 
 SqliteDatabase::SqliteDatabase(const std::string& path) : path_(path)
 {
+    open();
+    // SQLite opens any file and fails only at the first statement: a file that is not a database (or whose
+    // schema is damaged) is found here, kept aside, and a new database takes its place.
+    if (!db_) return;
+    int rc = sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT) return;
+    sqlite3_close(db_);
+    db_ = nullptr;
+    moveUnreadableAside(path);
+    open();
+}
+
+void SqliteDatabase::open()
+{
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        base::log("database not opened: " + path + ": " + lastError_);
+        base::log("database not opened: " + path_ + ": " + lastError_);
         sqlite3_close(db);
         return;
     }

@@ -34,7 +34,8 @@ private:
 
 class SqliteDatabase {
 public:
-    // Opens the file, creating it when missing.
+    // Opens the file, creating it when missing. A file that is not a database is moved aside (kept, logged)
+    // and a new one is created in its place.
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -52,6 +53,7 @@ public:
 
 private:
     struct Statement;
+    void open();
     std::unique_ptr<Statement> prepare(const std::string& sql, const std::vector<SqlValue>& params);
 
     std::string path_;

@@ -5,9 +5,6 @@
 #include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 
-#include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace base {
 
@@ -35,24 +32,13 @@ void UserDefaults::loadLocked() {
     if (loaded_) return;
     loaded_ = true;
     values_ = Value::object();
-    const std::string path = filePath();
-    removeLeftoverTemporaries(path);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    auto v = PropertyList::readFile(path);
-    if (v && v->is_object()) {
+    // What cannot be read is kept aside for whoever wants to look at it; the settings start empty.
+    loadStoredFile(filePath(), [this](const std::string& bytes) {
+        auto v = PropertyList::parse(bytes);
+        if (!v || !v->is_object()) return false;
         values_ = std::move(*v);
-        return;
-    }
-    // Keep what cannot be read for whoever wants to look at it; never overwrite it silently.
-    std::string aside = path + ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) aside += "-" + std::to_string(n);
-    std::filesystem::rename(path, aside, ec);
-    if (ec)
-        log("settings file " + path + " cannot be read and cannot be moved aside (" + ec.message() +
-            "); starting with empty settings");
-    else
-        log("settings file " + path + " cannot be read; moved to " + aside + "; starting with empty settings");
+        return true;
+    });
 }
 
 void UserDefaults::scheduleAutosave() {

@@ -7,6 +7,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/StoredFile.h"
 #include "platform/media/ImageCodec.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/Button.h"
@@ -90,7 +91,16 @@ void ImageCache::setBackgroundImageWithURL(ui::Button& button, const std::string
     button.setBackgroundImageWithUrl(url, state, placeholder);
 }
 
-std::string ImageCache::diskCachePath() const { return base::AppFolders::caches() + "/ImageCache"; }
+std::string ImageCache::diskCachePath() const {
+    std::string folder = base::AppFolders::caches() + "/ImageCache";
+    // The first use of a home's cache is its load: what killed writes left there goes.
+    static std::string swept;
+    if (swept != folder) {
+        swept = folder;
+        base::removeLeftoverTemporariesIn(folder);
+    }
+    return folder;
+}
 
 std::string ImageCache::fileFor(const std::string& url) const { return diskCachePath() + "/" + base::md5Hex(url); }
 
@@ -105,14 +115,8 @@ void ImageCache::storeImage(const std::string& url, const std::string& bytes) {
     memory_[url] = picture;
     std::error_code ec;
     fs::create_directories(diskCachePath(), ec);
-    std::string path = fileFor(url), tmp = path + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return;
-    }
-    fs::rename(tmp, path, ec);
+    // A cache: replaced atomically, not flushed to the disk (a lost picture is downloaded again).
+    base::writeFileAtomically(fileFor(url), bytes, false);
 }
 
 void ImageCache::load(const std::string& url, Done done) {

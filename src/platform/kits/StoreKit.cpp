@@ -58,8 +58,12 @@ long long nowSeconds()
 bool appendToReceipt(const SKPaymentTransaction& t)
 {
     std::vector<StorePurchase> purchases;
-    if (auto bytes = base::readFileBytes(receiptFile()))
-        if (auto listed = StoreReceipt::verify(*bytes)) purchases = *listed;
+    // A receipt whose signature does not hold is kept aside, not written over.
+    base::loadStoredFile(receiptFile(), [&](const std::string& bytes) {
+        auto listed = StoreReceipt::verify(bytes);
+        if (listed) purchases = std::move(*listed);
+        return listed.has_value();
+    });
     purchases.push_back({t.transactionIdentifier, t.payment.productIdentifier, nowSeconds()});
     return base::writeFileAtomically(receiptFile(), StoreReceipt::encode(purchases));
 }
@@ -129,9 +133,16 @@ void SKPaymentQueue::load()
     if (home == loadedHome_) return;
     loadedHome_ = home;
     transactions_.clear();
-    auto root = base::PropertyList::readFile(queuePath());
-    if (!root || !root->is_array()) return;
-    for (const auto& item : *root) {
+    // The queue is the only trace of a purchase paid but not yet recorded: a file that is not a readable list
+    // is kept aside before anything writes the queue again.
+    base::Value root;
+    base::loadStoredFile(queuePath(), [&](const std::string& bytes) {
+        auto list = base::PropertyList::parse(bytes);
+        if (!list || !list->is_array()) return false;
+        root = std::move(*list);
+        return true;
+    });
+    for (const auto& item : root) {
         if (!item.is_object()) continue;
         auto t = std::make_shared<SKPaymentTransaction>();
         t->transactionIdentifier = base::stringValue(base::member(item, "id"));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -265,6 +266,15 @@ TEST_F(UserDefaultsTest, TemporariesOfAKilledWriteAreRemovedAtTheNextStart) {
     EXPECT_EQ(d.stringForKey("k"), "v");
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(foreign));
+}
+
+// The settings hold the user's id, name and mobile number: readable by their owner only.
+TEST_F(UserDefaultsTest, TheSettingsFileIsReadableByItsOwnerOnly) {
+    d.setObject("13800000000", "kMobile");
+    ASSERT_TRUE(d.synchronize());
+    struct stat st {};
+    ASSERT_EQ(::stat(UserDefaults::filePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(PropertyListNulTest, TextsAndKeysWithANulAreRefusedWithoutEndingTheProcess) {

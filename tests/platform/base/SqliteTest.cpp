@@ -3,10 +3,13 @@
 #include "platform/base/Sqlite.h"
 #include "platform/base/testing/ScopedHome.h"
 #include "platform/base/AppFolders.h"
+#include "platform/base/Log.h"
+#include "platform/base/PropertyList.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -60,6 +63,42 @@ TEST_F(SqliteTest, ReopeningKeepsRowsAndAFailedOpenAnswersNothing) {
     EXPECT_FALSE(broken.isOpen());
     EXPECT_FALSE(broken.execute("create table t(id integer)"));
     EXPECT_TRUE(broken.query("select 1").empty());
+}
+
+// SQLite opens any file; one that is not a database is found at the open, kept aside as it was, and a new
+// database takes its place, so statements work again.
+TEST_F(SqliteTest, AFileThatIsNotADatabaseIsKeptAsideAndReplaced) {
+    std::string header;
+    {
+        base::SqliteDatabase db(path());
+        db.execute("create table t(id integer)");
+    }
+    header = base::readFileBytes(path())->substr(0, 200);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text", "this is not a database"},
+        {"a database cut after its header", header},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& e : std::filesystem::directory_iterator(base::AppFolders::documents())) std::filesystem::remove(e.path());
+        std::ofstream(path(), std::ios::binary) << c.bytes;
+        base::LogCapture log;
+        base::SqliteDatabase db(path());
+        ASSERT_TRUE(db.isOpen());
+        EXPECT_TRUE(db.execute("create table t(id integer)")) << db.lastError();
+        EXPECT_TRUE(db.execute("insert into t(id) values(?)", {1LL}));
+        EXPECT_EQ(db.query("select id from t").size(), 1u);
+        std::string aside;
+        for (auto& e : std::filesystem::directory_iterator(base::AppFolders::documents()))
+            if (e.path().filename().string().find(".unreadable-") != std::string::npos) aside = e.path().string();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(base::readFileBytes(aside), c.bytes);
+        EXPECT_EQ(log.lines().size(), 1u) << log.joined();
+        EXPECT_TRUE(log.contains("moved to " + aside));
+    }
 }
 
 } // namespace

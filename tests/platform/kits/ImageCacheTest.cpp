@@ -7,6 +7,8 @@
 #include "support/TestHttpServer.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 // A PNG header is all the cache reads of a picture: 3 x 2 unless asked.
@@ -92,4 +94,18 @@ TEST_F(ImageCacheTest, FailuresKeepThePlaceholderAndOnlyWebAddressesAreFetched) 
     kits::ImageCache::setImageWithURL(*button, server.url("/img.png"), ui::ControlStateNormal, placeholder);
     ASSERT_TRUE(base::RunLoop::main().runUntil(
         [&] { return button->imageForState(ui::ControlStateNormal).url == server.url("/img.png"); }, 5));
+}
+
+// A picture whose write was killed half-way is not counted or served: the cache folder is swept when a home's
+// cache is first used.
+TEST_F(ImageCacheTest, HalfWrittenPicturesOfAKilledWriteGoAtTheFirstUse) {
+    const std::string folder = home.path() + "/Library/Caches/ImageCache";
+    std::filesystem::create_directories(folder);
+    const std::string leftover = folder + "/0123456789abcdef0123456789abcdef.tmp-Ab12Cd";
+    std::ofstream(leftover) << "half a picture";
+    EXPECT_EQ(cache.diskCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    cache.storeImage(server.url("/img.png"), png());
+    EXPECT_EQ(cache.diskCount(), 1u);
+    EXPECT_EQ(cache.diskCacheSize(), png().size());
 }

@@ -1,6 +1,8 @@
 // The purchase store stand-in: products from the catalogue, scripted answers, the queue kept across
 // restarts in the home, and the signed receipt.
+#include "platform/base/AppFolders.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/testing/ScopedHome.h"
@@ -9,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 using kits::SKPaymentQueue;
 using kits::SKPaymentTransactionState;
@@ -54,6 +62,14 @@ protected:
         auto bytes = base::readFileBytes(SKPaymentQueue::appStoreReceiptPath());
         if (!bytes) return {};
         return kits::StoreReceipt::verify(*bytes).value_or(std::vector<kits::StorePurchase>{});
+    }
+    static std::string queueFile() { return base::AppFolders::library() + "/StoreKit/transactions.plist"; }
+    // Files of the store's folder whose names hold `mark`.
+    static std::vector<std::string> filesMarked(const std::string& mark) {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(fs::path(queueFile()).parent_path()))
+            if (e.path().filename().string().find(mark) != std::string::npos) out.push_back(e.path().string());
+        return out;
     }
     base::testing::ScopedHome home;
     Recorder recorder;
@@ -136,6 +152,87 @@ TEST_F(StoreKitTest, UnreadableReceiptIsScriptable)
     EXPECT_TRUE(base::readFileBytes(SKPaymentQueue::appStoreReceiptPath()).has_value());
     StoreScript::setReceiptUnreadable(true);
     EXPECT_FALSE(base::readFileBytes(SKPaymentQueue::appStoreReceiptPath()).has_value());
+}
+
+// A damaged queue file holds the only trace of a purchase paid but not yet recorded: it is kept as it was
+// and logged before anything writes the queue again, and the queue starts empty beside it.
+TEST_F(StoreKitTest, ADamagedQueueFileIsMovedAsideBeforeTheQueueIsWritten)
+{
+    const std::string path = queueFile();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a property list", "garbage"},
+        {"a list cut short", base::PropertyList::serialize(base::Value::array({base::Value{{"id", "1"}, {"state", 1}}}))
+                                 .substr(0, 90)},
+        {"a dictionary, not a list", base::PropertyList::serialize(base::Value{{"id", "1"}})},
+        {"an empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& e : fs::directory_iterator(fs::path(path).parent_path())) fs::remove(e.path());
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        base::LogCapture log;
+        StoreScript::reset(); // the next launch
+        auto& queue = SKPaymentQueue::defaultQueue();
+        EXPECT_TRUE(queue.transactions().empty());
+        const auto aside = filesMarked(".unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(base::readFileBytes(aside[0]), c.bytes); // byte for byte
+        EXPECT_TRUE(log.contains("cannot be read; moved to " + aside[0])) << log.joined();
+        // The next payment writes a fresh queue beside the kept one.
+        StoreScript::scriptPayments({Outcome::Unfinished});
+        queue.addPayment({"p1"});
+        settle();
+        StoreScript::reset();
+        EXPECT_EQ(SKPaymentQueue::defaultQueue().transactions().size(), 1u);
+        EXPECT_EQ(base::readFileBytes(aside[0]), c.bytes);
+        EXPECT_EQ(filesMarked(".unreadable-").size(), 1u);
+    }
+}
+
+// A receipt whose signature does not hold is kept aside too: the next purchase starts a new one.
+TEST_F(StoreKitTest, ADamagedReceiptIsKeptAsideWhenTheNextPurchaseIsRecorded)
+{
+    SKPaymentQueue::defaultQueue().addPayment({"p1"});
+    settle();
+    auto bytes = base::readFileBytes(SKPaymentQueue::appStoreReceiptPath());
+    ASSERT_TRUE(bytes);
+    std::string damaged = bytes->substr(0, bytes->size() / 2);
+    std::ofstream(SKPaymentQueue::appStoreReceiptPath(), std::ios::binary | std::ios::trunc) << damaged;
+    base::LogCapture log;
+    SKPaymentQueue::defaultQueue().addPayment({"p2"});
+    settle();
+    auto aside = filesMarked(".unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(base::readFileBytes(aside[0]), damaged);
+    EXPECT_TRUE(log.contains("cannot be read")) << log.joined();
+    ASSERT_EQ(receipt().size(), 1u);
+    EXPECT_EQ(receipt()[0].productId, "p2");
+}
+
+// The queue and the receipt hold the user's purchases: readable by their owner only, and a write that was
+// killed half-way leaves nothing behind at the next launch.
+TEST_F(StoreKitTest, QueueAndReceiptAreOwnerOnlyAndLeftoverTemporariesGoAtLaunch)
+{
+    StoreScript::scriptPayments({Outcome::Unfinished});
+    SKPaymentQueue::defaultQueue().addPayment({"p1"});
+    settle();
+    for (const std::string& file : {queueFile(), SKPaymentQueue::appStoreReceiptPath()}) {
+        SCOPED_TRACE(file);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    const std::string leftover = queueFile() + ".tmp-Ab12Cd";
+    const std::string foreign = fs::path(queueFile()).parent_path().string() + "/other.plist.tmp-Ab12Cd";
+    std::ofstream(leftover) << "<?xml half";
+    std::ofstream(foreign) << "not ours";
+    StoreScript::reset();
+    EXPECT_EQ(SKPaymentQueue::defaultQueue().transactions().size(), 1u);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(foreign));
 }
 
 TEST(StoreReceiptTest, SignatureCoversEveryPurchase)
