@@ -14,27 +14,6 @@ namespace {
 
 class GiftPanelTest : public GiftTest {
 protected:
-    std::shared_ptr<QBGiftView> open(const QBGiftRoom& room, bool horizontal = false, bool dark = false) {
-        auto& screen = ui::Screen::mainScreen();
-        auto root = window->rootViewController()->view();
-        auto panel = QBGiftView::initWithFrame({0, screen.height(), screen.width(), screen.height()}, horizontal, dark, root);
-        panel->getGiftViewDataOfSendingGifts(room);
-        panel->show();
-        waitFor([&] { return !panel->giftDetailView()->tiles().empty() || !hints().empty(); });
-        // A panel still sliding in takes no touches.
-        auto& loop = base::RunLoop::main();
-        if (loop.usingVirtualClock()) loop.advance(0.31);
-        else loop.runUntil([] { return false; }, 0.35);
-        return panel;
-    }
-    std::vector<std::string> sentCounts() {
-        std::vector<std::string> out;
-        for (const auto& r : sandbox_->requests())
-            if (r.path == "/user/sendGift")
-                for (const auto& [k, v] : r.query)
-                    if (k == "t_count") out.push_back(v);
-        return out;
-    }
     // Sends and, when a request is expected, waits for it and its reply.
     void send(const std::shared_ptr<QBGiftView>& panel, const std::string& count, bool expectRequest = true) {
         size_t before = sandbox_->requests().size();

@@ -6,6 +6,7 @@
 #include "chat/SocketMessageVO.h"
 #include "gifts/GiftAnimation.h"
 #include "gifts/GiftCombo.h"
+#include "gifts/QBGiftView.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/testing/ScopedHome.h"
 #include "platform/kits/HintView.h"
@@ -68,4 +69,27 @@ protected:
         return out;
     }
     static bool hinted(const std::string& text) { return onScreen(text); }
+    // The panel as a room opens it: built below the screen, given the room, slid in once its list is there.
+    std::shared_ptr<QBGiftView> open(const QBGiftRoom& room, bool horizontal = false, bool dark = false) {
+        auto& screen = ui::Screen::mainScreen();
+        auto root = window->rootViewController()->view();
+        auto panel = QBGiftView::initWithFrame({0, screen.height(), screen.width(), screen.height()}, horizontal, dark, root);
+        panel->getGiftViewDataOfSendingGifts(room);
+        panel->show();
+        waitFor([&] { return !panel->giftDetailView()->tiles().empty() || !hints().empty(); });
+        // A panel still sliding in takes no touches.
+        auto& loop = base::RunLoop::main();
+        if (loop.usingVirtualClock()) loop.advance(0.31);
+        else loop.runUntil([] { return false; }, 0.35);
+        return panel;
+    }
+    // The counts of the gift requests the service received, in order.
+    std::vector<std::string> sentCounts() {
+        std::vector<std::string> out;
+        for (const auto& r : sandbox_->requests())
+            if (r.path == "/user/sendGift")
+                for (const auto& [k, v] : r.query)
+                    if (k == "t_count") out.push_back(v);
+        return out;
+    }
 };
