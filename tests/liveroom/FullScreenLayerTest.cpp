@@ -235,6 +235,30 @@ TEST_F(FullScreenLayerTest, CommentSwitchFollowsTheStoredChoiceAndTheSignIn)
     EXPECT_TRUE(owner->calls.empty()) << "the switch is the layer's own";
 }
 
+TEST_F(FullScreenLayerTest, LanesLieOverTheStoredAreaAndAnUnknownOneBecomesTheWholeLayer)
+{
+    const double W = window->bounds().width(), H = window->bounds().height();
+    struct Case {
+        const char* stored;  // "" = none stored
+        double top, height;
+        const char* storedAfter;
+    };
+    for (const Case& c : {Case{"0", 0, H / 2, "0"}, Case{"1", H / 2, H / 2, "1"}, Case{"2", 0, H, "2"},
+                          Case{"7", 0, H, "2"}, Case{"", 0, H, "2"}}) {
+        if (*c.stored) PlayManager::setBarrageType(c.stored);
+        else PlayManager::setBarrageType(base::Value());
+        auto fresh = std::make_shared<QBPlayerLiveFullScreenView>();
+        fresh->setFrame({0, 0, W, H});
+        fresh->layoutIfNeeded();
+        auto lanes = fresh->danmu->danmuHolder();
+        ASSERT_FALSE(lanes->channelList().empty()) << c.stored;
+        EXPECT_EQ(lanes->channelList().front()->frame().y(), c.top) << c.stored;
+        EXPECT_EQ(lanes->channelCount(), int(c.height) / 40) << c.stored;
+        EXPECT_EQ(PlayManager::getBarrageType(), c.storedAfter) << c.stored;
+        fresh->dispose();
+    }
+}
+
 TEST_F(FullScreenLayerTest, QualityAndSubscribeTitlesFollowEachLoad)
 {
     auto& l = showLayer();
