@@ -9,7 +9,7 @@ public:
     virtual void pause() = 0;
     // Restarts the player on the current stream.
     virtual void replay() = 0;
-    // Background: the treasure-box countdown pauses, then pause().
+    // Background: the treasure-box countdown pauses and the player holds (a paused one stays paused).
     virtual void enterBackground() = 0;
     // Foreground: the countdown continues, then replay().
     virtual void enterForeground() = 0;

@@ -250,7 +250,8 @@ void QBPlayerViewController::enterBackground()
 {
     base::log("-------- 播放页面 进入后台----- ");
     QBPlayerLiveBoxTimeModel::sharedInstance().setupTimePause();
-    pause();
+    // Held, not toggled: the toggle would start unseen a room the viewer had paused.
+    if (playerView_ && playerView_->player) playerView_->player->pause();
 }
 
 void QBPlayerViewController::enterForeground()

@@ -52,6 +52,7 @@ protected:
         overlay->halfScreenViewDidSelectFullScreenButton(*overlay->halfScreenView(), *overlay->halfScreenView()->fullScreenButton);
         EXPECT_TRUE(overlay->isFullScreen);
         overlay->tapHandle(*overlay->tapGesture);
+        settle(0.45);  // the controls take touches once they have faded in
         return overlay->fullScreenView();
     }
     // A toast takes the touches under it while it shows.
@@ -191,6 +192,15 @@ TEST_F(RoomEventsTest, TheApplicationPausesARoomOnTopAndLeavesAListAlone)
     EXPECT_LE(box.timer()->fireDate(), base::RunLoop::main().now() + 1.0);
     auto after = playing(*room);
     EXPECT_NE(after, before);
+
+    // A room the viewer paused stays silent while the application is away, and plays again on return.
+    auto layer = enterFullScreen(*room);
+    ASSERT_TRUE(t::tap(layer->playButton.get()));
+    ASSERT_FALSE(after->isPlaying());
+    ui::Application::shared().enterBackground();
+    EXPECT_FALSE(after->isPlaying()) << "going away resumed a paused room";
+    ui::Application::shared().enterForeground();
+    after = playing(*room);
 
     // The notification alert's "确定" replays the room on screen; "取消" leaves it be.
     app->didReceiveRemoteNotification(ui::Application::shared(), base::Value{{"aps", {{"alert", "开播啦"}}}});
