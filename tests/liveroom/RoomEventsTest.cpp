@@ -51,8 +51,17 @@ protected:
         auto overlay = vc.liveView;
         overlay->halfScreenViewDidSelectFullScreenButton(*overlay->halfScreenView(), *overlay->halfScreenView()->fullScreenButton);
         EXPECT_TRUE(overlay->isFullScreen);
-        overlay->tapHandle(*overlay->tapGesture);
-        settle(0.45);  // the controls take touches once they have faded in
+        return showControls(vc);
+    }
+    // The layer's controls up, as after a tap on the video, and kept up while the test waits for the player.
+    std::shared_ptr<QBPlayerLiveFullScreenView> showControls(QBPlayerViewController& vc)
+    {
+        auto overlay = vc.liveView;
+        if (!overlay->controlsIsShow) {
+            overlay->tapHandle(*overlay->tapGesture);
+            settle(0.45);  // the controls take touches once they have faded in
+        }
+        overlay->cancelHideFullScreenViewWithDelay();
         return overlay->fullScreenView();
     }
     // A toast takes the touches under it while it shows.
@@ -82,6 +91,7 @@ TEST_F(RoomEventsTest, PlayRefreshAndPlayModeFromTheLayerReachThePlayer)
     EXPECT_NE(second, first);
     EXPECT_EQ(second->url(), vc->currentStreamURL);
 
+    showControls(*vc);
     ASSERT_TRUE(t::tap(layer->refreshButton.get()));
     auto third = playing(*vc);
     EXPECT_NE(third, second);
@@ -89,9 +99,10 @@ TEST_F(RoomEventsTest, PlayRefreshAndPlayModeFromTheLayerReachThePlayer)
     // A play-mode change restarts the player with the new decoding; any other text of that kind does not.
     vc->playerLiveViewDidSendMessage(vc->liveView.get(), 2, std::string("refreshPlayMode"));
     EXPECT_EQ(vc->playerView()->player, third);
-    auto panel = layer->settingView();
-    layer->onClickSettingButton();
+    showControls(*vc);
+    ASSERT_TRUE(t::tap(layer->settingButton.get()));
     settle(0.35);
+    auto panel = layer->settingView();
     ASSERT_TRUE(t::tap(panel->scrollView->viewWithTagAs<ui::Button>(32).get()));
     auto fourth = playing(*vc);
     EXPECT_NE(fourth, third);
