@@ -1,0 +1,235 @@
+#include "platform/media/MediaPlayerImpl.h"
+
+#include "platform/base/Log.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace media {
+
+int MediaPlayer::Impl::interruptCallback(void* opaque) {
+    auto* self = static_cast<Impl*>(opaque);
+    if (self->abort) return 1;
+    double deadline = self->ioDeadline.load();
+    return deadline > 0 && wallNow() > deadline ? 1 : 0;
+}
+
+void MediaPlayer::Impl::fail(const std::string& why) {
+    base::log("MediaPlayer: " + why);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        demuxDone = true;
+        demuxFailed = true;
+        failure = why;
+        videoDone = audioDone = true;
+        finishPosted = true;
+    }
+    postMain([why](Impl& s) { s.finishOnMain(MediaFinishReasonPlaybackError, why); });
+}
+
+AVCodecContext* MediaPlayer::Impl::openDecoder(AVStream* stream, bool video) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return nullptr;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx) return nullptr;
+    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    ctx->pkt_timebase = stream->time_base;
+    if (video) {
+        int threads = options.videoThreads;
+        AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        if (threads <= 0)
+            threads = MediaPlayer::videoThreadsFor(ctx->width, ctx->height,
+                                                   rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0);
+        ctx->thread_count = threads;
+        // Frame threads hold back one picture per thread: a live start would wait for them.
+        ctx->thread_type = FF_THREAD_SLICE;
+    } else {
+        ctx->thread_count = 1;
+    }
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+bool MediaPlayer::Impl::queuesFull() {
+    if (videoQueue.bytes + audioQueue.bytes > 16u * 1024 * 1024) return true;
+    bool any = false;
+    for (PacketQueue* q : {&videoQueue, &audioQueue}) {
+        bool present = (q == &videoQueue) ? videoIndex >= 0 : audioIndex >= 0;
+        if (!present) continue;
+        any = true;
+        if (q->seconds() < options.maxBufferSeconds) return false;
+    }
+    return any;
+}
+
+void MediaPlayer::Impl::runDemux() {
+    AVDictionary* opts = nullptr;
+    av_dict_set_int(&opts, "rw_timeout", static_cast<int64_t>(options.readTimeout * 1e6), 0);
+    // Probing for a frame rate waits for 20 frames of a live source; timestamps carry the timing.
+    av_dict_set(&opts, "fpsprobesize", "0", 0);
+    format = avformat_alloc_context();
+    if (!format) return fail("out of memory");
+    format->interrupt_callback = {&Impl::interruptCallback, this};
+    ioDeadline = wallNow() + options.openTimeout;
+    int ret = avformat_open_input(&format, url.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (ret < 0) {
+        format = nullptr;  // freed by avformat_open_input on failure
+        if (abort) return;
+        return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " + avError(ret));
+    }
+    ret = avformat_find_stream_info(format, nullptr);
+    if (abort) return;
+    if (ret < 0) return fail("cannot read stream info: " + avError(ret));
+    ioDeadline = 0;
+
+    int vIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int aIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (vIndex >= 0) {
+        // A size not known yet (0) is left to the decoder.
+        const AVCodecParameters* par = format->streams[vIndex]->codecpar;
+        if (par->width > 0 && par->height > 0 && !MediaPlayer::pictureSizeSupported(par->width, par->height))
+            return fail("picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
+                        " is past what this device decodes (" + std::to_string(kMaxPictureLongSide) + "x" +
+                        std::to_string(kMaxPictureShortSide) + ")");
+    }
+    if (vIndex >= 0) {
+        videoCodec = openDecoder(format->streams[vIndex], true);
+        if (!videoCodec) vIndex = -1;
+    }
+    if (aIndex >= 0) {
+        audioCodec = openDecoder(format->streams[aIndex], false);
+        if (!audioCodec) aIndex = -1;
+    }
+    if (vIndex < 0 && aIndex < 0) return fail("no decodable stream in " + MediaPlayer::maskedURL(url));
+
+    int w = vIndex >= 0 ? videoCodec->width : 0, h = vIndex >= 0 ? videoCodec->height : 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        videoIndex = vIndex;
+        audioIndex = aIndex;
+        audioMaster = aIndex >= 0;
+        if (aIndex >= 0) {
+            sinkRate = audioCodec->sample_rate > 0 ? audioCodec->sample_rate : 48000;
+            audioQueue.timeBase = format->streams[aIndex]->time_base;
+            audioDone = false;
+        }
+        if (vIndex >= 0) {
+            videoQueue.timeBase = format->streams[vIndex]->time_base;
+            AVRational rate = format->streams[vIndex]->avg_frame_rate;
+            if (rate.num > 0 && rate.den > 0) videoFrameStep = 1.0 / av_q2d(rate);
+            videoDone = false;
+        }
+        if (abort) return;
+        if (vIndex >= 0) videoThread = std::thread([this] { runVideo(); });
+        if (aIndex >= 0) audioThread = std::thread([this] { runAudio(); });
+    }
+    postMain([w, h, vIndex, aIndex](Impl& s) {
+        s.width = w;
+        s.height = h;
+        s.videoPresent = vIndex >= 0;
+        s.audioPresent = aIndex >= 0;
+        if (vIndex >= 0) s.notify(MediaPlayerVideoDecoderOpenNotification);
+    });
+
+    bool failed = false, lastPacketTruncated = false;
+    std::string why;
+    while (!abort) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            spaceCv.wait(lock, [&] { return abort || !queuesFull(); });
+            if (abort) break;
+        }
+        AVPacket* packet = av_packet_alloc();
+        ioDeadline = wallNow() + options.readTimeout;
+        ret = av_read_frame(format, packet);
+        ioDeadline = 0;
+        if (ret < 0) {
+            av_packet_free(&packet);
+            if (abort) break;
+            bool live = !format->pb || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+            if (ret == AVERROR_EOF && lastPacketTruncated) {
+                // The source went away in the middle of a packet: lost, not ended.
+                failed = true;
+                why = "stream cut off mid-packet";
+            } else if (ret == AVERROR_EOF && live) {
+                // A live source has no end of its own: its input stopping means the stream was lost
+                // (a server that dies closes the connection just as one that finishes does).
+                failed = true;
+                why = "live stream ended";
+            } else if (ret != AVERROR_EOF) {
+                failed = true;
+                why = ret == AVERROR_EXIT ? "no data for " + std::to_string(options.readTimeout) + " s"
+                                          : avError(ret);
+            }
+            break;
+        }
+        lastPacketTruncated = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (packet->stream_index == videoIndex) {
+            ++videoPacketsRead;
+            videoQueue.bytes += packet->size;
+            videoQueue.packets.push_back(packet);
+        } else if (packet->stream_index == audioIndex) {
+            ++audioPacketsRead;
+            audioQueue.bytes += packet->size;
+            audioQueue.packets.push_back(packet);
+        } else {
+            av_packet_free(&packet);
+            continue;
+        }
+        (packet->stream_index == videoIndex ? videoQueue : audioQueue).ready.notify_one();
+    }
+    if (abort) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        demuxDone = true;
+        demuxFailed = failed;
+        failure = why;
+        // No more data can come: playback stalls on what is buffered, then finishes with an error.
+        // Posted before the end is queued, so it always precedes the finish.
+        if (failed && threadPrepared && !stallReported) {
+            stallReported = true;
+            postMain([](Impl& s) { s.setLoadState(MediaLoadStateStalled); });
+        }
+        videoQueue.packets.push_back(nullptr);
+        audioQueue.packets.push_back(nullptr);
+        videoQueue.ready.notify_all();
+        audioQueue.ready.notify_all();
+        cv.notify_all();
+    }
+    if (failed) base::log("MediaPlayer: input lost: " + why);
+}
+
+bool MediaPlayer::Impl::pop(PacketQueue& queue, bool master, AVPacket*& packet) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        if (abort) return false;
+        if (master) maybeResume();
+        if (!queue.packets.empty()) {
+            packet = queue.packets.front();
+            queue.packets.pop_front();
+            if (packet) queue.bytes -= packet->size;
+            spaceCv.notify_one();
+            return true;
+        }
+        if (master && !stalled && !demuxDone && threadPrepared && playRequested && !paused && underrun(wallNow())) {
+            stalled = true;
+            if (!stallReported) {
+                stallReported = true;
+                postMain([](Impl& s) { s.setLoadState(MediaLoadStateStalled); });
+            }
+            continue;
+        }
+        queue.ready.wait_for(lock, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace media
