@@ -205,6 +205,14 @@ double cpuOfPid(pid_t pid) {
 // Steady state only: both sides are measured from 10 s to 20 s of playing, so ffmpeg's start-up and
 // probing count for neither. Argument: the decoder threads (0: the player chooses by the stream, the
 // default; 4: the earlier fixed choice, for comparison in the same run).
+// Unsanitized RelWithDebInfo build, `taskset -c 4-7` on the shared 8-core machine at load average
+// 23-27, Cpu720p30/0, the builds before and after alternating (2 rounds per process): with a padded
+// frame copied out packed and a wake-up of every thread per packet, 1.19-1.32x ffmpeg's CPU (4 rounds,
+// player 0.087-0.095 CPU-s/s); converting straight into stride-padded rows, waking only the thread
+// with work and refilling the audio sink a few frames at a time, 0.70-0.86x (4 rounds, 0.056-0.066
+// CPU-s/s), and 0.68-0.95x with a median of 0.85x in 5 more rounds. What is left per thread: video
+// 0.034 (decoding and the RGBA conversion), input 0.020 (a poll and a read per FLV tag, as ffmpeg's
+// own reads), audio 0.004, main loop 0.003 CPU-s/s.
 void Cpu720p30(benchmark::State& state) {
     ServerChild server(hd());
     std::string url = server.url("/live.flv?loops=10");
