@@ -1,4 +1,5 @@
 #include "app/VersionUpdateView.h"
+#include "app/WebViewController.h"
 
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
@@ -14,13 +15,6 @@
 namespace {
 
 const ui::Color kRed = ui::Color::rgb(255, 53, 28);
-
-bool isWebAddress(const std::string& address)
-{
-    auto scheme = address.substr(0, address.find(':'));
-    for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return address.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
-}
 
 } // namespace
 
@@ -120,7 +114,7 @@ void VersionUpdateView::onClickButtonUpdateType(ui::Control& sender)
         hide();
     } else if (sender.tag() == 3) {
         // Only web addresses leave the application; anything else the service sends is ignored.
-        if (isWebAddress(url)) ui::Application::shared().openURL(url);
+        if (WebViewController::isWebAddress(url)) ui::Application::shared().openURL(url);
         else base::log("ZeririRO更新地址无效");
     }
 }

@@ -28,7 +28,7 @@ void WebViewController::viewDidLoad()
     view()->addSubview(indicator_);
     indicator_->startAnimating();
 
-    webView_->loadRequest(requestUrl_);
+    if (isWebAddress(requestUrl_)) webView_->loadRequest(requestUrl_);
 }
 
 void WebViewController::onClickButtonBack() { dismissViewControllerAnimated(true); }
@@ -39,17 +39,20 @@ void WebViewController::webViewDidFinishLoad(kits::WebView&) { indicator_->stopA
 
 void WebViewController::webViewDidFailLoad(kits::WebView&, const kits::WebError&) { indicator_->stopAnimating(); }
 
+bool WebViewController::isWebAddress(const std::string& address)
+{
+    auto colon = address.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = address.substr(0, colon);
+    for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https";
+}
+
 bool WebViewController::presentFrom(ui::ViewController& presenter, const base::Value& address)
 {
-    if (!address.is_string()) return false;
-    std::string url = address.get<std::string>();
-    auto colon = url.find(':');
-    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
-    for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // Only web addresses from the service are opened.
-    if (scheme != "http" && scheme != "https") return false;
+    if (!address.is_string() || !isWebAddress(address.get<std::string>())) return false;
     auto web = std::make_shared<WebViewController>();
-    web->setRequestUrl(url);
+    web->setRequestUrl(address.get<std::string>());
     auto nav = std::make_shared<KWNavigationController>(web);
     ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
     presenter.presentViewController(nav, true);

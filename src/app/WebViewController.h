@@ -25,6 +25,9 @@ public:
     // The opener's steps: a web address only, wrapped in the modal navigation controller, portrait
     // forced, presented. False when the address is not an http or https address.
     static bool presentFrom(ui::ViewController& presenter, const base::Value& address);
+    // The one check of every address the application opens as a web page: http or https only, so an
+    // address from the service can never run script or read a local file.
+    static bool isWebAddress(const std::string& address);
 
 private:
     std::string requestUrl_;

@@ -4,7 +4,6 @@
 #include "app/AppRegistry.h"
 #include "app/ContentManager.h"
 #include "app/CustomTabBarController.h"
-#include "app/KWNavigationController.h"
 #include "app/UIViewControllerHUD.h"
 #include "app/VersionUpdateView.h"
 #include "app/WebViewController.h"
@@ -336,15 +335,7 @@ void QBHomeViewController::goOutLivePlayerRoomWithScreenType(long long screenTyp
 
 void QBHomeViewController::goPlayerRoomWithCid(const std::string& cid) { roomopening::goPlayerRoomWithCid(*this, cid); }
 
-void QBHomeViewController::goWebViewControllerWithUrl(const base::Value& url)
-{
-    if (!url.is_string()) return;
-    auto web = std::make_shared<WebViewController>();
-    web->setRequestUrl(url.get<std::string>());
-    auto nav = std::make_shared<KWNavigationController>(web);
-    ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
-    presentViewController(nav, true);
-}
+void QBHomeViewController::goWebViewControllerWithUrl(const base::Value& url) { WebViewController::presentFrom(*this, url); }
 
 void QBHomeViewController::goMoreGameListWithGid(const std::string& gid, const std::string& gname)
 {

@@ -34,7 +34,6 @@ void forceOrientation(std::initializer_list<int> steps) {
     allowAutorotate = false;
 }
 
-bool isWebAddress(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 } // namespace
 
 PlayerViewController::PlayerViewController() { playerOptions = media::MediaPlayerOptions::defaultOptions(); }
@@ -529,8 +528,7 @@ void PlayerViewController::giftViewGotoChongZhiController() { goChongZhiViewCont
 
 void PlayerViewController::sliderBarOnTapActivityWithImgBg(ui::View& imgBg) {
     if (!LiveinfoModel || !LiveinfoModel->has("activity_url")) return;
-    // Only web addresses open, as every web page of the application.
-    if (!isWebAddress(LiveinfoModel->activity_url)) return;
+    if (!WebViewController::isWebAddress(LiveinfoModel->activity_url)) return;
     auto web = std::make_shared<WebViewController>();
     web->setRequestUrl(LiveinfoModel->activity_url);
     std::weak_ptr<ui::View> banner = imgBg.self();

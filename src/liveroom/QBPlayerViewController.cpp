@@ -391,10 +391,7 @@ void QBPlayerViewController::playerLiveBottomView(QBPlayerLiveBottomView& view, 
             showLoginAlert("登录后才能订阅", kAlertBottom);
         }
     } else if (type == 2) {
-        if (!liveModel || liveModel->activity_url.empty()) return;
-        auto web = std::make_shared<WebViewController>();
-        web->setRequestUrl(liveModel->activity_url);
-        presentModally(web);
+        if (liveModel) WebViewController::presentFrom(*this, base::Value(liveModel->activity_url));
     }
 }
 

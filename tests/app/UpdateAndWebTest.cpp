@@ -159,6 +159,20 @@ TEST(VersionUpdateViewTest, ScalesWithTheScreenHeight)
 
 class WebScreenTest : public AppTest {};
 
+TEST_F(WebScreenTest, OnlyAWebAddressIsEverLoaded)
+{
+    for (const auto& [address, web] : std::vector<std::pair<std::string, bool>>{
+             {"http://www.zeririro.com/a", true}, {"HTTPS://www.zeririro.com/a", true}, {"javascript:alert(1)", false},
+             {"file:///etc/passwd", false}, {"data:text/html,x", false}, {"www.zeririro.com", false}, {"", false}})
+        EXPECT_EQ(WebViewController::isWebAddress(address), web) << address;
+    // A screen given another address directly shows the bar and loads nothing.
+    auto screen = std::make_shared<WebViewController>();
+    screen->setRequestUrl("javascript:alert(1)");
+    auto window = ui::testing::showInKeyWindow(screen);
+    ASSERT_TRUE(screen->webView());
+    EXPECT_TRUE(screen->webView()->requests().empty());
+}
+
 TEST_F(WebScreenTest, LoadsThePageUnderTheNoticeBar)
 {
     useVirtualClock();

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Presentation.h"
 
 #include <filesystem>
 
@@ -326,6 +327,30 @@ TEST_F(HomeTest, WebBannerAsksOnCellularThenOpensThePage) {
     ui::testing::pressAlertButton("确定");
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(presentedClass(), "KWNavigationController");
+}
+
+TEST_F(HomeTest, ABannerOpensOnlyAWebAddressAsAPage) {
+    auto home = open();
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    for (const auto& c : {Case{"https://www.zeririro.com/notice/1", true}, Case{"HTTP://www.zeririro.com/a", true},
+                          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
+                          Case{"data:text/html,<script>1</script>", false}, Case{"www.zeririro.com", false}}) {
+        SCOPED_TRACE(c.address);
+        auto banner = std::make_shared<ModelBanner>();
+        banner->img_url = c.address;
+        home->pushViewController(banner);
+        auto shown = home->presentedViewController();
+        EXPECT_EQ(shown != nullptr, c.opens);
+        EXPECT_TRUE(opened.empty());
+        if (shown) {
+            EXPECT_EQ(shown->className(), "KWNavigationController");
+            shown->dismissViewControllerAnimated(false);
+            ui::Presentation::finishPending();
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The stream room against the in-process sandbox and the Node chat peer: opening, the not-live and
 // unusual detail replies, switching and leaving, gates, subscribe codes and the sleep timer.
 #include "LiveRoomTestSupport.h"
+#include "app/WebViewController.h"
 
 namespace {
 
@@ -143,6 +144,28 @@ TEST_F(LiveRoomTest, SubscribeRepliesShowTheirMessageWhicheverControlAsked)
         EXPECT_EQ(kits::HintView::history()[0].text, c.message);
         EXPECT_EQ(full->currentTitle(), c.title);
         EXPECT_EQ(detail->currentTitle(), c.title);
+    }
+}
+
+TEST_F(LiveRoomTest, TheActivityBannerOpensOnlyAWebAddress)
+{
+    auto vc = openRoom("3003");
+    ASSERT_TRUE(waitFor([&] { return vc->liveModel != nullptr; }));
+    for (const auto& [address, opens] : std::vector<std::pair<std::string, bool>>{
+             {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"", false},
+             {"https://www.zeririro.com/activity/1", true}}) {
+        SCOPED_TRACE(address);
+        vc->liveModel->activity_url = address;
+        vc->playerLiveBottomView(*vc->liveBottomView(), 2, nullptr);
+        ui::Presentation::finishPending();
+        auto nav = std::dynamic_pointer_cast<KWNavigationController>(vc->presentedViewController());
+        ASSERT_EQ(nav != nullptr, opens);
+        if (!nav) continue;
+        auto web = std::dynamic_pointer_cast<WebViewController>(nav->topViewController());
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->requestUrl(), address);
+        nav->dismissViewControllerAnimated(false);
+        ui::Presentation::finishPending();
     }
 }
 
