@@ -3,6 +3,7 @@
 #include "app/VersionUpdateView.h"
 #include "app/WebViewController.h"
 #include "platform/base/Log.h"
+#include "platform/net/HttpSession.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -46,7 +47,9 @@ protected:
     {
         auto home = std::make_shared<QBHomeViewController>();
         window = ui::testing::showInKeyWindow(home);
-        base::RunLoop::main().runUntil([&] { return requests >= expectedRequests; }, 5);
+        // Counted by the server is not yet answered here: also wait for the reply to be handed over.
+        base::RunLoop::main().runUntil(
+            [&] { return requests >= expectedRequests && net::HttpSession::shared().pendingCount() == 0; }, 5);
         base::RunLoop::main().runUntil([] { return false; }, 0.1);
         return home;
     }
