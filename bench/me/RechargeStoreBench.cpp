@@ -1,4 +1,4 @@
-// The pending-receipt store on disk. Load: a store already holding N records (N = 1, 10, 100, 1000), each with a
+// The pending-receipt store on disk. Load: a store already holding N records (N = 1 to 10,000), each with a
 // receipt body of about 1 KiB of Base64, as a user with many unconfirmed purchases would have; each write merges
 // the writer's one new record with all of them and replaces the file atomically. Compared like with like: the
 // same store sizes for the launch read, the screen's merged write and the confirmation's delete.
@@ -50,9 +50,9 @@ void BM_ConfirmedDelete(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LaunchRead)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MergedWrite)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ConfirmedDelete)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaunchRead)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergedWrite)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConfirmedDelete)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // The store logs every write; the console is not what is measured.

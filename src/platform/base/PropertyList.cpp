@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Utf16.h"
@@ -235,6 +237,170 @@ plist_t fromValue(const Value& v, int depth) {
     }
 }
 
+// The binary format written straight from a Value, in time linear in its size: libplist's writer grows its
+// output a page at a time and slows down faster than the list grows (a store of thousands of records).
+// Texts are kept once each (keys and repeated values share one object); what libplist would not store is
+// left out the same way (null, too deep, a text's part after a NUL).
+class BinaryWriter {
+public:
+    // A dictionary of `head` followed by `extraKey` -> `extra` (an archive's root beside its header).
+    std::string write(const Value& head, const char* extraKey = nullptr, const Value* extra = nullptr) {
+        if (!extraKey) {
+            if (flatten(head, 0) == kNone) add(Object{Kind::Dict}); // a bare null still gives a readable file
+        } else {
+            const uint64_t top = add(Object{Kind::Dict});
+            std::vector<std::pair<uint64_t, uint64_t>> entries;
+            for (auto it = head.begin(); it != head.end(); ++it)
+                if (uint64_t v = flatten(it.value(), 1); v != kNone) entries.emplace_back(text(it.key()), v);
+            if (extraKey && extra)
+                if (uint64_t v = flatten(*extra, 1); v != kNone) entries.emplace_back(text(extraKey), v);
+            setEntries(top, entries);
+        }
+        return encode();
+    }
+
+private:
+    static constexpr uint64_t kNone = ~uint64_t(0);
+    enum class Kind { Dict, Array, Text, Integer, Real, Bool };
+    struct Object {
+        Kind kind;
+        std::string_view text{};
+        int64_t integer = 0;
+        double real = 0;
+        std::vector<uint64_t> refs{}; // a dictionary: its keys, then its values
+    };
+
+    uint64_t add(Object o) {
+        objects_.push_back(std::move(o));
+        return objects_.size() - 1;
+    }
+    uint64_t text(std::string_view t) {
+        t = t.substr(0, t.find('\0'));
+        auto [it, fresh] = texts_.try_emplace(t, objects_.size());
+        if (fresh) add(Object{Kind::Text, t});
+        return it->second;
+    }
+    void setEntries(uint64_t dict, const std::vector<std::pair<uint64_t, uint64_t>>& entries) {
+        auto& refs = objects_[dict].refs;
+        refs.reserve(entries.size() * 2);
+        for (auto& e : entries) refs.push_back(e.first);
+        for (auto& e : entries) refs.push_back(e.second);
+    }
+    uint64_t flatten(const Value& v, int depth) {
+        if (depth > kMaxDepth) return kNone;
+        switch (v.type()) {
+        case Value::value_t::object: {
+            const uint64_t me = add(Object{Kind::Dict});
+            std::vector<std::pair<uint64_t, uint64_t>> entries;
+            entries.reserve(v.size());
+            for (auto it = v.begin(); it != v.end(); ++it)
+                if (uint64_t c = flatten(it.value(), depth + 1); c != kNone) entries.emplace_back(text(it.key()), c);
+            setEntries(me, entries);
+            return me;
+        }
+        case Value::value_t::array: {
+            const uint64_t me = add(Object{Kind::Array});
+            std::vector<uint64_t> refs;
+            refs.reserve(v.size());
+            for (const auto& item : v)
+                if (uint64_t c = flatten(item, depth + 1); c != kNone) refs.push_back(c);
+            objects_[me].refs = std::move(refs);
+            return me;
+        }
+        case Value::value_t::string: return text(v.get_ref<const std::string&>());
+        case Value::value_t::boolean: return add(Object{Kind::Bool, {}, v.get<bool>() ? 1 : 0});
+        case Value::value_t::number_integer: return add(Object{Kind::Integer, {}, v.get<int64_t>()});
+        case Value::value_t::number_unsigned: {
+            const uint64_t u = v.get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                return add(Object{Kind::Real, {}, 0, static_cast<double>(u)});
+            return add(Object{Kind::Integer, {}, static_cast<int64_t>(u)});
+        }
+        case Value::value_t::number_float: {
+            double d = v.get<double>();
+            if (!std::isfinite(d)) d = 0;
+            if (std::trunc(d) == d && std::fabs(d) < 9.0e15) return add(Object{Kind::Integer, {}, static_cast<int64_t>(d)});
+            return add(Object{Kind::Real, {}, 0, d});
+        }
+        default: return kNone;
+        }
+    }
+
+    static unsigned bytesFor(uint64_t n) { return n <= 0xFF ? 1 : n <= 0xFFFF ? 2 : n <= 0xFFFFFFFFu ? 4 : 8; }
+    void bigEndian(uint64_t v, unsigned size) {
+        for (unsigned i = size; i-- > 0;) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+    void integer(int64_t v) {
+        // Negative numbers take eight bytes, as readers take them as signed only there.
+        const unsigned size = v < 0 ? 8 : bytesFor(static_cast<uint64_t>(v));
+        out_.push_back(static_cast<char>(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)));
+        bigEndian(static_cast<uint64_t>(v), size);
+    }
+    void marker(unsigned kind, uint64_t count) {
+        if (count < 15) {
+            out_.push_back(static_cast<char>(kind << 4 | count));
+        } else {
+            out_.push_back(static_cast<char>(kind << 4 | 0xF));
+            integer(static_cast<int64_t>(count));
+        }
+    }
+    std::string encode() {
+        const unsigned refSize = bytesFor(objects_.size());
+        out_ = "bplist00";
+        std::vector<uint64_t> offsets;
+        offsets.reserve(objects_.size());
+        for (const auto& o : objects_) {
+            offsets.push_back(out_.size());
+            switch (o.kind) {
+            case Kind::Bool: out_.push_back(o.integer ? '\x09' : '\x08'); break;
+            case Kind::Integer: integer(o.integer); break;
+            case Kind::Real: {
+                out_.push_back('\x23');
+                uint64_t bits;
+                std::memcpy(&bits, &o.real, sizeof bits);
+                bigEndian(bits, 8);
+                break;
+            }
+            case Kind::Text: {
+                bool ascii = true;
+                for (unsigned char c : o.text) ascii = ascii && c < 0x80;
+                if (ascii) {
+                    marker(0x5, o.text.size());
+                    out_.append(o.text);
+                } else {
+                    const std::u16string units = toUtf16(o.text);
+                    marker(0x6, units.size());
+                    for (char16_t u : units) bigEndian(u, 2);
+                }
+                break;
+            }
+            case Kind::Array:
+                marker(0xA, o.refs.size());
+                for (uint64_t r : o.refs) bigEndian(r, refSize);
+                break;
+            case Kind::Dict:
+                marker(0xD, o.refs.size() / 2);
+                for (uint64_t r : o.refs) bigEndian(r, refSize);
+                break;
+            }
+        }
+        const uint64_t table = out_.size();
+        const unsigned offsetSize = bytesFor(table);
+        for (uint64_t at : offsets) bigEndian(at, offsetSize);
+        out_.append(6, '\0');
+        out_.push_back(static_cast<char>(offsetSize));
+        out_.push_back(static_cast<char>(refSize));
+        bigEndian(objects_.size(), 8);
+        bigEndian(0, 8); // the top object is the first
+        bigEndian(table, 8);
+        return std::move(out_);
+    }
+
+    std::vector<Object> objects_;
+    std::unordered_map<std::string_view, uint64_t> texts_;
+    std::string out_;
+};
+
 const char* kArchiver = "QuibraKeyedArchiver";
 
 } // namespace
@@ -276,6 +442,7 @@ std::string serializeNode(const PlistPtr& root, PropertyList::Format format) {
 } // namespace
 
 std::string PropertyList::serialize(const Value& value, Format format) {
+    if (format == Format::Binary) return BinaryWriter().write(value);
     PlistPtr root(fromValue(value, 0));
     if (!root) root.reset(plist_new_dict()); // a bare null still gives a readable file
     return serializeNode(root, format);
@@ -300,14 +467,10 @@ bool PropertyList::writeFile(const Value& value, const std::string& path, Format
 }
 
 std::string PropertyList::archiveObject(const Value& root, const std::string& classTag) {
-    // The root's nodes go straight into the archive's dictionary: a store of thousands of records is not
-    // copied once more on its way to the file.
-    PlistPtr archive(plist_new_dict());
-    plist_dict_set_item(archive.get(), "$archiver", plist_new_string(kArchiver));
-    plist_dict_set_item(archive.get(), "$version", plist_new_uint(1));
-    plist_dict_set_item(archive.get(), "$class", plist_new_string(classTag.c_str()));
-    if (plist_t node = fromValue(root, 1)) plist_dict_set_item(archive.get(), "$root", node);
-    return serializeNode(archive, Format::Binary);
+    // The root is written beside the header, not copied into it: a store of thousands of records is not copied
+    // once more on its way to the file.
+    const Value head{{"$archiver", kArchiver}, {"$version", 1}, {"$class", classTag}};
+    return BinaryWriter().write(head, "$root", &root);
 }
 
 Value PropertyList::unarchiveObject(const std::string& bytes, const std::string& classTag) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -32,6 +33,39 @@ TEST(PropertyListTest, RoundTripsInBothFormats) {
         // insertion order survives
         EXPECT_EQ(back->begin().key(), "name");
     }
+}
+
+// The binary form is written by our own writer: whatever it writes reads back as libplist's XML of the same
+// value does, at the edges of its encoding (counts past 14, references and offsets past one and two bytes,
+// negative and wide numbers, texts beyond ASCII, texts and keys cut at a NUL, nulls left out).
+TEST(PropertyListTest, BinaryFormReadsBackAsTheXmlFormDoes) {
+    Value many = Value::array();
+    for (int i = 0; i < 70000; ++i) many.push_back("s" + std::to_string(i % 1000)); // shared texts, 2-byte refs
+    Value wide = Value::object();
+    for (int i = 0; i < 300; ++i) wide["key" + std::to_string(i)] = i * 1000003LL;
+    const Value cases[] = {
+        Value::array(),
+        Value::object(),
+        "a lone text",
+        Value::array({0, 255, 256, 65535, 65536, 4294967295LL, 4294967296LL, -1, -42, INT64_MIN, INT64_MAX}),
+        Value::array({18446744073709551615ULL, 9223372036854775808ULL}),
+        Value::array({0.5, -2.25, 1e300, 2.0, true, false}),
+        Value{{"中文", "晶币 🎁 ü"}, {"short", std::string(14, 'x')}, {"long", std::string(70000, 'y')}},
+        Value{{"cut", std::string("before\0after", 12)}, {std::string("k\0ey", 4), 1}, {"none", nullptr}},
+        Value::array({Value::array({Value::array({Value::object()})}), nullptr, "x"}),
+        many,
+        wide,
+    };
+    for (const auto& v : cases) {
+        auto binary = PropertyList::parse(PropertyList::serialize(v, PropertyList::Format::Binary));
+        auto xml = PropertyList::parse(PropertyList::serialize(v, PropertyList::Format::Xml));
+        ASSERT_TRUE(binary) << v.dump().substr(0, 80);
+        ASSERT_TRUE(xml);
+        EXPECT_EQ(*binary, *xml) << v.dump().substr(0, 80);
+    }
+    // Texts are stored once each: a list repeating one text costs a reference per item, not the text.
+    EXPECT_LT(PropertyList::serialize(Value::array({std::string(1000, 'r'), std::string(1000, 'r')}), PropertyList::Format::Binary).size(),
+              1100u);
 }
 
 TEST(PropertyListTest, ReadsDatesAndDataFromAnXmlFile) {
