@@ -69,7 +69,6 @@ void PomeloClient::openSocket(const std::string& url) {
     h.onOpen = [weak, generation] {
         auto self = weak.lock();
         if (!self || self->generation_ != generation) return;
-        self->cancelOpenDeadline();
         self->state_ = State::Handshaking;
         base::Value request = {{"sys", {{"type", kPomeloErrorDomain}, {"version", "0.7.x"}}},
                                {"user", self->handshakeUser_}};
@@ -91,12 +90,13 @@ void PomeloClient::openSocket(const std::string& url) {
     };
     socket_->setHandlers(std::move(h));
     socket_->open();
-    // Whatever stalls the open (a peer that takes the connection but never upgrades it, or answers
-    // something else), the owner hears of it within the connect time-out.
+    // Whatever stalls the open (a peer that takes the connection but never upgrades it, answers something
+    // else, or never answers the handshake), the owner hears of it within the connect time-out.
     openDeadline_ = base::Timer::scheduled(connectTimeout_, false, [weak, generation](base::Timer&) {
         auto self = weak.lock();
-        if (!self || self->generation_ != generation || self->state_ != State::Opening) return;
-        self->openFailed("open timed out");
+        if (!self || self->generation_ != generation) return;
+        if (self->state_ != State::Opening && self->state_ != State::Handshaking) return;
+        self->openFailed(self->state_ == State::Opening ? "open timed out" : "no handshake reply in time");
     });
 }
 
@@ -238,6 +238,7 @@ void PomeloClient::handleFrame(const std::string& frame) {
 }
 
 void PomeloClient::handleHandshake(std::string_view body) {
+    cancelOpenDeadline();  // any reply, accepted or refused, ends the open
     auto reply = parseBody(body);
     const base::Value& r = reply ? *reply : nullValue();
     const base::Value& code = base::member(r, "code");

@@ -82,9 +82,9 @@ public:
     bool heartbeatTimeoutPending() const;
     size_t pendingRequests() const { return callbacks_.size(); }
     const std::map<std::string, uint16_t>& routeDictionary() const { return dict_; }
-    // Seconds allowed for the whole open (TCP connect and WebSocket handshake), and for the
-    // WebSocket handshake alone. An open that fails or outlasts them reaches the disconnected hook
-    // with WebSocket::kCloseAbnormal.
+    // Seconds allowed for the whole open (TCP connect, WebSocket handshake and the protocol's handshake
+    // reply), and for the WebSocket handshake alone. An open that fails or outlasts them reaches the
+    // disconnected hook with WebSocket::kCloseAbnormal.
     void setOpenTimeouts(double connectSeconds, double handshakeSeconds);
 
     // Handles one received WebSocket frame (tests and fuzzing feed bytes here directly).

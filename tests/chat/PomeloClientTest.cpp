@@ -352,6 +352,34 @@ TEST_F(PomeloClientTest, GatesThatCannotBeOpenedReachTheHookOnce) {
     }
 }
 
+TEST_F(PomeloClientTest, AHandshakeNeverAnsweredEndsAtTheOpenDeadline) {
+    // The peer opens the WebSocket and takes the handshake request, but never answers it: the same deadline
+    // that bounds the connect bounds the whole open, and its end reaches the owner as a lost connection.
+    peer().config({{"mute", true}});
+    base::RunLoop::main().useVirtualClock(true);
+    client->setOpenTimeouts(5, 5);
+    client->connect("127.0.0.1", peer().gatePort());
+    ASSERT_TRUE(waitFor([&] {
+        return client->state() == PomeloClient::State::Handshaking && !lastConnection("gate")["handshake"].is_null();
+    }));
+    base::RunLoop::main().advance(4.9);
+    EXPECT_TRUE(recorder->disconnects.empty());
+    EXPECT_EQ(client->state(), PomeloClient::State::Handshaking);
+    base::RunLoop::main().advance(0.2);
+    EXPECT_EQ(recorder->disconnects, std::vector<uint32_t>{net::WebSocket::kCloseAbnormal});
+    EXPECT_EQ(client->state(), PomeloClient::State::Closed);
+    ASSERT_TRUE(waitFor([&] { return peer().openConnections() == 0; })) << "the silent socket stays open";
+
+    // An answer within the deadline ends the open: a connection that lives past it is not cut.
+    peer().config({{"mute", false}});
+    recorder->disconnects.clear();
+    connectGate();
+    base::RunLoop::main().advance(60);
+    EXPECT_TRUE(recorder->disconnects.empty());
+    EXPECT_EQ(client->state(), PomeloClient::State::Connected);
+    EXPECT_EQ(recorder->connects, 1);
+}
+
 TEST_F(PomeloClientTest, HostileBodiesAreRefusedLikeMalformedJson) {
     const std::string deep = std::string(20000, '[') + std::string(20000, ']');
     const std::string deepHex = hexOf(deep);
