@@ -30,6 +30,9 @@ double wallSeconds() {
 struct RunLoop::Impl {
     mutable std::mutex mu;
     std::deque<std::function<void()>> posted;
+    // Posted work taken from `posted` but not run yet (loop thread only): a batch cut short leaves its
+    // rest here, ahead of anything posted since.
+    std::deque<std::function<void()>> running;
     bool stopFlag = false;
     // The loop sleeps in poll(); post() and stop() wake it through this eventfd, only when it sleeps.
     int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -113,16 +116,31 @@ struct RunLoop::Impl {
         if (!t->valid_) t->fn_ = nullptr;
     }
 
-    // Runs posted tasks; returns true when any ran.
-    bool runPosted() {
-        std::deque<std::function<void()>> batch;
-        {
-            std::lock_guard<std::mutex> lk(mu);
-            batch.swap(posted);
-        }
-        for (auto& fn : batch) fn();
-        return !batch.empty();
+    bool hasPosted() const {
+        if (!running.empty()) return true;
+        std::lock_guard<std::mutex> lk(mu);
+        return !posted.empty();
     }
+
+    // Runs posted tasks in posting order, at most `limit` of them and none started after `until` (real
+    // monotonic seconds). Returns how many ran.
+    size_t runPosted(size_t limit, double until) {
+        if (running.empty()) {
+            std::lock_guard<std::mutex> lk(mu);
+            running.swap(posted);
+        }
+        size_t ran = 0;
+        while (ran < limit && !running.empty()) {
+            // Taken off before it runs: a task that runs the loop itself goes on with the ones after it.
+            auto fn = std::move(running.front());
+            running.pop_front();
+            fn();
+            ++ran;
+            if (monotonicSeconds() >= until) break;
+        }
+        return ran;
+    }
+    size_t runPostedBatch() { return runPosted(kPostedBatch, monotonicSeconds() + kPostedBatchSeconds); }
 
     void wakeLocked() {
         if (sleeping && !wakeSent && wakeFd >= 0) {
@@ -158,7 +176,7 @@ struct RunLoop::Impl {
         }
         if (seconds > 0) {
             std::lock_guard<std::mutex> lk(mu);
-            if (!posted.empty() || stopFlag) seconds = 0;
+            if (!posted.empty() || !running.empty() || stopFlag) seconds = 0;
             else sleeping = true;
         }
         // Round up so a deadline a few microseconds away does not spin.
@@ -267,43 +285,63 @@ void RunLoop::useVirtualClock(bool on) {
 
 bool RunLoop::usingVirtualClock() const { return impl_->virtualClock; }
 
+namespace {
+// What is posted at the call (not what that posts in turn), in batches with the I/O polled between them.
+void runPostedNow(RunLoop::Impl& I) {
+    size_t left;
+    {
+        std::lock_guard<std::mutex> lk(I.mu);
+        left = I.running.size() + I.posted.size();
+    }
+    while (left > 0) {
+        size_t ran = I.runPosted(std::min(left, RunLoop::kPostedBatch),
+                                 monotonicSeconds() + RunLoop::kPostedBatchSeconds);
+        if (ran == 0) break; // run by a loop nested in one of them
+        left -= std::min(left, ran);
+        if (left > 0) I.pollIo(0);
+    }
+}
+
+// One turn of posted work and due timers: it ends once a batch of posted work has run, so the caller polls
+// the I/O (without waiting when work is left) before the next. The waits below poll the I/O themselves.
+void drainQueued(RunLoop::Impl& I) {
+    double until = monotonicSeconds() + RunLoop::kPostedBatchSeconds;
+    size_t budget = RunLoop::kPostedBatch;
+    for (int i = 0; i < 1000; ++i) {
+        size_t ran = I.runPosted(budget, until);
+        bool fired = I.runDueTimers();
+        budget -= ran;
+        if ((!ran && !fired) || budget == 0 || monotonicSeconds() >= until) break;
+    }
+}
+} // namespace
+
 void RunLoop::advance(double seconds) {
     auto& I = *impl_;
     if (!I.virtualClock) useVirtualClock(true);
     double target = I.virtualNow + std::max(0.0, seconds);
     I.pollIo(0);
-    I.runPosted();
+    runPostedNow(I);
     for (;;) {
         auto t = I.nextDue(target);
         if (!t) break;
         I.virtualNow = std::max(I.virtualNow, t->fireDate_);
         I.fire(t, I.virtualNow);
-        I.runPosted();
+        runPostedNow(I);
     }
     I.virtualNow = target;
     I.prune();
-    I.runPosted();
+    runPostedNow(I);
 }
 
 void RunLoop::drain() {
     for (int i = 0; i < 1000; ++i) {
-        bool a = impl_->runPosted();
+        bool a = impl_->runPostedBatch() > 0;
         bool b = impl_->runDueTimers();
         bool c = impl_->pollIo(0);
         if (!a && !b && !c) break;
     }
 }
-
-namespace {
-// Posted work and due timers only: the waits below poll the I/O themselves.
-void drainQueued(RunLoop::Impl& I) {
-    for (int i = 0; i < 1000; ++i) {
-        bool a = I.runPosted();
-        bool b = I.runDueTimers();
-        if (!a && !b) break;
-    }
-}
-} // namespace
 
 bool RunLoop::runUntil(const std::function<bool()>& pred, double timeoutSeconds) {
     auto& I = *impl_;
@@ -366,7 +404,9 @@ void RunLoop::reset() {
     }
     {
         std::lock_guard<std::mutex> lk(I.mu);
-        droppedPosts.swap(I.posted);
+        droppedPosts.swap(I.running);
+        for (auto& fn : I.posted) droppedPosts.push_back(std::move(fn));
+        I.posted.clear();
         I.stopFlag = false;
     }
     I.virtualClock = false;

@@ -4,6 +4,7 @@
 // Tests install a virtual clock and drive time with advance(); tests with real I/O
 // wait with runUntil(). Descriptor sources let event-driven I/O (libcurl's sockets) run on the loop's
 // own poll, with no thread in between.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,11 @@ public:
 
     // Thread-safe: queue fn to run on the loop's thread, in posting order.
     void post(std::function<void()> fn);
+    // Posted work runs in batches of at most this many tasks and about this much real time; descriptor
+    // sources and due timers get a turn between batches, so a flood of posts (a chat burst) cannot keep
+    // input or timers waiting for longer than a batch.
+    static constexpr size_t kPostedBatch = 256;
+    static constexpr double kPostedBatchSeconds = 0.004;
 
     // Seconds on the loop's clock (real monotonic time, or the virtual clock).
     double now() const;

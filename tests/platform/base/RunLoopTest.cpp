@@ -165,3 +165,50 @@ TEST_F(RunLoopTest, ResetDropsCallbacksThatOwnWhatStopsTheirTimer) {
     EXPECT_TRUE(gone);
     EXPECT_EQ(RunLoop::main().activeTimerCount(), 0u);
 }
+
+// A flood of posted work (a chat burst) runs in bounded batches: input that arrives during it and a timer that
+// comes due get a turn within a batch, and the posted work keeps its order and loses nothing, whichever way the
+// loop is run.
+TEST_F(RunLoopTest, PostedFloodsGiveSourcesAndTimersATurnEachBatch) {
+    auto& loop = RunLoop::main();
+    constexpr int kFlood = 10 * static_cast<int>(RunLoop::kPostedBatch);
+    constexpr int kBatch = static_cast<int>(RunLoop::kPostedBatch);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    struct Case {
+        const char* name;
+        std::function<void(const std::function<bool()>& done)> run;
+        bool timersBetweenBatches; // advance() fires the virtual clock's timers after the work posted before them
+    } cases[] = {
+        {"runUntil", [&](auto& done) { EXPECT_TRUE(loop.runUntil(done, 30)); }, true},
+        {"drain", [&](auto& done) { loop.drain(); }, true},
+        {"advance", [&](auto& done) { loop.advance(0); }, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ran;
+        int ranAtRead = -1, ranAtTimer = -1;
+        auto source = loop.addFdSource(fds[0], RunLoop::Readable, [&](unsigned) {
+            char ch;
+            if (::read(fds[0], &ch, 1) == 1) ranAtRead = static_cast<int>(ran.size());
+        });
+        loop.post([&] {
+            EXPECT_EQ(::write(fds[1], "x", 1), 1);
+            Timer::scheduled(0, false, [&](Timer&) { ranAtTimer = static_cast<int>(ran.size()); });
+        });
+        for (int i = 0; i < kFlood; ++i) loop.post([&ran, i] { ran.push_back(i); });
+        c.run([&] { return ran.size() == size_t(kFlood) && ranAtRead >= 0 && ranAtTimer >= 0; });
+        loop.removeSource(source);
+        ASSERT_EQ(ran.size(), size_t(kFlood));
+        for (int i = 0; i < kFlood; ++i) ASSERT_EQ(ran[size_t(i)], i);
+        EXPECT_GE(ranAtRead, 0);
+        EXPECT_LT(ranAtRead, kBatch);
+        if (c.timersBetweenBatches) {
+            EXPECT_GE(ranAtTimer, 0);
+            EXPECT_LT(ranAtTimer, kBatch);
+        }
+        loop.advance(0);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
