@@ -133,7 +133,7 @@ bool runCommand(const std::string& line, std::ostream& out)
 
 } // namespace
 
-int AppMain(std::istream& in, std::ostream& out)
+int AppMain(const std::function<bool(std::string& line)>& nextLine, std::ostream& out)
 {
     kits::PerformanceAgent::startWithAppID(AppSettings::get("QUIBRA_AGENT_ID", "0f1e2d3c4b5a69788796a5b4c3d2e1f0"));
     AppBundle::loadImageRecords();
@@ -141,7 +141,7 @@ int AppMain(std::istream& in, std::ostream& out)
     if (!ui::Application::shared().launch(delegate)) return 1;
     runFor(kSettleSeconds);
     std::string line;
-    while (std::getline(in, line)) {
+    while (nextLine(line)) {
         if (!runCommand(line, out)) break;
         runFor(kSettleSeconds);
     }
@@ -152,4 +152,7 @@ int AppMain(std::istream& in, std::ostream& out)
     return 0;
 }
 
-int AppMain(int, char**) { return AppMain(std::cin, std::cout); }
+int AppMain(std::istream& in, std::ostream& out)
+{
+    return AppMain([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, out);
+}

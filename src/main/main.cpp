@@ -1,10 +1,12 @@
 // quibra: the client. With no arguments it launches the application and takes commands on standard
-// input (see app/AppMain.h); `quibra fetch ...` only checks the service path and prints two models;
+// input, read as a source of the main loop (see app/AppMain.h); `quibra fetch ...` only checks the service
+// path and prints two models;
 // `quibra publish <url>` publishes the virtual camera and microphone for a few seconds.
 #include "account/LoginViewController.h"
 #include "app/AppMain.h"
 #include "discovery/QBHomeViewController.h"
 #include "liveroom/QBPlayerViewController.h"
+#include "main/CommandInput.h"
 #include "main/FetchJob.h"
 #include "main/PublishJob.h"
 #include "me/MeViewController.h"
@@ -12,6 +14,8 @@
 #include "phonelive/QBOutLiveController.h"
 
 #include <cstring>
+#include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return runFetchJob(argc - 1, argv + 1);
@@ -22,5 +26,6 @@ int main(int argc, char** argv) {
     registerLiveRoomScreens();
     registerPhoneLiveViewerScreens();
     registerPhoneLiveStreamerScreens();
-    return AppMain(argc, argv);
+    CommandInput input(STDIN_FILENO);
+    return AppMain([&input](std::string& line) { return input.nextLine(line); }, std::cout);
 }

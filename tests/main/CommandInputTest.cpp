@@ -1,0 +1,82 @@
+// The executable's command input, read as a source of the main loop: lines as they arrive, however the writes
+// cut them, and the loop keeps running (posted work, timers) while it waits for the next one.
+#include "main/CommandInput.h"
+
+#include "platform/base/RunLoop.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CommandInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().reset();
+        base::RunLoop::main().useVirtualClock(true);
+        ASSERT_EQ(::pipe(fds_), 0);
+    }
+    void TearDown() override {
+        if (fds_[0] >= 0) ::close(fds_[0]);
+        if (fds_[1] >= 0) ::close(fds_[1]);
+        base::RunLoop::main().reset();
+    }
+    void write(const std::string& text) { ASSERT_EQ(::write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
+    void endInput() {
+        ::close(fds_[1]);
+        fds_[1] = -1;
+    }
+    std::vector<std::string> readAll(CommandInput& input) {
+        std::vector<std::string> lines;
+        for (std::string line; input.nextLine(line);) lines.push_back(line);
+        return lines;
+    }
+    int fds_[2] = {-1, -1};
+};
+
+TEST_F(CommandInputTest, LinesAsTheyArriveWhateverTheWritesCut) {
+    CommandInput input(fds_[0]);
+    write("tre");
+    base::RunLoop::main().drain();  // half a line read: nothing to give yet
+    write("e\ntap 直播\n\nwait 1\r\nlast without newline");
+    endInput();
+    EXPECT_EQ(readAll(input), (std::vector<std::string>{"tree", "tap 直播", "", "wait 1\r", "last without newline"}));
+    std::string line = "kept";
+    EXPECT_FALSE(input.nextLine(line)) << "the end stays the end";
+    EXPECT_EQ(line, "kept");
+}
+
+TEST_F(CommandInputTest, AnInputThatEndsAtOnceHasNoLines) {
+    int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(devnull, 0);
+    {
+        CommandInput input(devnull);
+        EXPECT_TRUE(readAll(input).empty());
+    }
+    ::close(devnull);
+}
+
+// Waiting for the next line is the main loop running: posted work and due timers go on, and what they do
+// (here: the next command arriving) is seen.
+TEST_F(CommandInputTest, TheLoopRunsWhileALineIsAwaited) {
+    auto& loop = base::RunLoop::main();
+    CommandInput input(fds_[0]);
+    std::vector<std::string> events;
+    loop.post([&] {
+        events.push_back("posted");
+        base::Timer::scheduled(0, false, [&](base::Timer&) {
+            events.push_back("timer");
+            write("tree\n");
+        });
+    });
+    std::string line;
+    ASSERT_TRUE(input.nextLine(line));
+    EXPECT_EQ(line, "tree");
+    EXPECT_EQ(events, (std::vector<std::string>{"posted", "timer"}));
+}
+
+} // namespace
