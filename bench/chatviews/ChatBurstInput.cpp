@@ -3,6 +3,10 @@
 // from a command written to its line being read (mean and worst of ten, written at every 10,000th line shown),
 // and the burst's total time. The peer writes its burst in batches, so it is not what limits the burst.
 // Load: the peer (Node) and this process on the same machine; pin both, note `uptime`.
+// Measured pinned to two cores (taskset -c 6,7), load average 7-9 on 8 shared cores, six interleaved rounds of
+// three bursts: before the loop's bounded batches a command waited 235-445 ms on average and up to 0.65-1.1 s;
+// with them 0.8-1.3 ms on average and at most 2.6-3.8 ms. The burst took 0.90-1.49 s before and 1.13-1.57 s
+// after (rounds overlap: the peer, the socket thread and the loop share the two cores).
 #include "support/ChatStack.h"
 #include "chat/QBPlayerLiveBottomChatTableView.h"
 #include "chat/SocketChatModel.h"
