@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,6 +95,33 @@ public:
     std::string recordingPath(const std::string& stream = "test", int run = 0) const {
         return recordDir(run) + "/" + stream + ".flv";
     }
+    // Video frames (not their configuration) in a recording as far as nginx has written it; it writes each tag
+    // as it arrives, so this grows while a publish runs.
+    int recordedVideoFrames(const std::string& stream = "test", int run = 0) const {
+        std::ifstream in(recordingPath(stream, run), std::ios::binary);
+        const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto byte = [&](size_t i) { return uint32_t(uint8_t(d[i])); };
+        if (d.size() < 13 || d.compare(0, 3, "FLV") != 0) return 0;
+        size_t pos = ((byte(5) << 24) | (byte(6) << 16) | (byte(7) << 8) | byte(8)) + 4;
+        int frames = 0;
+        while (pos + 11 <= d.size()) {
+            const size_t size = (byte(pos + 1) << 16) | (byte(pos + 2) << 8) | byte(pos + 3);
+            if (pos + 11 + size + 4 > d.size()) break;  // still being written
+            if ((byte(pos) & 0x1f) == 9 && size >= 2 && byte(pos + 12) != 0) ++frames;
+            pos += 11 + size + 4;
+        }
+        return frames;
+    }
+    // How often nginx has closed a stream's recording in a run (its own notice, given once the file is complete).
+    // A publisher's disconnect reaches nginx behind its last frames, so until the count goes up the file may still
+    // grow; a new publish of the same name starts the file afresh.
+    int recordingsClosed(const std::string& stream = "test", int run = 0) const {
+        std::ifstream in(doneList(run));
+        int closed = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line == recordingPath(stream, run)) ++closed;
+        return closed;
+    }
     std::string errorLog() const {
         std::ifstream in(dir_ + "/error.log");
         std::stringstream ss;
@@ -129,6 +157,9 @@ private:
         return ok;
     }
 
+    // nginx appends the path of each recording it closes to this file of the run.
+    std::string doneList(int run = 0) const { return recordDir(run) + ".done"; }
+
     void writeConfig() const {
         std::ofstream c(dir_ + "/nginx.conf");
         c << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
@@ -144,7 +175,8 @@ private:
           << "  scgi_temp_path " << dir_ << "/scgi;\n}\n"
           << "rtmp {\n  server {\n    listen 127.0.0.1:" << port_ << ";\n    chunk_size 4096;\n"
           << "    application live {\n      live on;\n      record all;\n"
-          << "      record_path " << recordDir() << ";\n    }\n  }\n}\n";
+          << "      record_path " << recordDir() << ";\n"
+          << "      exec_record_done /bin/sh -c \"echo $path >> " << doneList() << "\";\n    }\n  }\n}\n";
     }
 
     std::string dir_;

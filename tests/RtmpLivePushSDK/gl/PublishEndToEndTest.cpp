@@ -64,6 +64,9 @@ constexpr double kSlowdown = 3;
 constexpr double kSlowdown = 1;
 #endif
 
+// Video frames a recording needs to be judged: the frame grid check leaves out the first few.
+constexpr int kFramesToJudge = 20;
+
 // A frame from the last part of a recording, when the camera and the chosen filter have long reached the mixer
 // (how soon they do depends on the machine's speed).
 int settledFrame(const std::string& path) {
@@ -145,11 +148,25 @@ protected:
     }
     // Lets the recording grow by `seconds` of real time.
     void publishFor(double seconds) { base::RunLoop::main().runUntil([] { return false; }, seconds * kSlowdown); }
-    // nginx closes the file once the stream has gone.
+    // Publishes for `seconds` of real time and on until nginx has recorded `frames` video frames: a loaded machine
+    // mixes and encodes fewer frames a second. Returns the real time published.
+    double publishRecording(const std::string& stream, double seconds, int frames) {
+        const auto start = std::chrono::steady_clock::now();
+        publishFor(seconds);
+        EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return nginx_.recordedVideoFrames(stream) >= frames; },
+                                                   30 * kSlowdown))
+            << nginx_.recordedVideoFrames(stream) << " frames recorded";
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // Ends the publish and copies nginx's recording once nginx has closed it: the last frames reach nginx after
+    // the disconnect returns.
     std::string settled(const std::string& stream, const std::string& copyTo) {
-        const std::string path = nginx_.recordingPath(stream);
-        base::RunLoop::main().runUntil([&] { return durationOf(path) > 0.5; }, 5);
-        std::filesystem::copy_file(path, copyTo, std::filesystem::copy_options::overwrite_existing);
+        const int closed = nginx_.recordingsClosed(stream);
+        LiveStreamSDK::sharedinstance().disconnect();
+        EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return nginx_.recordingsClosed(stream) > closed; }, 10))
+            << nginx_.errorLog();
+        std::filesystem::copy_file(nginx_.recordingPath(stream), copyTo,
+                                   std::filesystem::copy_options::overwrite_existing);
         return copyTo;
     }
 
@@ -171,7 +188,7 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     sdk.connect();
     ASSERT_TRUE(waitFor(3)) << nginx_.errorLog();
     EXPECT_EQ(recorder_->labelOf(3), "com.livecore.librtmp.send");
-    publishFor(3);
+    const double published = publishRecording("cam", 3, kFramesToJudge);
     // The preview shows the picture upright: the frame number's blocks along the top edge, the first (red) bar
     // down to the bottom.
     const media::PlayerFrame shown = sdk.session()->previewView()->frames().latest();
@@ -185,11 +202,10 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     EXPECT_NEAR(block[0], block[2], 24) << block[0] << "," << block[1] << "," << block[2];
     EXPECT_GT(bar[0], 180) << bar[0] << "," << bar[1] << "," << bar[2];
     EXPECT_LT(bar[2], 70);
-    sdk.disconnect();
+    const std::string plain = settled("cam", dir_.path + "/plain.flv");
     ASSERT_TRUE(recorder_->has(4));
     // Ending runs on the graph queue, so a start queued before it never overtakes it.
     EXPECT_EQ(recorder_->labelOf(4), "com.livecore.session.graph");
-    const std::string plain = settled("cam", dir_.path + "/plain.flv");
 
     const std::string streams = probe(plain, "-show_entries stream=codec_name,width,height,sample_rate,channels");
     EXPECT_NE(streams.find("codec_name=h264"), std::string::npos) << streams;
@@ -201,7 +217,7 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     EXPECT_EQ(offFrameGrid(plain, 15), "");
     const double length = durationOf(plain);
     EXPECT_GT(length, 2.0);
-    EXPECT_LT(length, 6.0 * kSlowdown);
+    EXPECT_LT(length, published + 1.0);
     EXPECT_EQ(decodeProblems(plain), "");
     EXPECT_EQ(decodingTimeFault(plain), "");
 
@@ -217,8 +233,7 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     sdk.setFilter(3);
     sdk.connect();
     ASSERT_TRUE(waitFor(3)) << nginx_.errorLog();
-    publishFor(2.5);
-    sdk.disconnect();
+    publishRecording("cam", 2.5, kFramesToJudge);
     const std::string grey = settled("cam", dir_.path + "/grey.flv");
     EXPECT_EQ(decodeProblems(grey), "") << "the second recording decodes from its first frame";
     EXPECT_EQ(decodingTimeFault(grey), "");
