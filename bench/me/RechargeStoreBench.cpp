@@ -2,6 +2,12 @@
 // receipt body of about 1 KiB of Base64, as a user with many unconfirmed purchases would have; each write merges
 // the writer's one new record with all of them and replaces the file atomically. Compared like with like: the
 // same store sizes for the launch read, the screen's merged write and the confirmation's delete.
+//
+// Launch read, per record at 100 / 1,000 / 10,000 records (optimised unsanitised clang build, taskset -c 6,
+// 3 rounds interleaved with the build before, load 8.4-9.5 on 8 cores):
+//   libplist's binary parser and its tree, then the value: 2.7-3.3 / 2.7-3.3 / 5.5-5.9 us (10,000 at 1.8-2.0x
+//     of 100; the growth was the allocator and page faults of the second tree and its copies, not an algorithm)
+//   our own reader straight into the value:               1.7 / 1.1-1.3 / 1.4-1.8 us (0.9-1.1x)
 #include "me/RechargeDatabase.h"
 #include "platform/base/Log.h"
 #include "platform/base/testing/ScopedHome.h"

@@ -34,47 +34,9 @@ uint64_t readBigEndian(const unsigned char* p, unsigned size) {
     return v;
 }
 
-// libplist asserts, and so ends the process, when a text or key of a binary list holds a NUL
-// character (and on raw NUL bytes in XML text). Such bytes are refused before they reach it; a
-// binary list whose object table cannot be walked is refused as well.
-bool textsAreSafeToParse(std::string_view bytes) {
-    constexpr std::string_view kMagic = "bplist00";
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    if (bytes.substr(0, kMagic.size()) != kMagic) return bytes.find('\0') == std::string_view::npos;
-    constexpr size_t kTrailer = 32;
-    if (n < kMagic.size() + kTrailer) return false;
-    const unsigned char* trailer = p + n - kTrailer;
-    const unsigned offsetSize = trailer[6];
-    const uint64_t objects = readBigEndian(trailer + 8, 8);
-    const uint64_t table = readBigEndian(trailer + 24, 8);
-    const size_t end = n - kTrailer;
-    if (offsetSize == 0 || offsetSize > 8 || table < kMagic.size() || table > end) return false;
-    if (objects > (end - table) / offsetSize) return false;
-    for (uint64_t i = 0; i < objects; ++i) {
-        const uint64_t at = readBigEndian(p + table + i * offsetSize, offsetSize);
-        if (at < kMagic.size() || at >= end) return false;
-        const unsigned marker = p[at];
-        const unsigned kind = marker >> 4;
-        if (kind != 0x5 && kind != 0x6) continue; // ASCII and UTF-16 texts (keys are texts too)
-        uint64_t count = marker & 0xF;
-        uint64_t pos = at + 1;
-        if (count == 0xF) {
-            if (pos >= end || (p[pos] >> 4) != 0x1 || (p[pos] & 0xF) > 3) return false;
-            const unsigned size = 1u << (p[pos] & 0xF);
-            if (pos + 1 + size > end) return false;
-            count = readBigEndian(p + pos + 1, size);
-            pos += 1 + size;
-        }
-        const uint64_t unit = kind == 0x5 ? 1 : 2;
-        if (count > (end - pos) / unit) return false;
-        for (uint64_t c = 0; c < count; ++c) {
-            const unsigned char* u = p + pos + c * unit;
-            if (u[0] == 0 && (unit == 1 || u[1] == 0)) return false;
-        }
-    }
-    return true;
-}
+// libplist asserts, and so ends the process, on raw NUL bytes in XML text: such bytes are refused before they
+// reach it. Binary lists do not go through libplist (see BinaryReader).
+bool textsAreSafeToParse(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos; }
 
 // Texts are UTF-8 everywhere else: a byte that is not (an "ASCII" text of a binary list may hold
 // any byte) becomes U+FFFD instead of travelling on into JSON and logs.
@@ -201,6 +163,205 @@ bool toValue(plist_t node, Value& out, int depth) {
     default: return false;
     }
 }
+
+// The binary format read straight into a Value, the mirror of BinaryWriter below: libplist built a tree of its
+// own first, and its allocations and copies made the read of a store of thousands of records slow down faster
+// than the store grew. The file may be damaged or hostile: every offset, count and reference is checked against
+// the file, nesting is limited, a container met twice is refused (so are cycles), and what the file expands to
+// is bounded, so a small file cannot stand for a huge value.
+class BinaryReader {
+public:
+    explicit BinaryReader(std::string_view bytes)
+        : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+
+    bool read(Value& out) {
+        constexpr size_t kMagic = 8, kTrailer = 32;
+        if (size_ < kMagic + kTrailer) return false;
+        end_ = size_ - kTrailer;
+        const unsigned char* trailer = p_ + end_;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        const uint64_t objects = readBigEndian(trailer + 8, 8);
+        const uint64_t top = readBigEndian(trailer + 16, 8);
+        table_ = readBigEndian(trailer + 24, 8);
+        if (offsetSize_ == 0 || offsetSize_ > 8 || refSize_ == 0 || refSize_ > 8) return false;
+        if (table_ < kMagic || table_ > end_ || objects > (end_ - table_) / offsetSize_) return false;
+        if (objects == 0 || top >= objects) return false;
+        objects_ = objects;
+        expanded_.assign(objects, 0);
+        // Room for what the file may fairly expand to (texts it shares); far past its own size, then refused.
+        budget_ = 64 * static_cast<uint64_t>(size_) + (64u << 20);
+        return object(top, out, 0);
+    }
+
+private:
+    static constexpr uint64_t kNodeCost = 16;
+
+    bool spend(uint64_t n) {
+        if (n > budget_) return false;
+        budget_ -= n;
+        return true;
+    }
+    // The object's count: in the marker's low bits, or an integer object after it when they are all set.
+    bool count(uint64_t& pos, unsigned low, uint64_t& n) {
+        n = low;
+        if (low != 0xF) return true;
+        if (pos >= end_ || (p_[pos] >> 4) != 0x1 || (p_[pos] & 0xF) > 3) return false;
+        const unsigned size = 1u << (p_[pos] & 0xF);
+        if (size > end_ - pos - 1) return false;
+        n = readBigEndian(p_ + pos + 1, size);
+        pos += 1 + size;
+        return true;
+    }
+    bool ref(uint64_t at, uint64_t& r) const {
+        r = readBigEndian(p_ + at, refSize_);
+        return r < objects_;
+    }
+    bool text(unsigned kind, uint64_t pos, uint64_t n, Value& out) {
+        if (kind == 0x5) {
+            if (n > end_ - pos || !spend(n + kNodeCost)) return false;
+            const std::string_view t(reinterpret_cast<const char*>(p_ + pos), n);
+            if (t.find('\0') != std::string_view::npos) return false;
+            out = validUtf8(std::string(t));
+            return true;
+        }
+        if (n > (end_ - pos) / 2 || !spend(3 * n + kNodeCost)) return false;
+        std::u16string units(n, u'\0');
+        for (uint64_t i = 0; i < n; ++i) {
+            units[i] = static_cast<char16_t>(p_[pos + 2 * i] << 8 | p_[pos + 2 * i + 1]);
+            if (units[i] == 0) return false;
+        }
+        out = fromUtf16(units);
+        return true;
+    }
+    bool key(uint64_t r, std::string& out) {
+        uint64_t pos = 0;
+        if (!locate(r, pos)) return false;
+        const unsigned kind = p_[pos] >> 4;
+        if (kind != 0x5 && kind != 0x6) return false;
+        uint64_t n = 0;
+        ++pos;
+        Value v;
+        if (!count(pos, p_[pos - 1] & 0xF, n) || !text(kind, pos, n, v)) return false;
+        out = std::move(v.get_ref<std::string&>());
+        return true;
+    }
+    bool locate(uint64_t r, uint64_t& pos) const {
+        pos = readBigEndian(p_ + table_ + r * offsetSize_, offsetSize_);
+        return pos >= 8 && pos < end_;
+    }
+
+    bool object(uint64_t r, Value& out, int depth) {
+        uint64_t pos = 0;
+        if (depth > kMaxDepth || !locate(r, pos) || !spend(kNodeCost)) return false;
+        const unsigned marker = p_[pos++];
+        const unsigned kind = marker >> 4, low = marker & 0xF;
+        const uint64_t left = end_ - pos;
+        switch (kind) {
+        case 0x0:
+            if (low != 0x8 && low != 0x9) return false; // null and fill have no place in a value
+            out = low == 0x9;
+            return true;
+        case 0x1: {
+            if (low > 4 || left < (1u << low)) return false;
+            // 16-byte integers (unsigned past the signed range) keep their low 64 bits, as libplist does.
+            const unsigned size = 1u << low;
+            out = static_cast<int64_t>(readBigEndian(p_ + pos + (size == 16 ? 8 : 0), size == 16 ? 8 : size));
+            return true;
+        }
+        case 0x2:
+        case 0x3: {
+            if (kind == 0x3 ? low != 3 : low != 2 && low != 3) return false;
+            double d = 0;
+            if (low == 2) {
+                if (left < 4) return false;
+                const uint32_t bits = static_cast<uint32_t>(readBigEndian(p_ + pos, 4));
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                d = f;
+            } else {
+                if (left < 8) return false;
+                const uint64_t bits = readBigEndian(p_ + pos, 8);
+                std::memcpy(&d, &bits, sizeof d);
+            }
+            if (!std::isfinite(d)) d = 0;
+            out = kind == 0x3 ? kMacEpochOffset + d : d;
+            return true;
+        }
+        case 0x4: {
+            uint64_t n = 0;
+            if (!count(pos, low, n) || n > end_ - pos || !spend(2 * n + kNodeCost)) return false;
+            out = base64Encode(std::string_view(reinterpret_cast<const char*>(p_ + pos), n));
+            return true;
+        }
+        case 0x5:
+        case 0x6: {
+            uint64_t n = 0;
+            return count(pos, low, n) && text(kind, pos, n, out);
+        }
+        case 0x8:
+            if (low >= 8 || left < low + 1u) return false;
+            out = static_cast<int64_t>(readBigEndian(p_ + pos, low + 1));
+            return true;
+        case 0xA:
+        case 0xD: {
+            uint64_t n = 0;
+            const uint64_t per = kind == 0xD ? 2 * refSize_ : refSize_;
+            if (!count(pos, low, n) || n > (end_ - pos) / per || !spend(n * kNodeCost)) return false;
+            if (expanded_[r]) return false; // met before: a cycle, or one container standing for many
+            expanded_[r] = 1;
+            return kind == 0xA ? array(pos, n, out, depth) : dict(pos, n, out, depth);
+        }
+        default: return false;
+        }
+    }
+
+    bool array(uint64_t pos, uint64_t n, Value& out, int depth) {
+        out = Value::array();
+        auto& items = out.get_ref<Value::array_t&>();
+        items.reserve(n);
+        for (uint64_t i = 0; i < n; ++i) {
+            uint64_t r = 0;
+            if (!ref(pos + i * refSize_, r)) return false;
+            items.emplace_back();
+            if (!object(r, items.back(), depth + 1)) return false;
+        }
+        return true;
+    }
+
+    bool dict(uint64_t pos, uint64_t n, Value& out, int depth) {
+        out = Value::object();
+        auto& members = out.get_ref<Value::object_t&>();
+        members.reserve(n);
+        // A repeated key keeps its first place and its last value; looked up by hash once the dictionary is wide.
+        std::unordered_map<std::string_view, size_t> seen;
+        for (uint64_t i = 0; i < n; ++i) {
+            uint64_t kr = 0, vr = 0;
+            std::string k;
+            Value v;
+            if (!ref(pos + i * refSize_, kr) || !ref(pos + (n + i) * refSize_, vr)) return false;
+            if (!key(kr, k) || !object(vr, v, depth + 1)) return false;
+            if (n > 8) {
+                if (auto found = seen.find(k); found != seen.end()) {
+                    (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(v);
+                    continue;
+                }
+            } else if (auto found = members.find(k); found != members.end()) {
+                found->second = std::move(v);
+                continue;
+            }
+            members.emplace_back(std::move(k), std::move(v));
+            if (n > 8) seen.emplace(members.back().first, members.size() - 1);
+        }
+        return true;
+    }
+
+    const unsigned char* p_;
+    size_t size_;
+    uint64_t end_ = 0, table_ = 0, objects_ = 0, budget_ = 0;
+    unsigned offsetSize_ = 0, refSize_ = 0;
+    std::vector<char> expanded_;
+};
 
 // Null values have no plist form: the caller skips them.
 plist_t fromValue(const Value& v, int depth) {
@@ -407,6 +568,11 @@ const char* kArchiver = "QuibraKeyedArchiver";
 
 std::optional<Value> PropertyList::parse(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (bytes.compare(0, 8, "bplist00") == 0) {
+        Value v;
+        if (!BinaryReader(bytes).read(v)) return std::nullopt;
+        return v;
+    }
     if (!textsAreSafeToParse(bytes)) return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);

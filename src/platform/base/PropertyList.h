@@ -1,5 +1,5 @@
 #pragma once
-// Property lists (XML or binary, through libplist) as base::Value, and keyed archives.
+// Property lists (XML through libplist; the binary format read and written here) as base::Value, and keyed archives.
 //
 // Reading maps: dictionary -> object, array -> array, string -> text, integer -> integer (signed 64-bit),
 // real -> float, boolean -> bool, date -> number of Unix seconds (float), data -> its base64 text,

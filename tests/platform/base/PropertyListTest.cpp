@@ -2,10 +2,13 @@
 #include "platform/base/testing/ScopedHome.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using base::PropertyList;
 using base::Value;
@@ -17,6 +20,42 @@ Value sample() {
                  {"list", {1, "two", {{"k", "v"}}}},     {"empty", Value::object()}, {"none", nullptr},
                  {"largest", 9223372036854775807LL},     {"smallest", -9223372036854775807LL - 1},
                  {"beyond", 18446744073709551615ULL}};
+}
+// The same list as libplist's own binary writer writes it.
+std::string libplistBinary(const std::string& xml) {
+    plist_t root = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (root) plist_to_bin(root, &out, &length);
+    std::string bytes = out ? std::string(out, length) : std::string();
+    plist_to_bin_free(out);
+    if (root) plist_free(root);
+    return bytes;
+}
+
+void bigEndian(std::string& out, uint64_t v, unsigned size) {
+    for (unsigned i = size; i-- > 0;) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A binary list put together by hand: each object as its encoded bytes, the one at `top` the root.
+std::string bplist(const std::vector<std::string>& objects, unsigned refSize = 1, uint64_t top = 0) {
+    std::string out = "bplist00";
+    std::vector<uint64_t> offsets;
+    for (const auto& o : objects) {
+        offsets.push_back(out.size());
+        out += o;
+    }
+    const uint64_t table = out.size();
+    const unsigned offsetSize = table <= 0xFF ? 1 : table <= 0xFFFF ? 2 : 4;
+    for (uint64_t at : offsets) bigEndian(out, at, offsetSize);
+    out.append(6, '\0');
+    out.push_back(static_cast<char>(offsetSize));
+    out.push_back(static_cast<char>(refSize));
+    bigEndian(out, objects.size(), 8);
+    bigEndian(out, top, 8);
+    bigEndian(out, table, 8);
+    return out;
 }
 } // namespace
 
@@ -57,11 +96,16 @@ TEST(PropertyListTest, BinaryFormReadsBackAsTheXmlFormDoes) {
         wide,
     };
     for (const auto& v : cases) {
+        const std::string xmlBytes = PropertyList::serialize(v, PropertyList::Format::Xml);
         auto binary = PropertyList::parse(PropertyList::serialize(v, PropertyList::Format::Binary));
-        auto xml = PropertyList::parse(PropertyList::serialize(v, PropertyList::Format::Xml));
+        auto xml = PropertyList::parse(xmlBytes);
         ASSERT_TRUE(binary) << v.dump().substr(0, 80);
         ASSERT_TRUE(xml);
         EXPECT_EQ(*binary, *xml) << v.dump().substr(0, 80);
+        // Binary lists from libplist's writer (as older builds wrote them) read the same as well.
+        auto byLibplist = PropertyList::parse(libplistBinary(xmlBytes));
+        ASSERT_TRUE(byLibplist) << v.dump().substr(0, 80);
+        EXPECT_EQ(*byLibplist, *xml) << v.dump().substr(0, 80);
     }
     // Texts are stored once each: a list repeating one text costs a reference per item, not the text.
     EXPECT_LT(PropertyList::serialize(Value::array({std::string(1000, 'r'), std::string(1000, 'r')}), PropertyList::Format::Binary).size(),
@@ -89,6 +133,50 @@ TEST(PropertyListTest, BadInputGivesNothingNotACrash) {
         EXPECT_FALSE(PropertyList::parse(bad)) << bad.size();
     }
     EXPECT_FALSE(PropertyList::readFile("/nonexistent/file.plist"));
+}
+
+// Binary lists are read by our own reader: a damaged or hostile file is refused whole, whatever it points at.
+TEST(PropertyListTest, DamagedOrHostileBinaryListsAreRefused) {
+    ASSERT_EQ(PropertyList::parse(bplist({"\xA1\x01", "\x51x"})), Value::array({"x"})); // the cases' frame reads
+    std::vector<std::string> deep;
+    for (int i = 1; i < 300; ++i) deep.push_back(std::string("\xA1") + char(i >> 8) + char(i & 0xFF));
+    deep.push_back("\x51x");
+    // A list of `n` references to one 4 KiB text.
+    auto sharedText = [](int n) {
+        std::string list = std::string("\xAF\x11") + char(n >> 8) + char(n & 0xFF);
+        for (int i = 0; i < n; ++i) list += std::string("\x00\x01", 2);
+        return bplist({list, std::string("\x5F\x11\x10\x00", 4) + std::string(4096, 't')}, 2);
+    };
+    ASSERT_EQ(PropertyList::parse(sharedText(1000)).value_or(Value()).size(), 1000u); // texts may be shared, within reason
+    std::string wrongTrailer = bplist({"\x51x"});
+    wrongTrailer[wrongTrailer.size() - 26] = 0; // offsets of no width
+    std::string tableOutside = bplist({"\x51x"});
+    tableOutside[tableOutside.size() - 8] = 0x7F;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an array holding itself", bplist({std::string("\xA1\x00", 2)})},
+        {"two arrays holding each other", bplist({"\xA1\x01", std::string("\xA1\x00", 2)})},
+        {"one array standing for two", bplist({"\xA2\x01\x01", "\xA1\x02", "\x51x"})},
+        {"a reference past the objects", bplist({"\xA1\x05"})},
+        {"a count past the file", bplist({"\xAF\x11\xFF\xFF\x00"})},
+        {"a key that is not a text", bplist({"\xD1\x01\x01", "\x10\x01"})},
+        {"a NUL in a text", bplist({std::string("\x53" "a\0b", 4)})},
+        {"a NUL in a UTF-16 text", bplist({std::string("\x61\x00\x00", 3)})},
+        {"an integer wider than 16 bytes", bplist({"\x15\x01"})},
+        {"a null", bplist({std::string("\x00", 1)})},
+        {"an unknown kind", bplist({"\x70"})},
+        {"a root past the objects", bplist({"\x51x"}, 1, 3)},
+        {"offsets of no width", wrongTrailer},
+        {"an offset table outside the file", tableOutside},
+        {"nesting 300 deep", bplist(deep, 2)},
+        {"a small file standing for a huge list", sharedText(60000)},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(PropertyList::parse(c.bytes)) << c.what;
+    // A file cut anywhere is refused, never read past its end.
+    const std::string whole = PropertyList::serialize(sample(), PropertyList::Format::Binary);
+    for (size_t n = 0; n < whole.size(); ++n) EXPECT_FALSE(PropertyList::parse(whole.substr(0, n))) << n;
 }
 
 TEST(PropertyListTest, WriteFileIsAtomicAndLeavesNoTemporaries) {
