@@ -1,13 +1,9 @@
 #include "platform/net/URLCache.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +11,7 @@
 
 #include "platform/base/AppFolders.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/StoredFile.h"
 #include "platform/base/Url.h"
 
 namespace fs = std::filesystem;
@@ -81,19 +78,6 @@ bool hasQuery(const std::string& url) { return url.find('?') != std::string::npo
 bool fitsOnALine(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
 
 // A new file, or one left by a write cut short, holds the reply for its owner's eyes only.
-bool writeOwnerOnly(const std::string& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0 && ok;
-}
-
 bool hasCurrentLayout(const fs::path& file) {
     char head[sizeof kMagic - 1];
     std::ifstream in(file, std::ios::binary);
@@ -359,19 +343,8 @@ void URLCache::writeDisk(const CachedReply& r) {
     for (const auto& [k, v] : r.headers) out += "h\t" + k + "\t" + v + "\n";
     out += "\n";
     out += r.body;
-    // Written aside and renamed, so a reader never sees half a file.
-    std::string tmp = path + ".tmp";
-    if (!writeOwnerOnly(tmp, out)) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return;
-    }
+    // A reader never sees half a file; not flushed to the disk, as losing an entry costs only a download.
+    if (!base::writeFileAtomically(path, out, /*durable=*/false)) return;
     disk_[name] = DiskEntry{out.size(), ++useClock_};
     diskUsage_ += out.size();
     while (diskUsage_ > diskCapacity_ && !disk_.empty()) {
