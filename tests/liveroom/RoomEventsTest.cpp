@@ -206,7 +206,8 @@ TEST_F(RoomEventsTest, TheApplicationPausesARoomOnTopAndLeavesAListAlone)
 
     // A room the viewer paused stays silent while the application is away, and plays again on return.
     auto layer = enterFullScreen(*room);
-    ASSERT_TRUE(t::tap(layer->playButton.get()));
+    // A tap that finds the button still covered or fading in does nothing: on a loaded machine it is tried again.
+    ASSERT_TRUE(waitFor([&] { return t::tap(layer->playButton.get()); }));
     ASSERT_FALSE(after->isPlaying());
     ui::Application::shared().enterBackground();
     EXPECT_FALSE(after->isPlaying()) << "going away resumed a paused room";
