@@ -45,6 +45,8 @@ AVCodecContext* MediaPlayer::Impl::openDecoder(AVStream* stream, bool video) {
             threads = MediaPlayer::videoThreadsFor(ctx->width, ctx->height,
                                                    rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0);
         ctx->thread_count = threads;
+        // A stream whose size is learnt only from its pictures is held to what a phone decodes too.
+        ctx->max_pixels = int64_t(kMaxPictureLongSide) * kMaxPictureShortSide;
         // Frame threads hold back one picture per thread: a live start would wait for them.
         ctx->thread_type = FF_THREAD_SLICE;
     } else {
@@ -55,6 +57,25 @@ AVCodecContext* MediaPlayer::Impl::openDecoder(AVStream* stream, bool video) {
         return nullptr;
     }
     return ctx;
+}
+
+void MediaPlayer::Impl::startVideo(int index) {
+    AVStream* stream = format->streams[index];
+    videoIndex = index;
+    videoQueue.timeBase = stream->time_base;
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) videoFrameStep = 1.0 / av_q2d(rate);
+    videoDone = false;
+    videoThread = std::thread([this] { runVideo(); });
+}
+
+void MediaPlayer::Impl::announceVideo() {
+    postMain([w = videoCodec->width, h = videoCodec->height](Impl& s) {
+        s.width = w;
+        s.height = h;
+        s.videoPresent = true;
+        s.notify(MediaPlayerVideoDecoderOpenNotification);
+    });
 }
 
 bool MediaPlayer::Impl::queuesFull() {
@@ -110,10 +131,8 @@ void MediaPlayer::Impl::runDemux() {
     }
     if (vIndex < 0 && aIndex < 0) return fail("no decodable stream in " + MediaPlayer::maskedURL(url));
 
-    int w = vIndex >= 0 ? videoCodec->width : 0, h = vIndex >= 0 ? videoCodec->height : 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        videoIndex = vIndex;
         audioIndex = aIndex;
         audioMaster = aIndex >= 0;
         if (aIndex >= 0) {
@@ -121,25 +140,15 @@ void MediaPlayer::Impl::runDemux() {
             audioQueue.timeBase = format->streams[aIndex]->time_base;
             audioDone = false;
         }
-        if (vIndex >= 0) {
-            videoQueue.timeBase = format->streams[vIndex]->time_base;
-            AVRational rate = format->streams[vIndex]->avg_frame_rate;
-            if (rate.num > 0 && rate.den > 0) videoFrameStep = 1.0 / av_q2d(rate);
-            videoDone = false;
-        }
         if (abort) return;
-        if (vIndex >= 0) videoThread = std::thread([this] { runVideo(); });
+        if (vIndex >= 0) startVideo(vIndex);
         if (aIndex >= 0) audioThread = std::thread([this] { runAudio(); });
     }
-    postMain([w, h, vIndex, aIndex](Impl& s) {
-        s.width = w;
-        s.height = h;
-        s.videoPresent = vIndex >= 0;
-        s.audioPresent = aIndex >= 0;
-        if (vIndex >= 0) s.notify(MediaPlayerVideoDecoderOpenNotification);
-    });
+    postMain([aIndex](Impl& s) { s.audioPresent = aIndex >= 0; });
+    if (vIndex >= 0) announceVideo();
 
-    bool failed = false, lastPacketTruncated = false;
+    const unsigned streamsAtOpen = format->nb_streams;
+    bool failed = false, lastPacketTruncated = false, lateVideoTried = false;
     std::string why;
     while (!abort) {
         {
@@ -172,6 +181,22 @@ void MediaPlayer::Impl::runDemux() {
             break;
         }
         lastPacketTruncated = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        // A live source may start its pictures well after its sound (an ingest forwards video from the next
+        // key frame on): the stream appears only after opening, and is taken up then.
+        if (videoIndex < 0 && !lateVideoTried && unsigned(packet->stream_index) >= streamsAtOpen &&
+            format->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            lateVideoTried = true;
+            if ((videoCodec = openDecoder(format->streams[packet->stream_index], true))) {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (abort) {
+                    av_packet_free(&packet);
+                    break;
+                }
+                startVideo(packet->stream_index);
+                lock.unlock();
+                announceVideo();
+            }
+        }
         std::lock_guard<std::mutex> lock(mutex);
         if (packet->stream_index == videoIndex) {
             ++videoPacketsRead;

@@ -107,7 +107,9 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     bool videoDone = true, audioDone = true;
     bool finishPosted = false;
     PacketQueue videoQueue, audioQueue;
-    int videoIndex = -1, audioIndex = -1;
+    // Read unlocked by the audio thread: a late video stream sets it while sound plays.
+    std::atomic<int> videoIndex{-1};
+    int audioIndex = -1;
     double prepareWall = 0;
     double videoFrameStep = 1.0 / 30;
 
@@ -199,6 +201,10 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     // Ends playback before anything plays: logged, and the finish posted with the reason.
     void fail(const std::string& why);
     AVCodecContext* openDecoder(AVStream* stream, bool video);
+    // Takes up the video stream whose decoder is `videoCodec` and starts its thread. Caller holds `mutex`.
+    void startVideo(int index);
+    // Tells the main thread the picture's decoder is open.
+    void announceVideo();
     bool queuesFull();
     void runDemux();
     // Takes the next packet of a stream; waits for data, and when the stream is the clock's and runs

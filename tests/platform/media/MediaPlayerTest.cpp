@@ -256,6 +256,38 @@ TEST_F(MediaPlayerTest, VideoWithoutAudioRunsOnItsOwnClock) {
     EXPECT_GE(p->stats().videoFramesShown + p->stats().videoFramesDropped, 44u);
 }
 
+// A live source whose pictures start seconds after its sound (a camera that starts late, or an ingest that forwards
+// video only from its next key frame on): the RTMP input opens with sound alone, and the picture is taken up when it
+// comes.
+TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShown) {
+    const std::string file = testsupport::StreamFixtures::folder() + "/late-video.flv";
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=sample_rate=44100:duration=10 "
+                             "-f lavfi -i testsrc=size=320x240:rate=20:duration=2 -filter_complex "
+                             "'[1:v]setpts=PTS+8/TB[v]' -map 0:a -map '[v]' -c:v libx264 -preset ultrafast -g 20 "
+                             "-pix_fmt yuv420p -c:a aac -f flv '" + file + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    // Sent as read, as a phone sends what it captures: not held back to interleave with pictures still to come.
+    testsupport::StreamProcess publisher({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", file, "-c", "copy",
+                                          "-max_interleave_delta", "1", "-f", "flv", nginx.url("live", "late")});
+    // Played once nginx has the publish (it records it from the start).
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(nginx.recordingPath("late")); }, 10));
+    // Opening reads five seconds of sound looking for the picture: the default time to open allows for that.
+    auto p = MediaPlayer::create(nginx.url("live", "late"), MediaPlayerOptions::defaultOptions());
+    auto rec = std::make_unique<Recorder>(p);
+    p->prepareToPlay();
+    p->play();
+    ASSERT_TRUE(waitFor([&] { return rec->has("prepared") || rec->finishReason >= 0; })) << rec->joined();
+    ASSERT_TRUE(rec->has("prepared")) << rec->joined();
+    EXPECT_FALSE(rec->has("decoder")) << "opened after the picture had started";
+    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 10; }, 20)) << rec->joined();
+    EXPECT_TRUE(rec->has("decoder"));
+    EXPECT_TRUE(p->hasVideo());
+    EXPECT_EQ(p->view()->lastFrame().width, 320);
+    EXPECT_LT(timedShutdown(*p), 1.0);
+}
+
 TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
     std::string file = testsupport::StreamFixtures::flv(6);
     testsupport::FlvHttpServer server(file);
