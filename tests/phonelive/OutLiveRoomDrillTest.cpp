@@ -55,6 +55,8 @@ TEST_F(OutLiveRoomDrillTest, TheChatPeerDiesAndComesBackEveryTenSeconds)
     UserManager::setUid("10002");
     auto vc = openJoined("3002");
     size_t tokens = requestsTo("/user/getToken");
+    // The retry timer is armed on the virtual clock, so the time the drop takes to be noticed does not count.
+    base::RunLoop::main().useVirtualClock(true);
     peer_->kill();
     // The drop is answered at once: one new token request, then a timer.
     ASSERT_TRUE(waitFor([&] { return vc->reconnectTimer != nullptr && requestsTo("/user/getToken") == tokens + 1; }));
@@ -63,7 +65,6 @@ TEST_F(OutLiveRoomDrillTest, TheChatPeerDiesAndComesBackEveryTenSeconds)
     ASSERT_TRUE(ui::testing::tap(vc->playerView()->bottomView->btnMsg.get()));
     EXPECT_TRUE(hinted("弹幕正在连接中"));
 
-    base::RunLoop::main().useVirtualClock(true);
     settle(0.3);
     base::RunLoop::main().advance(9.8);
     settle(0.3);
