@@ -258,34 +258,62 @@ TEST_F(MediaPlayerTest, VideoWithoutAudioRunsOnItsOwnClock) {
 
 // A live source whose pictures start seconds after its sound (a camera that starts late, or an ingest that forwards
 // video only from its next key frame on): the RTMP input opens with sound alone, and the picture is taken up when it
-// comes.
-TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShown) {
-    const std::string file = testsupport::StreamFixtures::folder() + "/late-video.flv";
-    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=sample_rate=44100:duration=10 "
-                             "-f lavfi -i testsrc=size=320x240:rate=20:duration=2 -filter_complex "
-                             "'[1:v]setpts=PTS+8/TB[v]' -map 0:a -map '[v]' -c:v libx264 -preset ultrafast -g 20 "
-                             "-pix_fmt yuv420p -c:a aac -f flv '" + file + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+// comes, held to the sizes a phone decodes as a picture known at opening is.
+TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThem) {
+    struct Case {
+        const char* name;
+        const char* pictures;
+        bool shown;
+    };
+    const Case cases[] = {{"late", "testsrc=size=320x240:rate=20", true},
+                          {"huge", "color=c=gray:size=8192x4320:rate=1", false}};
     testsupport::NginxRtmp nginx;
     ASSERT_TRUE(nginx.start()) << nginx.errorLog();
-    // Sent as read, as a phone sends what it captures: not held back to interleave with pictures still to come.
-    testsupport::StreamProcess publisher({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", file, "-c", "copy",
-                                          "-max_interleave_delta", "1", "-f", "flv", nginx.url("live", "late")});
-    // Played once nginx has the publish (it records it from the start).
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(nginx.recordingPath("late")); }, 10));
-    // Opening reads five seconds of sound looking for the picture: the default time to open allows for that.
-    auto p = MediaPlayer::create(nginx.url("live", "late"), MediaPlayerOptions::defaultOptions());
-    auto rec = std::make_unique<Recorder>(p);
-    p->prepareToPlay();
-    p->play();
-    ASSERT_TRUE(waitFor([&] { return rec->has("prepared") || rec->finishReason >= 0; })) << rec->joined();
-    ASSERT_TRUE(rec->has("prepared")) << rec->joined();
-    EXPECT_FALSE(rec->has("decoder")) << "opened after the picture had started";
-    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 10; }, 20)) << rec->joined();
-    EXPECT_TRUE(rec->has("decoder"));
-    EXPECT_TRUE(p->hasVideo());
-    EXPECT_EQ(p->view()->lastFrame().width, 320);
-    EXPECT_LT(timedShutdown(*p), 1.0);
+    std::vector<std::unique_ptr<testsupport::StreamProcess>> publishers;
+    for (const Case& c : cases) {
+        const std::string file = testsupport::StreamFixtures::folder() + "/" + c.name + "-video.flv";
+        const std::string make = std::string("ffmpeg -nostdin -loglevel error -y ") +
+                                 "-f lavfi -i sine=sample_rate=44100:duration=10 -f lavfi -i " + c.pictures +
+                                 ":duration=2 -filter_complex '[1:v]setpts=PTS+8/TB[v]' -map 0:a -map '[v]' " +
+                                 "-c:v libx264 -preset ultrafast -threads 1 -g 20 -pix_fmt yuv420p -c:a aac " +
+                                 "-f flv '" + file + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << c.name;
+        // Sent as read, as a phone sends what it captures: not held back to interleave with pictures to come.
+        publishers.push_back(std::make_unique<testsupport::StreamProcess>(
+            std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", file, "-c", "copy",
+                                     "-max_interleave_delta", "1", "-f", "flv", nginx.url("live", c.name)}));
+    }
+    std::vector<std::shared_ptr<MediaPlayer>> players;
+    std::vector<std::unique_ptr<Recorder>> recs;
+    for (const Case& c : cases) {
+        // Played once nginx has the publish (it records it from the start).
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(nginx.recordingPath(c.name)); }, 10)) << c.name;
+        // Opening reads five seconds of sound looking for the picture: the default time to open allows for that.
+        players.push_back(MediaPlayer::create(nginx.url("live", c.name), MediaPlayerOptions::defaultOptions()));
+        recs.push_back(std::make_unique<Recorder>(players.back()));
+        players.back()->prepareToPlay();
+        players.back()->play();
+    }
+    for (size_t i = 0; i < players.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto& p = players[i];
+        auto& rec = *recs[i];
+        ASSERT_TRUE(waitFor([&] { return rec.has("prepared") || rec.finishReason >= 0; })) << rec.joined();
+        ASSERT_TRUE(rec.has("prepared")) << rec.joined();
+        EXPECT_FALSE(rec.has("decoder")) << "opened after the picture had started";
+        if (cases[i].shown) {
+            ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 10; }, 20)) << rec.joined();
+            EXPECT_TRUE(p->hasVideo());
+            EXPECT_EQ(p->view()->lastFrame().width, 320);
+        } else {
+            // The sound plays on past the pictures' two seconds; none is made.
+            ASSERT_TRUE(waitFor([&] { return p->stats().audioSamplesConsumed > 9.5 * 44100; }, 20)) << rec.joined();
+            EXPECT_TRUE(rec.has("decoder")) << rec.joined();
+            EXPECT_EQ(p->stats().videoFramesDecoded, 0u);
+            EXPECT_EQ(p->view()->frameCount(), 0u);
+        }
+        EXPECT_LT(timedShutdown(*p), 1.0);
+    }
 }
 
 TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
