@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -33,19 +32,32 @@ std::string run(const std::string& cmd) {
     return out;
 }
 
-// Presentation times in milliseconds of the video packets of an FLV recording, in display order.
-std::vector<long> videoPresentationTimes(const std::string& path) {
-    std::vector<long> out;
-    std::istringstream lines(run("ffprobe -v error -select_streams v -show_entries packet=pts -of csv=p=0 '" + path +
-                                 "' 2>/dev/null"));
+struct VideoPacket {
+    long pts = 0, dts = 0;  // milliseconds
+};
+
+// The video packets of an FLV recording, in decoding order.
+std::vector<VideoPacket> videoPackets(const std::string& path) {
+    std::vector<VideoPacket> out;
+    std::istringstream lines(run("ffprobe -v error -select_streams v -show_entries packet=pts,dts -of csv=p=0 '" +
+                                 path + "' 2>/dev/null"));
     for (std::string line; std::getline(lines, line);) {
-        char* end = nullptr;
-        long ms = std::strtol(line.c_str(), &end, 10);
-        if (end != line.c_str()) out.push_back(ms);
+        VideoPacket p;
+        if (std::sscanf(line.c_str(), "%ld,%ld", &p.pts, &p.dts) == 2) out.push_back(p);
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
+
+// Every packet's presentation and decoding time, to show with a failed timing check.
+std::string packetTimes(const std::string& path) {
+    return run("ffprobe -v error -show_entries packet=codec_type,pts_time,dts_time -of csv=p=0 '" + path +
+               "' 2>&1");
+}
+
+// The stream the on-air screen publishes for the sandbox's streamer, and the video frames its recording needs
+// before its timing can be judged.
+const std::string kStream = "10001_cn";
+constexpr int kFramesToJudge = 10;
 
 // A 127.0.0.1 address where nothing listens.
 std::string deadIngest() {
@@ -155,8 +167,12 @@ TEST_F(GoLiveOnAir, PublishesIntoTheIngestShowsTheChatAndEndsWithTheSummary) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->labChat->attributedText().attachments().at(0).second.image.name, "a7.png");
 
-    // Let the timer count, then end: the confirmation pauses it and the summary shows where it stopped.
+    // Let the timer count and nginx record enough pictures to judge (a loaded machine mixes only a few a second),
+    // then end: the confirmation pauses the timer and the summary shows where it stopped.
     ASSERT_TRUE(waitFor([&] { return show->liveView->timeLabel->timeLabel->text() >= "00:00:02"; }, 10));
+    ASSERT_TRUE(waitFor([&] { return nginx.recordedVideoFrames(kStream) >= kFramesToJudge; }, 30))
+        << nginx.recordedVideoFrames(kStream) << " frames recorded\n" << nginx.errorLog();
+    const int closed = nginx.recordingsClosed(kStream);
     confirmExit(*show);
     ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
     EXPECT_TRUE(pillReads(*show, "直播结束"));
@@ -168,20 +184,33 @@ TEST_F(GoLiveOnAir, PublishesIntoTheIngestShowsTheChatAndEndsWithTheSummary) {
     ASSERT_TRUE(ui::testing::tap(show->endView->exitButton.get()));
     expectLeftCleanly();
 
-    // What the ingest recorded: H.264 at the portrait size of "高清", and AAC.
-    const std::string recording = nginx.recordingPath("10001_cn");
+    // What the ingest recorded, once nginx has closed the file: the last frames reach it after the disconnect.
+    // H.264 at the portrait size of "高清", and AAC.
+    ASSERT_TRUE(waitFor([&] { return nginx.recordingsClosed(kStream) > closed; }, 10)) << nginx.errorLog();
+    const std::string recording = nginx.recordingPath(kStream);
     std::string probe = run("ffprobe -v error -show_entries stream=codec_name,width,height -of compact '" + recording +
                             "' 2>&1");
     EXPECT_NE(probe.find("codec_name=h264|width=540|height=960"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
     // 20 frames per second: each picture is shown on one of the mixer's 50 ms slots. Under load slots go unused,
     // and the first pictures of the link get decode times just after its start instead of their slots, which
-    // is what ffprobe's rate guess follows; their presentation times keep the slots.
-    auto times = videoPresentationTimes(recording);
-    ASSERT_GE(times.size(), 3u) << probe;
+    // is what ffprobe's rate guess follows; their presentation times keep the slots. A picture whose slot came
+    // before the link's start (its first sound, the recording's 0) cannot keep it: a starved machine hands a
+    // picture on long after its slot, and the link shows such a one from its start, its decoding time moved
+    // there and no composition offset left. Those lead the recording at 0, 1, 2 ... ms; the rest are judged.
+    const auto packets = videoPackets(recording);
+    ASSERT_GE(packets.size(), size_t(kFramesToJudge)) << probe;
+    size_t fromStart = 0;
+    while (fromStart < packets.size() && packets[fromStart].pts == long(fromStart) &&
+           packets[fromStart].dts == long(fromStart))
+        ++fromStart;
+    std::vector<long> times;
+    for (size_t i = fromStart; i < packets.size(); ++i) times.push_back(packets[i].pts);
+    std::sort(times.begin(), times.end());
+    ASSERT_GE(times.size(), 3u) << packetTimes(recording);
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_TRUE(times[i] > times[i - 1] && (times[i] - times[i - 1]) % 50 == 0)
-            << times[i - 1] << " -> " << times[i];
+            << times[i - 1] << " -> " << times[i] << "\n" << packetTimes(recording);
 }
 
 TEST_F(GoLiveOnAir, IngestDownAtStartShowsNotConnectedAndTheConfirmedExitLeaves) {
