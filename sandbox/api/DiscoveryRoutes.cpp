@@ -158,11 +158,12 @@ constexpr int kCrowdBase = 60001;
 // Replaces the crowd with `count` live rooms of game `gid` (count 0: no crowd). Paging tests list a thousand rooms.
 void setCrowd(SandboxState& state, const std::string& gid, int count)
 {
-    std::vector<std::string> gone;
-    for (auto& [cid, r] : state.rooms.items())
-        if (r.contains("crowd")) gone.push_back(cid);
-    for (const auto& cid : gone) state.rooms.erase(cid);
-    V base = state.rooms.value("3002", V::object());
+    // Rooms are an ordered object, where each insert or erase by key walks the whole list: the table is rebuilt
+    // in one pass instead, which halves the cost of a thousand rooms.
+    const V base = state.rooms.value("3002", V::object());
+    V::object_t kept;
+    for (auto& [cid, r] : state.rooms.get_ref<V::object_t&>())
+        if (!r.contains("crowd")) kept.emplace_back(cid, std::move(r));
     for (int i = 0; i < count; ++i) {
         V r = base;
         std::string id = std::to_string(kCrowdBase + i);
@@ -178,8 +179,9 @@ void setCrowd(SandboxState& state, const std::string& gid, int count)
         r["screenType"] = "0";
         r["cover"] = std::to_string(kCrowdBase);
         r["crowd"] = true;
-        state.rooms[id] = r;
+        kept.emplace_back(id, std::move(r));  // crowd ids are above every other room's
     }
+    state.rooms.get_ref<V::object_t&>() = std::move(kept);
 }
 
 } // namespace

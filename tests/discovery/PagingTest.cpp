@@ -227,6 +227,9 @@ class ThousandRoomsTest : public PagingTest {
 protected:
     static void setCrowd(const std::string& gid, int count) {
         httplib::Client control("127.0.0.1", sandbox_->port());
+        // Making a thousand rooms takes the checked build a third of a second of CPU, and on a loaded machine as
+        // long as the library's five-second wait for a reply.
+        control.set_read_timeout(60);
         auto res = control.Get("/sandbox/discovery/crowd?gid=" + gid + "&count=" + std::to_string(count));
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200);
