@@ -267,20 +267,23 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
     };
     const Case cases[] = {{"late", "testsrc=size=320x240:rate=20", true},
                           {"huge", "color=c=gray:size=8192x4320:rate=1", false}};
+    auto fileOf = [](const Case& c) { return testsupport::StreamFixtures::folder() + "/" + c.name + "-video.flv"; };
     testsupport::NginxRtmp nginx;
     ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    // Both files are made before either is published: a player has to open before its pictures start.
+    for (const Case& c : cases) {
+        const std::string make = std::string("ffmpeg -nostdin -loglevel error -y ") +
+                                 "-f lavfi -i sine=sample_rate=44100:duration=12 -f lavfi -i " + c.pictures +
+                                 ":duration=2 -filter_complex '[1:v]setpts=PTS+10/TB[v]' -map 0:a -map '[v]' " +
+                                 "-c:v libx264 -preset ultrafast -threads 1 -g 20 -pix_fmt yuv420p -c:a aac " +
+                                 "-f flv '" + fileOf(c) + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << c.name;
+    }
     std::vector<std::unique_ptr<testsupport::StreamProcess>> publishers;
     for (const Case& c : cases) {
-        const std::string file = testsupport::StreamFixtures::folder() + "/" + c.name + "-video.flv";
-        const std::string make = std::string("ffmpeg -nostdin -loglevel error -y ") +
-                                 "-f lavfi -i sine=sample_rate=44100:duration=10 -f lavfi -i " + c.pictures +
-                                 ":duration=2 -filter_complex '[1:v]setpts=PTS+8/TB[v]' -map 0:a -map '[v]' " +
-                                 "-c:v libx264 -preset ultrafast -threads 1 -g 20 -pix_fmt yuv420p -c:a aac " +
-                                 "-f flv '" + file + "'";
-        ASSERT_EQ(std::system(make.c_str()), 0) << c.name;
         // Sent as read, as a phone sends what it captures: not held back to interleave with pictures to come.
         publishers.push_back(std::make_unique<testsupport::StreamProcess>(
-            std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", file, "-c", "copy",
+            std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-i", fileOf(c), "-c", "copy",
                                      "-max_interleave_delta", "1", "-f", "flv", nginx.url("live", c.name)}));
     }
     std::vector<std::shared_ptr<MediaPlayer>> players;
@@ -298,7 +301,7 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
         SCOPED_TRACE(cases[i].name);
         auto& p = players[i];
         auto& rec = *recs[i];
-        ASSERT_TRUE(waitFor([&] { return rec.has("prepared") || rec.finishReason >= 0; })) << rec.joined();
+        ASSERT_TRUE(waitFor([&] { return rec.has("prepared") || rec.finishReason >= 0; }, 20)) << rec.joined();
         ASSERT_TRUE(rec.has("prepared")) << rec.joined();
         EXPECT_FALSE(rec.has("decoder")) << "opened after the picture had started";
         if (cases[i].shown) {
@@ -307,7 +310,7 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
             EXPECT_EQ(p->view()->lastFrame().width, 320);
         } else {
             // The sound plays on past the pictures' two seconds; none is made.
-            ASSERT_TRUE(waitFor([&] { return p->stats().audioSamplesConsumed > 9.5 * 44100; }, 20)) << rec.joined();
+            ASSERT_TRUE(waitFor([&] { return p->stats().audioSamplesConsumed > 11.5 * 44100; }, 20)) << rec.joined();
             EXPECT_TRUE(rec.has("decoder")) << rec.joined();
             EXPECT_EQ(p->stats().videoFramesDecoded, 0u);
             EXPECT_EQ(p->view()->frameCount(), 0u);
