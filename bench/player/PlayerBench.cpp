@@ -44,9 +44,6 @@ double cpuSelf() {
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
-double cpuOf(const rusage& ru) {
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 long statusKb(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line;
