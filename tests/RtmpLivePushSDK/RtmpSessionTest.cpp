@@ -1,8 +1,5 @@
 #include "PipelineTestSupport.h"
-#include "RtmpLivePushSDK/livecore/apple/H264Encode.h"
-#include "RtmpLivePushSDK/livecore/ios/AACEncode.h"
-#include "RtmpLivePushSDK/livecore/rtmp/AACPacketizer.h"
-#include "RtmpLivePushSDK/livecore/rtmp/H264Packetizer.h"
+#include "RtmpLivePushSDK/api/LiveSimpleSession.h"
 #include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -46,7 +43,7 @@ double elapsedSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The encode-and-send half as a publish builds it: the output first, encoders once it is connected.
+// The encode-and-send half of a publish: the output first, the encoders once it is connected.
 class Publisher {
 public:
     explicit Publisher(const std::string& url) {
@@ -65,15 +62,9 @@ public:
     ~Publisher() { end(); }
 
     void buildEncoders() {
-        const int cts = 2000 / kFps;
-        vpkt_ = std::make_shared<rtmp::H264Packetizer>(cts);
-        apkt_ = std::make_shared<rtmp::AACPacketizer>(float(kRate), 2, cts);
-        venc_ = std::make_shared<Apple::H264Encode>(kWidth, kHeight, kFps, 500000, false, cts);
-        aenc_ = std::make_shared<iOS::AACEncode>(kRate, 2, 96000);
-        vpkt_->setOutput(session_);
-        apkt_->setOutput(session_);
-        venc_->setOutput(vpkt_);
-        aenc_->setOutput(apkt_);
+        chain_ = LiveSimpleSession::makeEncodeChain({kWidth, kHeight}, kFps, 500000, float(kRate), 2, session_);
+        venc_ = chain_.h264Encoder;
+        aenc_ = chain_.aacEncoder;
         pb_.reset(media::PixelBuffer::create(kWidth, kHeight));
     }
 
@@ -110,10 +101,8 @@ public:
 
 private:
     std::shared_ptr<LibRtmpSessionMgr> session_;
-    std::shared_ptr<rtmp::H264Packetizer> vpkt_;
-    std::shared_ptr<rtmp::AACPacketizer> apkt_;
-    std::shared_ptr<Apple::H264Encode> venc_;
-    std::shared_ptr<iOS::AACEncode> aenc_;
+    LiveSimpleSession::EncodeChain chain_;
+    std::shared_ptr<ITransform> venc_, aenc_;
     media::PixelBufferPtr pb_;
     int frame_ = 0;
     long audioFrames_ = 0;
@@ -210,6 +199,41 @@ TEST_F(RtmpSession, AudioAloneIsPublished) {
     EXPECT_EQ(probe(path, "-select_streams v -show_entries stream=codec_name"), "");
     EXPECT_EQ(decodeErrors(path), "");
     EXPECT_EQ(decodingTimeFault(path), "");
+}
+
+// Picture n and the sound windows are fed with their capture times, as the mixers stamp them. The viewer's player
+// keeps the two in step by the times on the wire: a picture must be shown when the sound captured with it is.
+TEST_F(RtmpSession, EachPictureIsShownWithTheSoundCapturedWithIt) {
+    testsupport::NginxRtmp server;
+    ASSERT_TRUE(server.start()) << server.errorLog();
+    std::mutex mu;
+    std::vector<int> pictures, sounds;  // presentation times on the wire
+    {
+        Publisher pub(server.url("live", "sync"));
+        pub.session().setSendObserver([&](int type, int timestamp, const uint8_t* body, size_t size) {
+            std::lock_guard<std::mutex> lk(mu);
+            if (type == 9 && size >= 5 && body[1] == 1) {
+                const int offset = (body[2] << 16) | (body[3] << 8) | body[4];
+                pictures.push_back(timestamp + offset);
+            }
+            if (type == 8 && size >= 2 && body[1] == 1) sounds.push_back(timestamp);
+        });
+        ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5)) << server.errorLog();
+        pub.buildEncoders();
+        pub.feed(kFps);
+        ASSERT_TRUE(pub.drain());
+        pub.end();
+    }
+    server.stop();
+    const int cts = LiveSimpleSession::ctsOffsetForFps(kFps);
+    std::sort(pictures.begin(), pictures.end());
+    ASSERT_GE(pictures.size(), size_t(kFps / 2));
+    ASSERT_GE(sounds.size(), size_t(20));
+    // Times are whole milliseconds, each truncated on its own way.
+    for (size_t n = 0; n < pictures.size(); ++n)
+        EXPECT_NEAR(pictures[n], n * 1000.0 / kFps + cts, 1.0) << "picture " << n;
+    for (size_t k = 0; k < sounds.size(); ++k)
+        EXPECT_NEAR(sounds[k], k * 1024 * 1000.0 / kRate + cts, 1.0) << "sound window " << k;
 }
 
 // What goes on the wire for bodies pushed straight into the output, by timestamp and composition offset.

@@ -9,10 +9,6 @@ namespace {
 const ui::Color kTipRed = ui::Color::rgb(252, 92, 100);
 const ui::Color kAccentRed = ui::Color::rgb(255, 55, 27);
 
-ui::Button* button(const std::string& title) {
-    return dynamic_cast<ui::Button*>(ui::testing::findText(title));
-}
-
 void expectFrame(const ui::Rect& got, const ui::Rect& want, double h) {
     EXPECT_NEAR(got.x(), want.x(), 1e-6) << h;
     EXPECT_NEAR(got.y(), want.y(), 1e-6) << h;

@@ -279,6 +279,36 @@ void LiveSimpleSession::startRtmpSessionWithURL(const std::string& rtmpUrl, cons
     });
 }
 
+LiveSimpleSession::EncodeChain LiveSimpleSession::makeEncodeChain(VideoSize size, int fps, int bitrate,
+                                                                  float sampleRate, int channels,
+                                                                  const std::shared_ptr<IOutputSession>& output) {
+    const int cts = ctsOffsetForFps(fps);
+    EncodeChain c;
+    c.aacEncoder = std::make_shared<iOS::AACEncode>(int(sampleRate), channels, 96000);
+    // The hardware-session encoder already adds the offset to every presentation time it hands on; its packetizer
+    // adding it again would show each picture one offset after the sound captured with it. The file-writer encoder
+    // hands on capture times, so its packetizer adds the offset, as the AAC packetizer does.
+    int h264PacketizerCts = cts;
+    if (systemVersionBelow("8.0")) {
+        c.h264Encoder = std::make_shared<iOS::H264Encode>(int(size.width), int(size.height), fps, bitrate);
+    } else {
+        c.h264Encoder =
+            std::make_shared<Apple::H264Encode>(int(size.width), int(size.height), fps, bitrate, false, cts);
+        h264PacketizerCts = 0;
+    }
+    c.aacSplit = std::make_shared<Split>();
+    c.h264Split = std::make_shared<Split>();
+    c.aacEncoder->setOutput(c.aacSplit);
+    c.h264Encoder->setOutput(c.h264Split);
+    c.h264Packetizer = std::make_shared<rtmp::H264Packetizer>(h264PacketizerCts);
+    c.aacPacketizer = std::make_shared<rtmp::AACPacketizer>(sampleRate, channels, cts);
+    c.h264Split->setOutput(c.h264Packetizer);
+    c.aacSplit->setOutput(c.aacPacketizer);
+    c.h264Packetizer->setOutput(output);
+    c.aacPacketizer->setOutput(output);
+    return c;
+}
+
 void LiveSimpleSession::addEncodersAndPacketizers() {
     Graph& g = *graph_;
     std::shared_ptr<IOutputSession> output;
@@ -291,39 +321,22 @@ void LiveSimpleSession::addEncodersAndPacketizers() {
         videoSplit = g.videoSplit;
     }
     if (!output || !audioMixer || !videoSplit) return;  // ended meanwhile
-    const int cts = ctsOffsetForFps(fps_);
-    const VideoSize size = videoSize();
-    const float rate = audioSampleRate();
-    auto aac = std::make_shared<iOS::AACEncode>(int(rate), audioChannelCount(), 96000);
-    std::shared_ptr<ITransform> h264;
-    if (systemVersionBelow("8.0"))
-        h264 = std::make_shared<iOS::H264Encode>(int(size.width), int(size.height), fps_, bitrate());
-    else
-        h264 = std::make_shared<Apple::H264Encode>(int(size.width), int(size.height), fps_, bitrate(), false, cts);
-    auto aacSplit = std::make_shared<Split>();
-    auto h264Split = std::make_shared<Split>();
-    aac->setOutput(aacSplit);
-    h264->setOutput(h264Split);
-    auto h264Packetizer = std::make_shared<rtmp::H264Packetizer>(cts);
-    auto aacPacketizer = std::make_shared<rtmp::AACPacketizer>(rate, audioChannelCount(), cts);
-    h264Split->setOutput(h264Packetizer);
-    aacSplit->setOutput(aacPacketizer);
-    h264Packetizer->setOutput(output);
-    aacPacketizer->setOutput(output);
+    EncodeChain c = makeEncodeChain(videoSize(), fps_, bitrate(), audioSampleRate(), audioChannelCount(), output);
+    auto h264 = c.h264Encoder;
     // Encoding and sending a frame run beside the mixing of the next one; a backlog drops its oldest frame.
     auto h264Queue = std::make_shared<FrameQueue>(kVideoEncodeQueueLabel, kVideoEncodeBacklog);
     h264Queue->setOutput(h264);
     {
         std::lock_guard<std::mutex> lk(g.mu);
-        g.aacEncoder = aac;
+        g.aacEncoder = c.aacEncoder;
         g.h264Encoder = h264;
         g.h264Queue = h264Queue;
-        g.aacSplit = aacSplit;
-        g.h264Split = h264Split;
-        g.h264Packetizer = h264Packetizer;
-        g.aacPacketizer = aacPacketizer;
+        g.aacSplit = c.aacSplit;
+        g.h264Split = c.h264Split;
+        g.h264Packetizer = c.h264Packetizer;
+        g.aacPacketizer = c.aacPacketizer;
     }
-    audioMixer->setOutput(aac);
+    audioMixer->setOutput(c.aacEncoder);
     videoSplit->setOutput(h264Queue);
 }
 

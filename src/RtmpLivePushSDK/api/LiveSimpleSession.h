@@ -137,6 +137,16 @@ public:
     // 2000 / fps in whole milliseconds (0 when fps is 0).
     static int ctsOffsetForFps(int fps);
 
+    // The encoding half of a publish: each encoder through its split to its packetizer, both packetizers into
+    // `output`. Every picture and every sound is shown at its capture time plus the cts offset.
+    struct EncodeChain {
+        std::shared_ptr<livecore::ITransform> h264Encoder, aacEncoder;
+        std::shared_ptr<livecore::Split> h264Split, aacSplit;
+        std::shared_ptr<livecore::ITransform> h264Packetizer, aacPacketizer;
+    };
+    static EncodeChain makeEncodeChain(VideoSize size, int fps, int bitrate, float sampleRate, int channels,
+                                       const std::shared_ptr<livecore::IOutputSession>& output);
+
     // Observation for tests and benchmarks.
     struct Graph;
     Graph& graph() { return *graph_; }
