@@ -6,11 +6,9 @@
 // Input cost: ffmpeg reads and demuxes its raw files, we copy frames from memory. Both are measured (ffmpeg by a
 // third run that only reads the same input at the same pace, ours by the feeding thread's CPU time for the copies)
 // and cpu_ratio_without_input leaves them out on both sides.
-#include "RtmpLivePushSDK/livecore/apple/H264Encode.h"
-#include "RtmpLivePushSDK/livecore/ios/AACEncode.h"
-#include "RtmpLivePushSDK/livecore/rtmp/AACPacketizer.h"
-#include "RtmpLivePushSDK/livecore/rtmp/H264Packetizer.h"
+#include "RtmpLivePushSDK/api/LiveSimpleSession.h"
 #include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
+#include "platform/media/H264CompressionSession.h"
 #include "support/NginxRtmp.h"
 
 #include <benchmark/benchmark.h>
@@ -122,7 +120,7 @@ void BM_PublishEndToEnd(benchmark::State& state) {
             if (type != 9 || size < 5 || body[1] != 1) return;
             const auto now = Clock::now();
             const int composition = (body[2] << 16) | (body[3] << 8) | body[4];
-            const double pts = timestamp + composition - 2 * cts;  // both the encoder and packetizer add the offset
+            const double pts = timestamp + composition - cts;
             const long frame = std::lround(pts * kFps / 1000.0);
             std::lock_guard<std::mutex> lk(mu);
             if (frame >= 0 && size_t(frame) < pushed.size() && pushed[frame] != Clock::time_point{}) {
@@ -147,14 +145,11 @@ void BM_PublishEndToEnd(benchmark::State& state) {
         }
         const double cpu0 = selfCpu();
         {
-            auto vpkt = std::make_shared<rtmp::H264Packetizer>(cts);
-            auto apkt = std::make_shared<rtmp::AACPacketizer>(float(kRate), 2, cts);
-            auto venc = std::make_shared<Apple::H264Encode>(kWidth, kHeight, kFps, kVideoBitrate, false, cts);
-            auto aenc = std::make_shared<iOS::AACEncode>(kRate, 2, kAudioBitrate);
-            vpkt->setOutput(session);
-            apkt->setOutput(session);
-            venc->setOutput(vpkt);
-            aenc->setOutput(apkt);
+            // The session's AAC rate is kAudioBitrate, the rate ffmpeg is given below.
+            auto chain = LiveSimpleSession::makeEncodeChain({kWidth, kHeight}, kFps, kVideoBitrate, float(kRate), 2,
+                                                            session);
+            auto venc = chain.h264Encoder;
+            auto aenc = chain.aacEncoder;
             media::PixelBufferPtr pb(media::PixelBuffer::create(kWidth, kHeight));
             const size_t windowBytes = 1024 * 4;
             long audioFrames = 0;

@@ -1,8 +1,8 @@
 #include "PipelineTestSupport.h"
+#include "RtmpLivePushSDK/api/LiveSimpleSession.h"
 #include "RtmpLivePushSDK/livecore/apple/H264Encode.h"
 #include "RtmpLivePushSDK/livecore/ios/AACEncode.h"
 #include "RtmpLivePushSDK/livecore/rtmp/AACPacketizer.h"
-#include "RtmpLivePushSDK/livecore/rtmp/H264Packetizer.h"
 
 #include <gtest/gtest.h>
 
@@ -243,14 +243,9 @@ TEST(Encoders, PacketizedOutputDecodes) {
     const int fps = 25, seconds = 2, rate = 44100;
     {
         auto file = std::make_shared<FlvFile>(path);
-        auto vpkt = std::make_shared<rtmp::H264Packetizer>(2000 / fps);
-        auto apkt = std::make_shared<rtmp::AACPacketizer>(float(rate), 2, 2000 / fps);
-        vpkt->setOutput(file);
-        apkt->setOutput(file);
-        Apple::H264Encode venc(320, 240, fps, 400000, false, 2000 / fps);
-        iOS::AACEncode aenc(rate, 2, 96000);
-        venc.setOutput(vpkt);
-        aenc.setOutput(apkt);
+        auto chain = LiveSimpleSession::makeEncodeChain({320, 240}, fps, 400000, float(rate), 2, file);
+        auto& venc = *chain.h264Encoder;
+        auto& aenc = *chain.aacEncoder;
         media::PixelBufferPtr pb(media::PixelBuffer::create(320, 240));
         long audioFrames = 0;
         for (int i = 0; i < fps * seconds; ++i) {

@@ -281,7 +281,7 @@ void LiveSimpleSession::startRtmpSessionWithURL(const std::string& rtmpUrl, cons
 
 LiveSimpleSession::EncodeChain LiveSimpleSession::makeEncodeChain(VideoSize size, int fps, int bitrate,
                                                                   float sampleRate, int channels,
-                                                                  const std::shared_ptr<IOutputSession>& output) {
+                                                                  const std::shared_ptr<IOutput>& output) {
     const int cts = ctsOffsetForFps(fps);
     EncodeChain c;
     c.aacEncoder = std::make_shared<iOS::AACEncode>(int(sampleRate), channels, 96000);

@@ -145,7 +145,7 @@ public:
         std::shared_ptr<livecore::ITransform> h264Packetizer, aacPacketizer;
     };
     static EncodeChain makeEncodeChain(VideoSize size, int fps, int bitrate, float sampleRate, int channels,
-                                       const std::shared_ptr<livecore::IOutputSession>& output);
+                                       const std::shared_ptr<livecore::IOutput>& output);
 
     // Observation for tests and benchmarks.
     struct Graph;
