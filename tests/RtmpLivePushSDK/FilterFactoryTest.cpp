@@ -78,6 +78,10 @@ TEST(FilterFactory, TheFirstRegistrationOfANameWinsAndAMissIsNotRemembered) {
 
     // A name asked for before anything registered it: none, and once registered the same factory makes it.
     const std::string late = "com.livecore.filters.test.late";
+    struct Unregister {
+        std::string name;
+        ~Unregister() { FilterFactory::unregisterCreator(name); }
+    } leaveAsFound{late};
     EXPECT_EQ(factory.getFilter(late), nullptr);
     FilterFactory::registerCreator(late, [late] { return new NamedFilter(late); });
     FilterFactory::registerCreator(late, [] { return new NamedFilter("second"); });

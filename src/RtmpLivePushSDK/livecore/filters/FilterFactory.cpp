@@ -25,6 +25,11 @@ void FilterFactory::registerCreator(const std::string& name, Creator creator) {
     r->emplace(name, std::move(creator));
 }
 
+void FilterFactory::unregisterCreator(const std::string& name) {
+    std::lock_guard<std::mutex> lk(registryMutex());
+    if (auto* r = registry()) r->erase(name);
+}
+
 void FilterFactory::registerBuiltins() {
     filters::BasicVideoFilterBGRA::registerFilter();
     filters::BasicVideoFilterBGRAinYUVAout::registerFilter();

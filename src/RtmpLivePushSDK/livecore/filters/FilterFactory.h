@@ -21,6 +21,9 @@ public:
 
     // The first registration of a name wins.
     static void registerCreator(const std::string& name, Creator creator);
+    // Takes a name's creator out again (a test leaves the registry as it found it); factories keep the
+    // instances they have made.
+    static void unregisterCreator(const std::string& name);
     // The factory's instance for the name, made on first request; nullptr for a name never registered.
     IFilter* getFilter(const std::string& name);
     // Registers the built-in filters (idempotent; also runs at start-up).
