@@ -19,6 +19,9 @@ void CommandInput::readSome() {
     ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
         buffer_.append(chunk, static_cast<size_t>(n));
+        // A whole line waits to be run: what follows stays in the pipe, whose writer then waits, instead of
+        // growing here at the writer's speed.
+        if (hasLine()) base::RunLoop::main().setFdEvents(source_, 0);
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -45,5 +48,6 @@ bool CommandInput::nextLine(std::string& line) {
     line.assign(buffer_, 0, scanned_);
     buffer_.erase(0, scanned_ + 1);
     scanned_ = 0;
+    if (source_ && !hasLine()) base::RunLoop::main().setFdEvents(source_, base::RunLoop::Readable);
     return true;
 }

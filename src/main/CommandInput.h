@@ -1,7 +1,8 @@
 #pragma once
 // The executable's command input: a descriptor (standard input) read as a source of the main run loop, so
 // lines gather as they arrive while the loop goes on with everything else (chat, frames, timers), between
-// commands as much as during them.
+// commands as much as during them. While a whole line waits to be taken, the input is not read: a writer
+// faster than the commands run is held back by its pipe, not buffered here.
 #include "platform/base/RunLoop.h"
 
 #include <string>

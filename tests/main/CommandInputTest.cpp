@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
@@ -77,6 +78,29 @@ TEST_F(CommandInputTest, TheLoopRunsWhileALineIsAwaited) {
     ASSERT_TRUE(input.nextLine(line));
     EXPECT_EQ(line, "tree");
     EXPECT_EQ(events, (std::vector<std::string>{"posted", "timer"}));
+}
+
+// `yes tree | quibra`: a writer far faster than the commands run. While a whole line waits to be taken the
+// input reads nothing, so what it holds stays within one read and the rest waits in the pipe.
+TEST_F(CommandInputTest, AWriterFasterThanTheCommandsIsHeldBackByItsPipe) {
+    auto& loop = base::RunLoop::main();
+    ASSERT_EQ(::fcntl(fds_[1], F_SETFL, O_NONBLOCK), 0);
+    CommandInput input(fds_[0]);
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "tree\n";
+    size_t written = 0, taken = 0;
+    std::string line;
+    for (int command = 0; command < 50; ++command) {
+        for (ssize_t n; (n = ::write(fds_[1], lines.data(), lines.size())) > 0;) written += static_cast<size_t>(n);
+        ASSERT_TRUE(input.nextLine(line));
+        ASSERT_EQ(line, "tree");
+        taken += line.size() + 1;
+        loop.drain();  // the command settles: the loop turns
+        int inPipe = 0;
+        ASSERT_EQ(::ioctl(fds_[0], FIONREAD, &inPipe), 0);
+        const size_t held = written - static_cast<size_t>(inPipe) - taken;
+        ASSERT_LE(held, 4096u) << "after command " << command;
+    }
 }
 
 } // namespace
