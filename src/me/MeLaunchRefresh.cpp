@@ -3,6 +3,7 @@
 #include "app/AppRegistry.h"
 #include "me/MeStyle.h"
 #include "me/RechargeDatabase.h"
+#include "me/RechargeVerification.h"
 #include "platform/base/Log.h"
 #include "room/PlayManager.h"
 #include "service/QBHttpManager.h"
@@ -41,9 +42,9 @@ void MeLaunchRefresh::checkAllRechargeRecords()
 void MeLaunchRefresh::goSeverForVerityingReceiptData(const std::shared_ptr<ModelRechargeRecords>& record)
 {
     if (!record->orderid || !record->bodyString || record->orderid->empty()) return;
-    std::string recordId = record->recordId;
+    std::string recordId = record->recordId, buyer = UserManager::getUid();
     QBHttpManager::getApplePayWithOrderID(*record->orderid, *record->bodyString,
-                                          [recordId](const base::Value& reply, const std::optional<QBNetError>& error) {
+                                          [recordId, buyer](const base::Value& reply, const std::optional<QBNetError>& error) {
         if (error || !base::hasMember(reply, "status")) return;
         if (base::intValue(base::member(reply, "status")) != 1) {
             if (base::member(reply, "message").is_string())
@@ -52,8 +53,7 @@ void MeLaunchRefresh::goSeverForVerityingReceiptData(const std::shared_ptr<Model
         }
         const base::Value& money = base::member(base::member(reply, "data"), "money_one_get");
         if (money.is_null()) return;
-        UserManager::setMoney_one(money);
-        RechargeDatabase::share().deleteRechargeRecords({recordId});
+        RechargeVerification::settle(buyer, money, recordId);
     });
 }
 

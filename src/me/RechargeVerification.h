@@ -3,6 +3,8 @@
 // each reply is applied (the coin balance stored and the record deleted once the service confirms that very
 // receipt, the one retry sent) whether or not that screen is still open; the screen hears of each step only
 // while it is, for what it shows.
+#include "platform/base/Value.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +23,15 @@ public:
 
 class RechargeVerification {
 public:
-    // Sends the receipt `body` under `orderId` for the pending record `recordId`.
+    // Sends the receipt `body` under `orderId` for the pending record `recordId`, for the user signed in now.
     static void send(const std::string& orderId, const std::string& body, const std::string& recordId,
                      std::weak_ptr<RechargeVerificationDelegate> delegate);
+    // The service confirmed the receipt of `recordId`, sent while `buyerUid` was signed in: the record leaves
+    // the store, and the balance `coins` is stored only if the buyer is still the one signed in (a reply that
+    // lands after another user signed in would otherwise show them the buyer's coins).
+    static void settle(const std::string& buyerUid, const base::Value& coins, const std::string& recordId);
 
 private:
-    static void attempt(const std::string& orderId, const std::string& body, const std::string& recordId, int number,
-                        std::weak_ptr<RechargeVerificationDelegate> delegate);
+    static void attempt(const std::string& orderId, const std::string& body, const std::string& recordId,
+                        const std::string& buyerUid, int number, std::weak_ptr<RechargeVerificationDelegate> delegate);
 };

@@ -188,6 +188,19 @@ TEST_F(TopUpTest, AVerificationGoesOnWhenItsScreenCloses)
     }
 }
 
+// The buyer closes the screen and signs out, another user signs in, then the reply lands.
+TEST_F(TopUpTest, AVerificationCreditsOnlyItsBuyer)
+{
+    std::string buyer = signInFreshUser();
+    sandbox::scriptFault(sandbox_->state(), kVerify, "hold");
+    std::weak_ptr<JBTopUpViewController> screen = openTopUp();
+    buy();
+    ASSERT_TRUE(waitFor([] { return onScreen("正在交易中"); }));
+    screen.lock()->onClickButtonCancel();
+    ui::Presentation::finishPending();
+    expectHeldReplyCreditsOnlyItsBuyer(buyer);
+}
+
 TEST_F(TopUpTest, AnUnreadableReceiptLeavesTheTransactionInTheQueue)
 {
     signInFreshUser();

@@ -90,4 +90,16 @@ protected:
     // Hints block touches while they show.
     void waitForHintsToGo() { waitFor([] { return ui::testing::findOf<kits::HintView>() == nullptr; }, 3); }
     void settle(double seconds = 0.3) { base::RunLoop::main().runUntil([] { return false; }, seconds); }
+    // The service holds the verification it was sent while `buyer` signs out and another user signs in; then
+    // the reply lands. The buyer's receipt is settled, and nobody else is shown the buyer's coins.
+    void expectHeldReplyCreditsOnlyItsBuyer(const std::string& buyer) {
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kVerify) >= 1; }));
+        UserManager::removeUserInfoMation();
+        signInFreshUser("5.00");
+        sandbox::releaseHeld(sandbox_->state());
+        ASSERT_TRUE(waitFor([] { return stored().empty(); }));
+        settle();
+        EXPECT_EQ(UserManager::getMoney_one(), "5.00");
+        EXPECT_EQ(serviceCoins(buyer), "134.50");
+    }
 };
