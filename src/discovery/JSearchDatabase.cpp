@@ -28,6 +28,8 @@ std::vector<std::string> JSearchDatabase::readAllHistoryRecords()
         }
         return true;
     });
+    // The words in that file are not these: a list made from them must not replace it.
+    unreadPath_ = state == base::StoredFileLoad::Stuck ? path : std::string();
     // No file, or a damaged one now kept aside: a new empty history, as on a first visit.
     if (state == base::StoredFileLoad::Missing || state == base::StoredFileLoad::MovedAside) insertOneHistoryWithRecord(records);
     return records;
@@ -35,5 +37,6 @@ std::vector<std::string> JSearchDatabase::readAllHistoryRecords()
 
 bool JSearchDatabase::insertOneHistoryWithRecord(const std::vector<std::string>& records)
 {
+    if (!unreadPath_.empty() && unreadPath_ == historyPath()) return false;
     return base::PropertyList::writeTexts(records, historyPath());
 }

@@ -295,8 +295,14 @@ void OrderViewController::setSubViewsWithTitleAry(const std::vector<std::string>
     std::error_code ec;
     std::string inUse = channelfiles::inUsePath();
     if (!std::filesystem::exists(inUse, ec)) seed(titles, urlStrings);
-    modelArr1 = channelfiles::read(inUse);
-    ChannelList others = channelfiles::read(channelfiles::otherPath());
+    base::StoredFileLoad inUseState{}, othersState{};
+    modelArr1 = channelfiles::read(inUse, &inUseState);
+    ChannelList others = channelfiles::read(channelfiles::otherPath(), &othersState);
+    // Files that could not be opened may hold the user's order: no lists, so closing the editor writes nothing.
+    if (inUseState == base::StoredFileLoad::Stuck || othersState == base::StoredFileLoad::Stuck) {
+        filled_ = false;
+        return;
+    }
     if (modelArr1.empty() && std::filesystem::exists(inUse, ec)) {
         std::filesystem::remove(inUse, ec);
         seed(titles, urlStrings);

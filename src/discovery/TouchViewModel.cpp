@@ -8,11 +8,11 @@ namespace channelfiles {
 std::string inUsePath() { return base::AppFolders::library() + "/modelArray0.swh"; }
 std::string otherPath() { return base::AppFolders::library() + "/modelArray1.swh"; }
 
-ChannelList read(const std::string& path)
+ChannelList read(const std::string& path, base::StoredFileLoad* state)
 {
     ChannelList list;
     // A damaged file is kept aside (the user's tab order is in it) and reads as no file at all.
-    base::loadStoredFile(path, [&](const std::string& bytes) {
+    auto found = base::loadStoredFile(path, [&](const std::string& bytes) {
         base::Value root = base::PropertyList::unarchiveObject(bytes, kClassTag);
         if (!root.is_array()) return false;
         for (const auto& item : root) {
@@ -26,6 +26,7 @@ ChannelList read(const std::string& path)
         }
         return true;
     });
+    if (state) *state = found;
     return list;
 }
 

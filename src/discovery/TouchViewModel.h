@@ -1,6 +1,7 @@
 #pragma once
 // One home channel tab, the two channel files that keep the tabs in use and the other ones, and the game
 // entry of the channel reply.
+#include "platform/base/StoredFile.h"
 #include "platform/base/Value.h"
 #include "service/BaseModel.h"
 
@@ -29,8 +30,9 @@ inline constexpr const char* kClassTag = "TouchViewModel";
 std::string inUsePath();
 std::string otherPath();
 // Anything but an archive of an array of records with two texts reads as no channels; such a file is moved
-// aside (kept, logged), so the screens go on as without a file.
-ChannelList read(const std::string& path);
+// aside (kept, logged), so the screens go on as without a file. `state`, when asked for, tells how the file
+// was found: Stuck is one that could not be read, which may hold the user's order and must not be written over.
+ChannelList read(const std::string& path, base::StoredFileLoad* state = nullptr);
 // Written whole and atomically; false when the file could not be replaced.
 bool write(const ChannelList& list, const std::string& path);
 } // namespace channelfiles

@@ -13,6 +13,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/StoredFile.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/AlertView.h"
@@ -280,7 +281,11 @@ void JBTopUpViewController::completeTransaction(const kits::SKPaymentTransaction
 void JBTopUpViewController::verifyReceiptWithServer(const kits::SKPaymentTransactionPtr& transaction)
 {
     // Without the receipt there is nothing the service could credit: the transaction stays in the queue.
-    auto receipt = base::readFileBytes(kits::SKPaymentQueue::appStoreReceiptPath());
+    std::optional<std::string> receipt;
+    base::loadStoredFile(kits::SKPaymentQueue::appStoreReceiptPath(), [&receipt](const std::string& bytes) {
+        receipt = bytes;  // the service judges it
+        return true;
+    });
     if (!receipt) {
         base::log("购买凭证无法读取");
         showHudWithFail();

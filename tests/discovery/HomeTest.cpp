@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Presentation.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <filesystem>
 
@@ -119,6 +120,28 @@ TEST_F(HomeTest, ADamagedChannelFileIsKeptAsideAndTheScreensStartAsOnAFirstLaunc
     size_t said = 0;
     for (auto& line : log.lines()) said += line.find("cannot be read") != std::string::npos;
     EXPECT_EQ(said, 1u) << log.joined();
+}
+
+// Channel files that cannot be opened (no descriptor left) may hold the user's order: the editor then has no
+// lists, and closing it writes nothing over them.
+TEST_F(HomeTest, ChannelFilesThatCannotBeOpenedAreNotWrittenOverByTheEditor) {
+    auto home = open();
+    auto editor = openEditor(*home);
+    channelfiles::write({TouchViewModel::initWithTitle("推荐", "0"), TouchViewModel::initWithTitle("CS:GO", "2")},
+                        channelfiles::inUsePath());
+    channelfiles::write({TouchViewModel::initWithTitle("DOTA2", "23")}, channelfiles::otherPath());
+    const auto inUse = base::readFileBytes(channelfiles::inUsePath());
+    const auto others = base::readFileBytes(channelfiles::otherPath());
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        editor->setSubViewsWithTitleAry({"推荐", "DOTA2", "英雄联盟", "CS:GO"}, {"0", "23", "1", "2"});
+    }
+    EXPECT_FALSE(editor->isFilled());
+    close(*home);
+    EXPECT_EQ(base::readFileBytes(channelfiles::inUsePath()), inUse);
+    EXPECT_EQ(base::readFileBytes(channelfiles::otherPath()), others);
+    EXPECT_EQ(titles(home->titleArr), (std::vector<std::string>{"推荐", "CS:GO"}));
 }
 
 TEST_F(HomeTest, SwipeHalfwayBlendsBothTitles) {

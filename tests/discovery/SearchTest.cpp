@@ -11,6 +11,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "service/QuibraNetClient.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,24 @@ protected:
         return n;
     }
 };
+
+// A history that cannot be opened (no descriptor left) shows no words, and a search made then does not
+// write its one word over the words the file holds; the next visit reads them again. (The history list reads
+// and writes through the store exactly so.)
+TEST_F(SearchTest, AHistoryThatCannotBeOpenedIsNotWrittenOver) {
+    auto& store = JSearchDatabase::share();
+    ASSERT_TRUE(store.insertOneHistoryWithRecord({"英雄联盟", "DOTA2"}));
+    std::vector<std::string> shown;
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        shown = store.readAllHistoryRecords();
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(store.insertOneHistoryWithRecord({"主播"}));
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{"英雄联盟", "DOTA2"}));
+    EXPECT_EQ(JHistoryTableView::make({0, 0, 375, 400})->historyArray(), (std::vector<std::string>{"英雄联盟", "DOTA2"}));
+}
 
 TEST_F(SearchTest, FirstVisitCreatesAnEmptyHistoryFile) {
     auto s = open();

@@ -6,6 +6,7 @@
 #include "me/MeLaunchRefresh.h"
 #include "platform/base/Crypto.h"
 #include "platform/kits/StoreReceipt.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <unistd.h>
 #include "room/PlayManager.h"
@@ -106,6 +107,36 @@ TEST_F(LaunchRefreshTest, ABadReceiptIsRefusedAndKept)
     launchAndSettle();
     EXPECT_EQ(stored().size(), 1u);
     EXPECT_EQ(serviceCoins(uid), "128.50");
+}
+
+// A launch with no descriptor left cannot read the pending receipts: they stay, and the next launch sends them.
+TEST_F(LaunchRefreshTest, ReceiptsALaunchCouldNotReadAreSentByTheNext)
+{
+    std::string uid = signInFreshUser();
+    RechargeDatabase::share().insertOneRechargeRecord({record(order(uid), body(), uid)});
+    sandbox_->clearRequests();
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        MeLaunchRefresh::checkAllRechargeRecords();
+    }
+    settle(0.5);
+    EXPECT_EQ(requestsTo(kVerify), 0);
+    EXPECT_EQ(stored().size(), 1u);
+    launchAndSettle();
+    EXPECT_EQ(requestsTo(kVerify), 1);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(serviceCoins(uid), "134.50");
+}
+
+// The same for a receipt the launch resends.
+TEST_F(LaunchRefreshTest, AResentReceiptCreditsOnlyItsBuyer)
+{
+    std::string buyer = signInFreshUser();
+    RechargeDatabase::share().insertOneRechargeRecord({record(order(buyer), body(), buyer)});
+    sandbox::scriptFault(sandbox_->state(), kVerify, "hold");
+    MeLaunchRefresh::checkAllRechargeRecords();
+    expectHeldReplyCreditsOnlyItsBuyer(buyer);
 }
 
 TEST_F(LaunchRefreshTest, TheHookRunsTheRefresh)

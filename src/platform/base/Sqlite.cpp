@@ -6,6 +6,9 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace base {
 
@@ -76,6 +79,14 @@ SqliteDatabase::SqliteDatabase(const std::string& path) : path_(path)
 
 void SqliteDatabase::open()
 {
+    // SQLite would create the file with the umask's mode and give its journal the file's: the rooms a user
+    // keeps are theirs alone, so the file is made (or narrowed to) owner-only first.
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

@@ -34,7 +34,7 @@ private:
 
 class SqliteDatabase {
 public:
-    // Opens the file, creating it when missing. A file that is not a database is moved aside (kept, logged)
+    // Opens the file, creating it owner-only when missing (a wider one is narrowed). A file that is not a database is moved aside (kept, logged)
     // and a new one is created in its place.
     explicit SqliteDatabase(const std::string& path);
     ~SqliteDatabase();

@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -86,6 +86,41 @@ int createTemporary(const std::string& path, std::string& name, std::string& tmp
     return -1;
 }
 
+// The whole of an open regular file, read into one buffer of its size so a store of megabytes is not grown
+// and copied on its way in; nullopt when a read fails.
+std::optional<std::string> readWhole(int fd, const struct stat& st) {
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    for (;;) {
+        // Grown past its size since it was taken: whatever it holds beyond that follows.
+        if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// A file that could not be opened or read is said once, until a load of it works again: a store retrying
+// while the descriptors are gone would otherwise fill the log.
+std::mutex stuckMutex;
+std::set<std::string> stuckPaths;
+
+void sayStuck(const std::string& path, const char* what, int error) {
+    std::lock_guard<std::mutex> lk(stuckMutex);
+    if (stuckPaths.insert(path).second)
+        log("stored file " + path + " cannot be " + what + " (" + std::strerror(error) +
+            "); it is left as it is and not written over");
+}
+
+void clearStuck(const std::string& path) {
+    std::lock_guard<std::mutex> lk(stuckMutex);
+    stuckPaths.erase(path);
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, bool durable) {
@@ -115,20 +150,12 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, bool
 }
 
 std::optional<std::string> readFileBytes(const std::string& path) {
-    removeLeftoverTemporaries(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    // Read into one buffer of the file's size: a store of megabytes is not grown and copied on its way in.
-    const auto size = fs::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    // Another file put in its place since its size was taken: whatever it holds beyond that follows.
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes = readWhole(fd, st);
+    ::close(fd);
     return bytes;
 }
 
@@ -139,11 +166,20 @@ size_t removeLeftoverTemporaries(const std::string& path) {
 
 size_t removeLeftoverTemporariesIn(const std::string& folder) { return sweep(folder, std::nullopt); }
 
+namespace {
+// "<path>.unreadable-<Unix seconds>", with "-<n>" added while that name is taken.
+std::string asideName(const std::string& path) {
+    std::error_code ec;
+    const std::string base = path + ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = base;
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    return aside;
+}
+} // namespace
+
 std::optional<std::string> moveUnreadableAside(const std::string& path) {
     std::error_code ec;
-    std::string aside = path + ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    const std::string base = aside;
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    const std::string aside = asideName(path);
     fs::rename(path, aside, ec);
     if (ec) {
         // Said once: every later load finds the same file and must again leave it alone.
@@ -160,15 +196,48 @@ std::optional<std::string> moveUnreadableAside(const std::string& path) {
     return aside;
 }
 
-StoredFileLoad loadStoredFile(const std::string& path, const std::function<bool(const std::string& bytes)>& accept) {
-    if (auto bytes = readFileBytes(path)) {
-        if (accept(*bytes)) return StoredFileLoad::Read;
-    } else {
-        std::error_code ec;
-        auto status = fs::symlink_status(path, ec);
-        if (!fs::exists(status)) return StoredFileLoad::Missing;
-        if (!fs::is_regular_file(status)) return StoredFileLoad::Stuck; // a folder or the like is not ours to move
+std::optional<std::string> keepCopyAside(const std::string& path, const std::string& bytes) {
+    const std::string aside = asideName(path);
+    if (!writeFileAtomically(aside, bytes)) {
+        log("stored file " + path + " cannot be read whole, and no copy of it can be kept; it is not written over");
+        return std::nullopt;
     }
+    log("stored file " + path + " cannot be read whole; kept as " + aside + " before what could be read is written");
+    return aside;
+}
+
+StoredFileLoad loadStoredFile(const std::string& path, const std::function<bool(const std::string& bytes)>& accept) {
+    removeLeftoverTemporaries(path);
+    // Non-blocking so that a pipe put in its place cannot hold the launch; a regular file ignores it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        const bool absent = error == ENOENT || error == ENOTDIR;
+        if (absent && ::lstat(path.c_str(), &st) != 0) {
+            clearStuck(path);
+            return StoredFileLoad::Missing;
+        }
+        // Out of descriptors, an I/O error, a dangling link: the file may be whole, so it stays where it is.
+        if (!absent) sayStuck(path, "opened", error);
+        return StoredFileLoad::Stuck;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return StoredFileLoad::Stuck; // a folder or the like is not ours to move
+    }
+    // Earlier versions wrote with the umask's mode: what the user keeps here is theirs alone from now on.
+    if (st.st_mode & 077) ::fchmod(fd, 0600);
+    auto bytes = readWhole(fd, st);
+    const int readError = errno;
+    ::close(fd);
+    if (!bytes) {
+        sayStuck(path, "read", readError);
+        return StoredFileLoad::Stuck;
+    }
+    clearStuck(path);
+    if (accept(*bytes)) return StoredFileLoad::Read;
     return moveUnreadableAside(path) ? StoredFileLoad::MovedAside : StoredFileLoad::Stuck;
 }
 

@@ -24,21 +24,28 @@ void UserDefaults::resetStandard() {
     d.loaded_ = false;
     d.dirty_ = false;
     d.values_ = Value::object();
+    d.changesWhileStuck_ = Value::object();
 }
 
 std::string UserDefaults::filePath() { return AppFolders::preferences() + "/com.quibra.zeririro.plist"; }
 
 void UserDefaults::loadLocked() {
     if (loaded_) return;
-    loaded_ = true;
-    values_ = Value::object();
+    Value stored = Value::object();
     // What cannot be read is kept aside for whoever wants to look at it; the settings start empty.
-    loadStoredFile(filePath(), [this](const std::string& bytes) {
+    auto state = loadStoredFile(filePath(), [&stored](const std::string& bytes) {
         auto v = PropertyList::parse(bytes);
         if (!v || !v->is_object()) return false;
-        values_ = std::move(*v);
+        stored = std::move(*v);
         return true;
     });
+    if (state != StoredFileLoad::Stuck) loaded_ = true;
+    values_ = std::move(stored);
+    for (const auto& [key, value] : changesWhileStuck_.items()) {
+        if (value.is_null()) values_.erase(key);
+        else values_[key] = value;
+    }
+    if (loaded_) changesWhileStuck_ = Value::object();
 }
 
 void UserDefaults::scheduleAutosave() {
@@ -77,6 +84,7 @@ void UserDefaults::setObject(const Value& value, const std::string& key) {
         loadLocked();
         if (value.is_null()) values_.erase(key);
         else values_[key] = value;
+        if (!loaded_) changesWhileStuck_[key] = value;
         dirty_ = true;
     }
     scheduleAutosave();
@@ -90,7 +98,9 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
     {
         std::lock_guard<std::mutex> lk(mu_);
         loadLocked();
-        if (values_.erase(key) == 0) return;
+        // Unread, the file may still hold the key.
+        if (values_.erase(key) == 0 && loaded_) return;
+        if (!loaded_) changesWhileStuck_[key] = nullptr;
         dirty_ = true;
     }
     scheduleAutosave();
@@ -98,6 +108,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 
 bool UserDefaults::writeLocked() {
     loadLocked();
+    if (!loaded_) return false;
     if (!PropertyList::writeFile(values_, filePath(), PropertyList::Format::Xml)) return false;
     dirty_ = false;
     return true;

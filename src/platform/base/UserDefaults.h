@@ -5,8 +5,10 @@
 // Writing, as the platform's store does: a change schedules one atomic write of the whole file on the
 // main run loop shortly after (several changes before it, one write). synchronize() writes at once.
 // The application calls writePendingChanges() when it goes to the background and when it ends.
-// A settings file that cannot be read is moved aside (kept, logged) and the store starts empty;
-// temporaries of a write that was killed half-way are removed when the file is loaded.
+// A settings file that is not a property list is moved aside (kept, logged) and the store starts empty;
+// temporaries of a write that was killed half-way are removed when the file is loaded. A file that cannot
+// even be opened (no descriptor left) may be whole: every access tries it again, changes made meanwhile are
+// laid over it once it reads, and nothing is written before then.
 // Thread-safe (a mutex guards the dictionary), though the application uses it from the main thread.
 #include <mutex>
 #include <string>
@@ -56,9 +58,10 @@ private:
     bool writeLocked();
     void scheduleAutosave();
     std::mutex mu_;
-    bool loaded_ = false;
+    bool loaded_ = false;  // read, or known to be missing or set aside
     bool dirty_ = false;
     Value values_ = Value::object();
+    Value changesWhileStuck_ = Value::object();  // key -> value, null for a removal
 };
 
 } // namespace base

@@ -58,14 +58,29 @@ long long nowSeconds()
 bool appendToReceipt(const SKPaymentTransaction& t)
 {
     std::vector<StorePurchase> purchases;
-    // A receipt whose signature does not hold is kept aside, not written over.
-    base::loadStoredFile(receiptFile(), [&](const std::string& bytes) {
+    // A receipt whose signature does not hold is kept aside, not written over; one that could not be read at
+    // all may list earlier purchases, and is left as it is.
+    auto state = base::loadStoredFile(receiptFile(), [&](const std::string& bytes) {
         auto listed = StoreReceipt::verify(bytes);
         if (listed) purchases = std::move(*listed);
         return listed.has_value();
     });
+    if (state == base::StoredFileLoad::Stuck) return false;
     purchases.push_back({t.transactionIdentifier, t.payment.productIdentifier, nowSeconds()});
     return base::writeFileAtomically(receiptFile(), StoreReceipt::encode(purchases));
+}
+
+// A queue entry as stored; nullptr for one this client cannot read.
+SKPaymentTransactionPtr transactionFrom(const base::Value& item)
+{
+    if (!item.is_object()) return nullptr;
+    auto t = std::make_shared<SKPaymentTransaction>();
+    t->transactionIdentifier = base::stringValue(base::member(item, "id"));
+    t->payment.productIdentifier = base::stringValue(base::member(item, "product"));
+    long long state = base::intValue(base::member(item, "state"));
+    if (t->transactionIdentifier.empty() || state < 0 || state > 4) return nullptr;
+    t->transactionState = static_cast<SKPaymentTransactionState>(state);
+    return t;
 }
 
 SKProduct productFrom(const base::Value& entry)
@@ -131,31 +146,49 @@ void SKPaymentQueue::load()
 {
     std::string home = base::AppFolders::home();
     if (home == loadedHome_) return;
-    loadedHome_ = home;
-    transactions_.clear();
+    if (home != unreadHome_) {
+        transactions_.clear();
+        finishedUnread_.clear();
+    }
     // The queue is the only trace of a purchase paid but not yet recorded: a file that is not a readable list
-    // is kept aside before anything writes the queue again.
-    base::Value root;
-    base::loadStoredFile(queuePath(), [&](const std::string& bytes) {
+    // is kept aside before anything writes the queue again, and so is one with an entry this client cannot
+    // read, beside the entries it could.
+    std::vector<SKPaymentTransactionPtr> stored;
+    std::optional<std::string> readInPart;
+    auto state = base::loadStoredFile(queuePath(), [&](const std::string& bytes) {
         auto list = base::PropertyList::parse(bytes);
         if (!list || !list->is_array()) return false;
-        root = std::move(*list);
+        for (const auto& item : *list) {
+            if (auto t = transactionFrom(item)) stored.push_back(std::move(t));
+            else if (!readInPart) readInPart = bytes;
+        }
         return true;
     });
-    for (const auto& item : root) {
-        if (!item.is_object()) continue;
-        auto t = std::make_shared<SKPaymentTransaction>();
-        t->transactionIdentifier = base::stringValue(base::member(item, "id"));
-        t->payment.productIdentifier = base::stringValue(base::member(item, "product"));
-        long long state = base::intValue(base::member(item, "state"));
-        if (t->transactionIdentifier.empty() || state < 0 || state > 4) continue;
-        t->transactionState = static_cast<SKPaymentTransactionState>(state);
-        transactions_.push_back(t);
+    // Stored entries first (they are older), then what this run did while the file could not be read.
+    const bool changedUnread = !transactions_.empty() || !finishedUnread_.empty();
+    std::vector<SKPaymentTransactionPtr> merged;
+    for (auto& t : stored) {
+        auto same = [&](const auto& mine) { return mine->transactionIdentifier == t->transactionIdentifier; };
+        if (!finishedUnread_.count(t->transactionIdentifier) && std::none_of(transactions_.begin(), transactions_.end(), same))
+            merged.push_back(std::move(t));
     }
+    merged.insert(merged.end(), transactions_.begin(), transactions_.end());
+    transactions_ = std::move(merged);
+    if (state == base::StoredFileLoad::Stuck || (readInPart && !base::keepCopyAside(queuePath(), *readInPart))) {
+        // The file may hold purchases this run has not seen: nothing is written over it until it has been read.
+        unreadHome_ = home;
+        return;
+    }
+    loadedHome_ = home;
+    unreadHome_.clear();
+    finishedUnread_.clear();
+    if (readInPart || changedUnread) save();
 }
 
 bool SKPaymentQueue::save()
 {
+    // Never over a file not yet read: the next use of the queue tries it again and writes the merge.
+    if (loadedHome_ != base::AppFolders::home()) return false;
     base::Value list = base::Value::array();
     for (const auto& t : transactions_)
         list.push_back(base::Value{{"id", t->transactionIdentifier},
@@ -224,6 +257,7 @@ void SKPaymentQueue::finishTransaction(const SKPaymentTransactionPtr& transactio
 {
     if (!transaction) return;
     script().finished.push_back(transaction->transactionIdentifier);
+    if (loadedHome_ != base::AppFolders::home()) finishedUnread_.insert(transaction->transactionIdentifier);
     std::erase_if(transactions_, [&](const auto& t) { return t->transactionIdentifier == transaction->transactionIdentifier; });
     save();
 }
@@ -233,6 +267,7 @@ void StoreScript::reset()
     script() = Script{};
     auto& q = SKPaymentQueue::defaultQueue();
     q.loadedHome_.clear();
+    q.unreadHome_.clear();
     q.observers_.clear();
     q.load();
 }

@@ -92,6 +92,9 @@ private:
     bool save();
     void deliver(const std::vector<SKPaymentTransactionPtr>& changed);
     std::string loadedHome_;
+    // The home whose queue file could not be read yet: this run's changes are kept in memory until it can.
+    std::string unreadHome_;
+    std::set<std::string> finishedUnread_;
     std::vector<SKPaymentTransactionPtr> transactions_;
     std::vector<ui::Weak<SKPaymentTransactionObserver>> observers_;
 };

@@ -2,8 +2,10 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/StoredFile.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/testing/ScopedHome.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,34 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     base::LogCapture quiet;
     EXPECT_TRUE(d.dictionaryRepresentation().empty());
     EXPECT_TRUE(quiet.lines().empty());
+}
+
+// Launched with no descriptor left, the settings (the signed-in user among them) cannot be opened: they are
+// neither taken as empty nor written over, and what changes meanwhile is laid over them once they read.
+TEST_F(UserDefaultsTest, SettingsThatCannotBeOpenedAreNotWrittenOverAndChangesWaitForThem) {
+    d.setObject("1001", "kUserID");
+    d.setObject("a", "kUserName");
+    ASSERT_TRUE(d.synchronize());
+    const auto bytes = base::readFileBytes(UserDefaults::filePath());
+    UserDefaults::resetStandard(); // the next launch
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        EXPECT_TRUE(d.objectForKey("kUserID").is_null());
+        d.setObject("b", "kUserName");
+        d.removeObjectForKey("kUserID");
+        EXPECT_EQ(d.stringForKey("kUserName"), "b");
+        EXPECT_FALSE(d.synchronize());
+        EXPECT_TRUE(d.hasUnsavedChanges());
+    }
+    EXPECT_EQ(base::readFileBytes(UserDefaults::filePath()), bytes);
+    EXPECT_TRUE(fs::exists(UserDefaults::filePath()));
+    // Descriptors back: the file is read and the changes made meanwhile win.
+    EXPECT_EQ(d.stringForKey("kUserName"), "b");
+    EXPECT_TRUE(d.objectForKey("kUserID").is_null());
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults::resetStandard();
+    EXPECT_EQ(d.dictionaryRepresentation(), (Value{{"kUserName", "b"}}));
 }
 
 TEST_F(UserDefaultsTest, TemporariesOfAKilledWriteAreRemovedAtTheNextStart) {

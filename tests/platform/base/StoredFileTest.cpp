@@ -1,9 +1,10 @@
 // Stored files: owner-only atomic writes, temporaries of killed writes swept at load (never one being
-// written), and the one way an unreadable file is put aside.
+// written), the one way a refused file is put aside, and a file that could not be read left in place.
 #include "platform/base/AppFolders.h"
 #include "platform/base/Log.h"
 #include "platform/base/StoredFile.h"
 #include "platform/base/testing/ScopedHome.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,19 @@ TEST_F(StoredFileTest, ALoadSweepsOnlyTheLeftoversOfItsOwnFile) {
     for (const char* name : {"store.plist.tmp-Ab12Cd", "store.plist.tmp-zz99ZZ", "other.plist.tmp-Ab12Cd",
                              "store.plist.tmp-short", "store.plist.tmp-Ab12Cd.bak"})
         std::ofstream(file(name)) << "half";
+    // A plain read is only a read.
     EXPECT_EQ(base::readFileBytes(file("store.plist")), "kept");
+    EXPECT_EQ(names().size(), 6u);
+    std::string seen;
+    EXPECT_EQ(base::loadStoredFile(file("store.plist"), [&](const std::string& b) { seen = b; return true; }),
+              base::StoredFileLoad::Read);
+    EXPECT_EQ(seen, "kept");
     EXPECT_EQ(names(), (std::vector<std::string>{"other.plist.tmp-Ab12Cd", "store.plist", "store.plist.tmp-Ab12Cd.bak",
                                                  "store.plist.tmp-short"}));
     // A load with no file yet sweeps as well (a first write that was killed).
     std::ofstream(file("new.plist.tmp-Qw12Er")) << "half";
-    EXPECT_FALSE(base::readFileBytes(file("new.plist")));
+    EXPECT_EQ(base::loadStoredFile(file("new.plist"), [](const std::string&) { return true; }),
+              base::StoredFileLoad::Missing);
     EXPECT_FALSE(fs::exists(file("new.plist.tmp-Qw12Er")));
     // A cache folder is swept whole.
     EXPECT_EQ(base::removeLeftoverTemporariesIn(base::AppFolders::documents()), 1u);
@@ -72,7 +80,7 @@ TEST_F(StoredFileTest, ASweepNeverTakesATemporaryBeingWritten) {
     const std::string big(1 << 16, 'x');
     std::atomic<bool> done{false};
     std::thread reader([&] {
-        while (!done) base::readFileBytes(path);
+        while (!done) base::loadStoredFile(path, [](const std::string&) { return true; });
     });
     int failed = 0;
     for (int i = 0; i < 200; ++i) failed += !base::writeFileAtomically(path, big + std::to_string(i), false);
@@ -126,6 +134,85 @@ TEST_F(StoredFileTest, AFileThatCannotBeMovedIsLeftInPlaceAndSaidOnce) {
     EXPECT_EQ(log.lines().size(), 1u) << log.joined();
     EXPECT_TRUE(log.contains("cannot be moved aside"));
     EXPECT_EQ(base::readFileBytes(path), "garbage");
+}
+
+// Out of descriptors, or a read that fails: the file may be whole, so it is neither moved nor taken as empty,
+// and the trouble is said once until a load gets through again.
+TEST_F(StoredFileTest, AFileThatCannotBeOpenedStaysWhereItIsAndIsSaidOnce) {
+    const std::string path = file("receipts.plist");
+    ASSERT_TRUE(base::writeFileAtomically(path, "paid"));
+    base::LogCapture log;
+    int accepted = 0;
+    auto count = [&](const std::string&) { return ++accepted, false; };
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(base::loadStoredFile(path, count), base::StoredFileLoad::Stuck);
+    }
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"receipts.plist"}));
+    EXPECT_EQ(base::readFileBytes(path), "paid");
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_TRUE(log.contains("stored file " + path + " cannot be opened")) << log.joined();
+    // Read again once descriptors are back; the next trouble is said again.
+    std::string seen;
+    EXPECT_EQ(base::loadStoredFile(path, [&](const std::string& b) { seen = b; return true; }), base::StoredFileLoad::Read);
+    EXPECT_EQ(seen, "paid");
+    {
+        testsupport::NoFreeDescriptors none;
+        EXPECT_EQ(base::loadStoredFile(path, count), base::StoredFileLoad::Stuck);
+    }
+    EXPECT_EQ(log.lines().size(), 2u) << log.joined();
+}
+
+// Files written by earlier versions with the umask's mode become owner-only as they are loaded, whatever
+// the store makes of them, without being written again.
+TEST_F(StoredFileTest, ALoadMakesAFileOthersCouldReadOwnerOnly) {
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        const std::string path = file(accepted ? "kept.plist" : "refused.plist");
+        std::ofstream(path) << "old";
+        ::chmod(path.c_str(), 0644);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        EXPECT_EQ(base::readFileBytes(path), "old");
+        EXPECT_EQ(modeOf(path), 0644u) << "a plain read changes nothing";
+        auto state = base::loadStoredFile(path, [&](const std::string&) { return accepted; });
+        const std::string now = accepted ? path : path + ".unreadable-";
+        std::string found;
+        for (const auto& name : names())
+            if ((base::AppFolders::documents() + "/" + name).rfind(now, 0) == 0) found = base::AppFolders::documents() + "/" + name;
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(modeOf(found), 0600u);
+        struct stat after {};
+        ASSERT_EQ(::stat(found.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a copy";
+        EXPECT_EQ(state, accepted ? base::StoredFileLoad::Read : base::StoredFileLoad::MovedAside);
+    }
+    // An owner-only file keeps its mode.
+    std::ofstream(file("mine")) << "x";
+    ::chmod(file("mine").c_str(), 0400);
+    base::loadStoredFile(file("mine"), [](const std::string&) { return true; });
+    EXPECT_EQ(modeOf(file("mine")), 0400u);
+}
+
+TEST_F(StoredFileTest, AFileReadInPartIsCopiedAsideByteForByte) {
+    const std::string path = file("queue.plist");
+    const std::string bytes("entries\0one unknown", 19);
+    std::ofstream(path, std::ios::binary) << bytes;
+    base::LogCapture log;
+    auto copy = base::keepCopyAside(path, bytes);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->rfind(path + ".unreadable-", 0), 0u) << *copy;
+    EXPECT_EQ(base::readFileBytes(*copy), bytes);
+    EXPECT_EQ(modeOf(*copy), 0600u);
+    EXPECT_EQ(base::readFileBytes(path), bytes) << "the file itself is the store's to write";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains(*copy)) << log.joined();
+    // A second copy in the same second takes a name of its own.
+    auto again = base::keepCopyAside(path, bytes);
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, *copy);
 }
 
 } // namespace

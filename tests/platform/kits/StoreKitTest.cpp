@@ -8,6 +8,7 @@
 #include "platform/base/testing/ScopedHome.h"
 #include "platform/kits/StoreKit.h"
 #include "platform/kits/StoreReceipt.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,74 @@ TEST_F(StoreKitTest, ADamagedQueueFileIsMovedAsideBeforeTheQueueIsWritten)
         EXPECT_EQ(base::readFileBytes(aside[0]), c.bytes);
         EXPECT_EQ(filesMarked(".unreadable-").size(), 1u);
     }
+}
+
+// An entry this client cannot read may be a purchase of a later version: the file is kept as it was before
+// the queue is written with the entries it could read.
+TEST_F(StoreKitTest, AQueueEntryThisClientCannotReadKeepsTheFileAsItWas)
+{
+    const base::Value paid{{"id", "1000000000000001"}, {"product", "p1"}, {"state", 1}};
+    struct Case {
+        const char* what;
+        base::Value entry;
+    } cases[] = {
+        {"a state this client does not know", base::Value{{"id", "1000000000000002"}, {"product", "p9"}, {"state", 7}}},
+        {"an empty id", base::Value{{"id", ""}, {"product", "p9"}, {"state", 1}}},
+        {"not a dictionary", "1000000000000002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& e : fs::directory_iterator(fs::path(queueFile()).parent_path())) fs::remove(e.path());
+        const std::string bytes = base::PropertyList::serialize(base::Value::array({paid, c.entry}));
+        std::ofstream(queueFile(), std::ios::binary) << bytes;
+        base::LogCapture log;
+        StoreScript::reset(); // the next launch, and a payment in it
+        StoreScript::scriptPayments({Outcome::Unfinished});
+        SKPaymentQueue::defaultQueue().addPayment({"p2"});
+        settle();
+        const auto kept = filesMarked(".unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(base::readFileBytes(kept[0]), bytes);
+        EXPECT_TRUE(log.contains(kept[0])) << log.joined();
+        StoreScript::reset();
+        auto left = SKPaymentQueue::defaultQueue().transactions();
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0]->payment.productIdentifier, "p1");
+        EXPECT_EQ(left[1]->payment.productIdentifier, "p2");
+        EXPECT_EQ(filesMarked(".unreadable-").size(), 1u) << "kept once, not at every launch";
+    }
+}
+
+// Launched with no descriptor left, the queue and the receipt cannot be opened: they may hold paid purchases,
+// so neither is taken as empty or written over; the queue is read and merged once it can be.
+TEST_F(StoreKitTest, AQueueAndAReceiptThatCannotBeOpenedAreNotWrittenOver)
+{
+    StoreScript::scriptPayments({Outcome::Unfinished});
+    SKPaymentQueue::defaultQueue().addPayment({"p1"});
+    settle();
+    const auto queueBytes = base::readFileBytes(queueFile());
+    const auto receiptBytes = base::readFileBytes(SKPaymentQueue::appStoreReceiptPath());
+    ASSERT_TRUE(queueBytes && receiptBytes);
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        StoreScript::reset(); // the next launch
+        EXPECT_TRUE(SKPaymentQueue::defaultQueue().transactions().empty());
+        StoreScript::scriptPayments({Outcome::Unfinished});
+        SKPaymentQueue::defaultQueue().addPayment({"p2"});
+        settle();
+        EXPECT_EQ(base::readFileBytes(queueFile()), std::nullopt); // no descriptor for the test either
+    }
+    EXPECT_EQ(base::readFileBytes(queueFile()), queueBytes);
+    EXPECT_EQ(base::readFileBytes(SKPaymentQueue::appStoreReceiptPath()), receiptBytes);
+    EXPECT_TRUE(filesMarked(".unreadable-").empty());
+    // Descriptors back: the stored purchase and this run's are both in the queue, and written.
+    auto merged = SKPaymentQueue::defaultQueue().transactions();
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged[0]->payment.productIdentifier, "p1");
+    EXPECT_EQ(merged[1]->payment.productIdentifier, "p2");
+    StoreScript::reset();
+    EXPECT_EQ(SKPaymentQueue::defaultQueue().transactions().size(), 2u);
 }
 
 // A receipt whose signature does not hold is kept aside too: the next purchase starts a new one.
