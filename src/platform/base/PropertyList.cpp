@@ -332,6 +332,7 @@ private:
     bool dict(uint64_t pos, uint64_t n, Value& out, int depth) {
         out = Value::object();
         auto& members = out.get_ref<Value::object_t&>();
+        // Never grown past this, so the keys `seen` points into never move.
         members.reserve(n);
         // A repeated key keeps its first place and its last value; looked up by hash once the dictionary is wide.
         std::unordered_map<std::string_view, size_t> seen;

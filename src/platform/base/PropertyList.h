@@ -27,8 +27,8 @@ public:
     static std::string serialize(const Value& value, Format format = Format::Xml);
     // Atomic: writes a temporary file beside the target and renames it over the target.
     static bool writeFile(const Value& value, const std::string& path, Format format = Format::Xml);
-    // An array of texts, the same bytes as writing it as a Value, built straight from the texts (long lists
-    // rewritten whole on every change).
+    // An array of texts, built straight from the texts (long lists rewritten whole on every change). It reads
+    // back as the same list as writing it as a Value would, though the binary bytes can differ.
     static std::string serializeTexts(const std::vector<std::string>& texts, Format format = Format::Xml);
     static bool writeTexts(const std::vector<std::string>& texts, const std::string& path, Format format = Format::Xml);
 

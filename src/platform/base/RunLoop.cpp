@@ -116,12 +116,6 @@ struct RunLoop::Impl {
         if (!t->valid_) t->fn_ = nullptr;
     }
 
-    bool hasPosted() const {
-        if (!running.empty()) return true;
-        std::lock_guard<std::mutex> lk(mu);
-        return !posted.empty();
-    }
-
     // Runs posted tasks in posting order, at most `limit` of them and none started after `until` (real
     // monotonic seconds). Returns how many ran.
     size_t runPosted(size_t limit, double until) {
