@@ -24,6 +24,9 @@ struct StreamSource {
     testsupport::FlvFile flv;
     bool loaded = false;
     std::atomic<bool> stopping{false};
+    // Counted even when requests are not recorded, for a script to read through /sandbox/stream.
+    std::atomic<long long> detailRequests{0};
+    std::atomic<long long> streamRequests{0};
 };
 
 // The lines of a room, each quality a path of this sandbox, so the client plays from where it asked.
@@ -49,7 +52,8 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
         };
     };
 
-    s.Get("/channels/channelDetail", locked([&state](const Req& req, Res& res) {
+    s.Get("/channels/channelDetail", locked([&state, source](const Req& req, Res& res) {
+        ++source->detailRequests;
         std::string cid = param(req, "cid");
         if (!state.rooms.contains(cid)) return fail(res, "房间不存在");
         V r = state.rooms[cid];
@@ -69,6 +73,7 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
     }));
 
     s.Get(R"(/stream/([^/]+)/([^/]+)\.flv)", [&state, source](const Req& req, Res& res) {
+        ++source->streamRequests;
         {
             std::lock_guard<std::mutex> lock(state.mu);
             if (source->path != state.streamFile) {
@@ -85,6 +90,21 @@ void registerLiveRoomRoutes(httplib::Server& s, SandboxState& state) {
         looping.params.erase("loops");
         looping.params.emplace("loops", "100000");
         serveLiveFlv(source->flv, looping, res, source->stopping);
+    });
+
+    // Control route (unsigned, never called by the client): with `file`, the rooms' streams are that FLV file from
+    // the next request on (empty: every stream answers 404); answers the file and the detail and stream requests
+    // counted so far.
+    s.Get("/sandbox/stream", [&state, source](const Req& req, Res& res) {
+        std::string file;
+        {
+            std::lock_guard<std::mutex> lock(state.mu);
+            if (req.has_param("file")) state.streamFile = req.get_param_value("file");
+            file = state.streamFile;
+        }
+        sendJson(res, V{{"file", file},
+                        {"detailRequests", source->detailRequests.load()},
+                        {"streamRequests", source->streamRequests.load()}});
     });
 
     s.Get("/user/doSubscribe", locked([&state](const Req& req, Res& res) {
