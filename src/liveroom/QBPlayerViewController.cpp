@@ -168,6 +168,7 @@ void QBPlayerViewController::viewWillDisappear(bool animated)
 {
     CustomViewController::viewWillDisappear(animated);
     onScreen_ = false;
+    streamRetry.drop();
     QBPlayerLiveViewRecommendModel::sharedManager().setLastCid(cid_);
     recommendModel = &QBPlayerLiveViewRecommendModel::sharedManager();
     removeBoxView();
@@ -275,9 +276,16 @@ void QBPlayerViewController::playerViewPlayState(PlayerRoomVideoView&, int playS
     else if (playState == 1 || playState == 2) liveView->playerStatusStop();
 }
 
-void QBPlayerViewController::playerViewMoviePlayBackDidFinish(PlayerRoomVideoView&, int reason)
+void QBPlayerViewController::playerViewMoviePlayBackDidFinish(PlayerRoomVideoView& view, int reason)
 {
-    if ((reason == 0 || reason == 1) && onScreen_) getPlayerLiveRoomInfoWithCid(cid_, 2);
+    if ((reason != 0 && reason != 1) || !onScreen_) return;
+    bool showed = StreamRetryPause::showedPicture(view.player.get());
+    if (!showed && liveView) liveView->playerStatusStart();
+    std::weak_ptr<ui::ViewController> weak = self();
+    streamRetry.playbackEnded(showed, [weak] {
+        auto vc = std::static_pointer_cast<QBPlayerViewController>(weak.lock());
+        if (vc && vc->onScreen_) vc->getPlayerLiveRoomInfoWithCid(vc->cid_, 2);
+    });
 }
 
 void QBPlayerViewController::layoutsubviews(double w, double h)
@@ -297,6 +305,7 @@ void QBPlayerViewController::viewWillTransitionToSize(ui::Size size) { layoutsub
 
 void QBPlayerViewController::switchRoom(const std::string& cid)
 {
+    streamRetry.drop();
     cid_ = cid;
     PlayManager::removeRefreshStreamView();
     getPlayerLiveRoomInfoWithCid(cid_, 1);

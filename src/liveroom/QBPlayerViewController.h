@@ -14,6 +14,7 @@
 #include "room/PlayerRoomVideoView.h"
 #include "room/QBModelLive.h"
 #include "room/QBPlayerLiveSettingTimer.h"
+#include "room/StreamRetryPause.h"
 #include "roompanels/QBBeanView.h"
 #include "roompanels/QBPlayerLiveBottomChatView.h"
 #include "roompanels/QBPlayerLiveBottomView.h"
@@ -131,6 +132,8 @@ public:
     std::shared_ptr<base::Timer> liveRemindTimer;
     int32_t subscribleRoomID = 0;
     std::shared_ptr<base::Timer> reconnectTimer;
+    // Paces the detail reloads of a stream that ends without a picture.
+    StreamRetryPause streamRetry;
 
 private:
     void showLoginAlert(const std::string& title, int tag);

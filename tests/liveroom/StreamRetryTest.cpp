@@ -1,0 +1,122 @@
+// A stream room whose stream will not play, against the in-process sandbox and a real stream server: the room
+// asks for its details again after growing pauses instead of hundreds of times a second, plays at its next try
+// once the stream is back, and asks nothing more for a room it has left.
+#include "LiveRoomTestSupport.h"
+
+#include "support/FlvHttpServer.h"
+#include "support/RetryClock.h"
+#include "service/QuibraNetClient.h"
+
+namespace {
+
+using liveroomtest::LiveRoomTest;
+using testsupport::RetryClock;
+
+class StreamRetryTest : public LiveRoomTest {
+protected:
+    void SetUp() override
+    {
+        LiveRoomTest::SetUp();
+        std::string flv = testsupport::StreamFixtures::flv(4, 160, 120);
+        ASSERT_FALSE(flv.empty());
+        server = std::make_unique<testsupport::FlvHttpServer>(flv);
+        ASSERT_GT(server->start(), 0);
+    }
+    // Every line and quality of the room plays this path of the stream server.
+    void streamFrom(const std::string& cid, const std::string& path)
+    {
+        std::string url = server->url(path);
+        setRoom(cid, "streamList", base::Value::array({base::Value{{"BD", url}, {"SD", url}, {"HD", url}}}));
+        setRoom(cid, "keepStreams", true);
+    }
+    // The detail requests so far, by room.
+    std::vector<std::string> detailRooms()
+    {
+        std::vector<std::string> rooms;
+        for (auto& r : sandbox_->requests()) {
+            if (r.path != "/channels/channelDetail") continue;
+            for (auto& [k, v] : r.query)
+                if (k == "cid") rooms.push_back(v);
+        }
+        return rooms;
+    }
+    RetryClock clockFor(const std::shared_ptr<QBPlayerViewController>& vc)
+    {
+        return RetryClock([this] { return detailRequests(); }, [vc] {
+            return QuibraNetClient::sharedClient().session().pendingCount() == 0 &&
+                   (!vc->isVisible() || vc->streamRetry.waiting());
+        });
+    }
+    static bool showsPicture(QBPlayerViewController& vc)
+    {
+        auto player = vc.playerView()->player;
+        return player && player->stats().videoFramesShown > 0;
+    }
+
+    std::unique_ptr<testsupport::FlvHttpServer> server;
+};
+
+TEST_F(StreamRetryTest, AStreamAnswering404IsAskedForAfterGrowingPausesAndPlaysAtTheNextTryOnceBack)
+{
+    streamFrom("3001", "/missing.flv");
+    auto vc = openRoom("3001");
+    auto clock = clockFor(vc);
+    ASSERT_TRUE(clock.liveUntil(60)) << clock.tries().size() << " detail requests";
+    EXPECT_EQ(clock.tries(), RetryClock::minuteWithoutAPicture());
+    EXPECT_TRUE(vc->liveView->indicatorView()->isAnimating()) << "the indicator turns through the pause";
+    EXPECT_TRUE(vc->liveStateLabel()->isHidden());
+
+    // The stream is back for two seconds: the next try shows its picture, within the pause then running.
+    streamFrom("3001", "/live.flv?stopAfter=2");
+    ASSERT_TRUE(clock.liveUntil(120, [&] { return showsPicture(*vc); }));
+    EXPECT_EQ(clock.now(), 61);
+    EXPECT_EQ(clock.tries().back(), 61);
+
+    // Its end is followed at once, as before; the stream is gone again, and the pauses start over from 1 s.
+    streamFrom("3001", "/missing.flv");
+    ASSERT_TRUE(clock.liveUntil(70));
+    std::vector<double> all = RetryClock::minuteWithoutAPicture();
+    all.insert(all.end(), {61, 61, 62, 64, 68});
+    EXPECT_EQ(clock.tries(), all);
+}
+
+TEST_F(StreamRetryTest, ARoomLeftDuringAPauseAsksNothingMoreForIt)
+{
+    AppRegistry::setScreen(AppScreen::Login, [](const base::Value&) { return std::make_shared<ui::ViewController>(); });
+    struct Case {
+        const char* name;
+        std::function<void(QBPlayerViewController&)> leave;
+        std::vector<std::string> roomsAfter;  // the rooms of the detail requests after leaving, in order
+        std::vector<double> triesAfter;       // their times
+    } cases[] = {
+        {"closed", [&](QBPlayerViewController&) { closeRoom(); }, {}, {}},
+        {"covered by the login screen",
+         [](QBPlayerViewController& vc) {
+             vc.playerLiveViewGotoLoginView();
+             ui::Presentation::finishPending();
+         },
+         {},
+         {}},
+        // The room now shown starts its own pauses from the first.
+        {"switched to another room",
+         [](QBPlayerViewController& vc) { vc.playerLiveViewDidSendMessage(vc.liveView.get(), 1, std::string("3002")); },
+         std::vector<std::string>(6, "3002"),
+         {2, 3, 5, 9, 17, 33}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox_->clearRequests();
+        streamFrom("3001", "/missing.flv");
+        streamFrom("3002", "/missing.flv");
+        // Held here, so a pause left running would still reach it.
+        auto vc = openRoom("3001");
+        EXPECT_EQ(clockFor(vc).leaveDuringTheSecondPause([&] { c.leave(*vc); }), c.triesAfter);
+        std::vector<std::string> rooms = detailRooms();
+        EXPECT_EQ(std::vector<std::string>(rooms.begin() + std::min<size_t>(2, rooms.size()), rooms.end()), c.roomsAfter);
+        root->dismissViewControllerAnimated(false);
+        ui::Presentation::finishPending();
+        room.reset();
+    }
+}
+
+} // namespace
