@@ -202,6 +202,7 @@ void OutLiveRoomController::reconnectSocket() {
 }
 
 void OutLiveRoomController::endPlayerView() {
+    streamRetry.drop();
     removePlayLiveRoom();
     removeChatRoom();
     PlayManager::addWatchingLivingRoomCid(cid_);
@@ -323,10 +324,16 @@ void OutLiveRoomController::StreamPlayerViewMoviePlayBackDidFinish(StreamPlayerV
         playerView()->noLiveView->setHidden(false);
     } else if (reason == 0) {
         // The stream ended: ask again and show what the room now is (a new player, or the notice).
+        bool showed = StreamRetryPause::showedPicture(view.mediaPlayer().get());
         removePlayLiveRoom();
+        if (!showed) playerView()->indicatorView->startAnimating();
         std::weak_ptr<ui::ViewController> weak = self();
-        getVideoInfoWithCallback([weak](const base::Value& reply) {
-            if (auto room = std::static_pointer_cast<OutLiveRoomController>(weak.lock())) room->handleRoomDetail(reply);
+        streamRetry.playbackEnded(showed, [weak] {
+            auto room = std::static_pointer_cast<OutLiveRoomController>(weak.lock());
+            if (!room || !room->isVisible()) return;
+            room->getVideoInfoWithCallback([weak](const base::Value& reply) {
+                if (auto room = std::static_pointer_cast<OutLiveRoomController>(weak.lock())) room->handleRoomDetail(reply);
+            });
         });
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
+#include "room/StreamRetryPause.h"
 #include "roompanels/QBBeanView.h"
 
 #include <functional>
@@ -109,6 +110,8 @@ public:
     std::shared_ptr<QBPlayerLiveBottomChatTableView> chatTableView;
     std::shared_ptr<SocketChatModel> socketModel;
     std::shared_ptr<base::Timer> reconnectTimer;
+    // Paces the detail reloads of a stream that ends without a picture.
+    StreamRetryPause streamRetry;
 
 private:
     void startReconnecting();

@@ -1,6 +1,7 @@
 #pragma once
 // Media streams for player tests and benchmarks, all made at run time:
-//  - StreamFixtures::flv(...)  an FLV file (H.264 testsrc + AAC sine) made by the ffmpeg CLI, cached per process;
+//  - StreamFixtures::flv(...)  an FLV file (H.264 testsrc + AAC sine) made by the ffmpeg CLI, cached per process,
+//    and soundOnlyFlv(...) one with the sound alone;
 //  - rtmpPublishCommand        ffmpeg publishing a file to RTMP (run it with StreamProcess, ChildProcess.h);
 //  - SilentServer              a 127.0.0.1 port that accepts connections and never answers.
 #include <arpa/inet.h>
@@ -38,21 +39,37 @@ public:
     static std::string flv(double seconds, int width = 320, int height = 240, int fps = 30, bool audio = true) {
         char name[128];
         std::snprintf(name, sizeof name, "src_%gs_%dx%d_%d%s.flv", seconds, width, height, fps, audio ? "_a" : "");
+        char args[512];
+        std::snprintf(args, sizeof args,
+                      "-f lavfi -i testsrc=size=%dx%d:rate=%d %s -t %g "
+                      "-c:v libx264 -preset ultrafast -tune zerolatency -g %d -pix_fmt yuv420p %s",
+                      width, height, fps, audio ? "-f lavfi -i sine=frequency=440:sample_rate=44100" : "", seconds,
+                      fps, audio ? "-c:a aac -b:a 64k" : "");
+        return make(name, args);
+    }
+
+    // FLV with AAC sound and no picture at all (a live whose camera never sent one). Empty on failure.
+    static std::string soundOnlyFlv(double seconds) {
+        char name[64];
+        std::snprintf(name, sizeof name, "sound_%gs.flv", seconds);
+        char args[256];
+        std::snprintf(args, sizeof args, "-f lavfi -i sine=frequency=440:sample_rate=44100 -t %g -c:a aac -b:a 64k",
+                      seconds);
+        return make(name, args);
+    }
+
+private:
+    // The file `name` in this process's folder, made once by the ffmpeg CLI with these input and codec arguments.
+    static std::string make(const std::string& name, const std::string& args) {
         std::string path = folder() + "/" + name;
         static std::mutex m;
         std::lock_guard<std::mutex> lock(m);
         if (std::filesystem::exists(path)) return path;
-        char cmd[1024];
-        std::snprintf(cmd, sizeof cmd,
-                      "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=%dx%d:rate=%d %s -t %g "
-                      "-c:v libx264 -preset ultrafast -tune zerolatency -g %d -pix_fmt yuv420p %s -f flv '%s'",
-                      width, height, fps, audio ? "-f lavfi -i sine=frequency=440:sample_rate=44100" : "", seconds,
-                      fps, audio ? "-c:a aac -b:a 64k" : "", path.c_str());
-        if (std::system(cmd) != 0) return {};
+        std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " -f flv '" + path + "'";
+        if (std::system(cmd.c_str()) != 0) return {};
         return path;
     }
 
-private:
     struct Folder {
         std::string path;
         Folder() {
