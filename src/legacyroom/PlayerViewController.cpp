@@ -147,6 +147,7 @@ void PlayerViewController::getGiftDataWith(const std::string&, const std::string
 }
 
 void PlayerViewController::cutDownPlayLiveRoom() {
+    streamRetry.drop();
     removeNoLive();
     dropPlayer();
     removePlayerObservers();
@@ -228,12 +229,21 @@ void PlayerViewController::installPlayerObservers() {
     nc.addObserver(&playerObserver_, media::MediaPlayerPlaybackDidFinishNotification, [this, mine](const base::Notification& n) {
         if (!mine(n)) return;
         auto reason = n.userInfo.is_object() ? n.userInfo.value(media::MediaPlayerPlaybackDidFinishReasonUserInfoKey, -1) : -1;
-        if (reason == media::MediaFinishReasonPlaybackError) prepareData();
+        if (reason == media::MediaFinishReasonPlaybackError) playbackEnded();
     });
     nc.addObserver(&playerObserver_, media::MediaPlayerPlaybackStateDidChangeNotification, [this, mine](const base::Notification& n) {
-        if (mine(n) && mediaPlayer->playbackState() == media::MediaPlaybackStateStopped) prepareData();
+        if (mine(n) && mediaPlayer->playbackState() == media::MediaPlaybackStateStopped) playbackEnded();
     });
     nc.addObserver(&playerObserver_, media::MediaPlayerIsPreparedToPlayDidChangeNotification, [](const base::Notification&) {});
+}
+
+void PlayerViewController::playbackEnded() {
+    bool showed = StreamRetryPause::showedPicture(mediaPlayer.get());
+    if (!showed && playerHolderView) playerHolderView->playerStatusStart();
+    std::weak_ptr<ui::ViewController> weak = self();
+    streamRetry.playbackEnded(showed, [weak] {
+        if (auto vc = std::static_pointer_cast<PlayerViewController>(weak.lock())) vc->prepareData();
+    });
 }
 
 void PlayerViewController::removePlayerObservers() {

@@ -19,6 +19,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "room/StreamRetryPause.h"
 
 #include <memory>
 #include <string>
@@ -53,8 +54,8 @@ public:
     void initSubViews();
     void cutDownPlayLiveRoom();
     void prepareData();
-    // The room's loaders: empty.
-    void loadInfoModel(const std::string& cid, const std::string& gid) {}
+    // The room's loaders: empty (a working room overrides the detail loader).
+    virtual void loadInfoModel(const std::string& cid, const std::string& gid) {}
     void loadGifData() {}
     void getGiftDataWith(const std::string& cid, const std::string& gid);
     void obtain() {}
@@ -144,6 +145,8 @@ public:
     std::weak_ptr<SubscribView> scribeView;
     std::shared_ptr<ui::Label> noLive;
     std::shared_ptr<base::Timer> allTimers;
+    // Paces the reloads after a stream that ends without a picture.
+    StreamRetryPause streamRetry;
 
     bool observingLogin() const { return observingLogin_; }
     bool observingPlayer() const { return observingPlayer_; }
@@ -154,6 +157,7 @@ private:
     void installPlayerObservers();
     void removePlayerObservers();
     void dropPlayer();
+    void playbackEnded();
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& root, std::function<void()> done = {});
     void closeRoomLater();
 

@@ -1,8 +1,10 @@
 // The earlier room controller opened as an opener would (cid, gid, root of a KWNavigationController,
 // presented): the countdown, the login and top-up screens, appearance cycles, the tabs' chat against the
-// Node chat peer, a real stream, full screen by forced orientation, the combo queue and closing.
+// Node chat peer, a real stream, full screen by forced orientation, the combo queue and closing, and the paced
+// loads of a room whose stream will not play.
 #include "support/ChatPeer.h"
 #include "support/FlvHttpServer.h"
+#include "support/RetryClock.h"
 #include "support/StreamFixtures.h"
 #include "ChatRoutes.h"
 #include "SandboxApi.h"
@@ -95,7 +97,10 @@ protected:
     bool waitFor(const std::function<bool()>& pred, double seconds = 8) { return base::RunLoop::main().runUntil(pred, seconds); }
 
     std::shared_ptr<PlayerViewController> openRoom(const std::string& cid = "3001", const std::string& gid = "1") {
-        auto vc = std::make_shared<PlayerViewController>();
+        return openRoom(std::make_shared<PlayerViewController>(), cid, gid);
+    }
+    template <class Room>
+    std::shared_ptr<Room> openRoom(std::shared_ptr<Room> vc, const std::string& cid = "3001", const std::string& gid = "1") {
         vc->cid = cid;
         vc->gid = gid;
         root->presentViewController(std::make_shared<KWNavigationController>(vc), false);
@@ -467,6 +472,70 @@ TEST_F(LegacyRoomTest, PlaysARealStreamAndTurnsFullScreen) {
     closeRoom();
     EXPECT_FALSE(vc->mediaPlayer);
     EXPECT_FALSE(vc->observingPlayer());
+}
+
+// The room with a detail loader, as a working room has one: each load plays the line the test offers.
+struct LoadingRoom : PlayerViewController {
+    static std::shared_ptr<LoadingRoom> with(const std::string& line) {
+        auto room = std::make_shared<LoadingRoom>();
+        room->line = line;
+        return room;
+    }
+    std::string line;
+    size_t loads = 0;
+    void loadInfoModel(const std::string&, const std::string&) override {
+        ++loads;
+        currentStreamURL = line;
+        playStreamWithStringURL(currentStreamURL);
+    }
+};
+
+testsupport::RetryClock clockFor(const std::shared_ptr<LoadingRoom>& vc) {
+    return testsupport::RetryClock([vc] { return vc->loads; },
+                                   [vc] { return !vc->isVisible() || vc->streamRetry.waiting(); });
+}
+
+TEST_F(LegacyRoomTest, AStreamAnswering404IsLoadedAgainAfterGrowingPausesAndPlaysAtTheNextTryOnceBack) {
+    std::string file = testsupport::StreamFixtures::flv(4, 160, 120);
+    ASSERT_FALSE(file.empty());
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    auto vc = openRoom(LoadingRoom::with(server.url("/missing.flv")));
+    auto clock = clockFor(vc);
+    ASSERT_TRUE(clock.liveUntil(60)) << clock.tries().size() << " loads";
+    EXPECT_EQ(clock.tries(), testsupport::RetryClock::minuteWithoutAPicture());
+    EXPECT_TRUE(vc->playerHolderView->spinner()->isAnimating()) << "the indicator turns through the pause";
+
+    // The stream is back: the next load shows its picture, within the pause then running.
+    vc->line = server.url("/live.flv?loops=100");
+    ASSERT_TRUE(clock.liveUntil(120, [&] { return vc->mediaPlayer && vc->mediaPlayer->stats().videoFramesShown > 0; }));
+    EXPECT_EQ(clock.now(), 61);
+    EXPECT_EQ(clock.tries().back(), 61);
+}
+
+TEST_F(LegacyRoomTest, ARoomLeftDuringAPauseLoadsNothingMore) {
+    std::string file = testsupport::StreamFixtures::flv(4, 160, 120);
+    ASSERT_FALSE(file.empty());
+    testsupport::FlvHttpServer server(file);
+    ASSERT_GT(server.start(), 0);
+    struct Case {
+        const char* name;
+        std::function<void(LoadingRoom&)> leave;
+    } cases[] = {
+        {"closed", [&](LoadingRoom&) { closeRoom(); }},
+        {"a recommended room opened over it",
+         [](LoadingRoom& vc) {
+             vc.didSelectItemWithRecommandView(Json{{"id", 3002}});
+             ui::Presentation::finishPending();
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held here, so a pause left running would still reach it.
+        auto vc = openRoom(LoadingRoom::with(server.url("/missing.flv")));
+        EXPECT_EQ(clockFor(vc).leaveDuringTheSecondPause([&] { c.leave(*vc); }), std::vector<double>{});
+        closeRoom();
+    }
 }
 
 TEST_F(LegacyRoomTest, SleepTimerClosesTheRoomFromFullScreen) {
