@@ -72,7 +72,7 @@ TEST_F(PersonalFilesTest, AFileOthersCouldReadIsMadeOwnerOnlyWhenItsStoreLoadsIt
          [] {
              kits::StoreScript::scriptPayments({kits::StoreScript::Outcome::Unfinished});
              kits::SKPaymentQueue::defaultQueue().addPayment({"p1"});
-             base::RunLoop::main().runUntil([] { return false; }, 0.05);
+             base::RunLoop::main().drain();
          },
          [] { kits::StoreScript::reset(); }},
         {"search history", JSearchDatabase::historyPath,

@@ -51,7 +51,8 @@ protected:
         StoreScript::reset();
         base::RunLoop::main().reset();
     }
-    void settle() { base::RunLoop::main().runUntil([] { return false; }, 0.05); }
+    // The store double answers on the main loop only: everything it posted runs, however long the disk takes.
+    void settle() { base::RunLoop::main().drain(); }
     std::shared_ptr<kits::SKProductsRequest> request(std::set<std::string> ids) {
         auto r = kits::SKProductsRequest::initWithProductIdentifiers(std::move(ids));
         r->setDelegate(&recorder);
