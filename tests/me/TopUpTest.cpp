@@ -2,9 +2,15 @@
 // and the rule that a record leaves the store only when the service confirms that very receipt.
 #include "WalletTestSupport.h"
 
+#include "platform/base/StoredFile.h"
+#include "platform/kits/StoreReceipt.h"
 #include "platform/ui/Presentation.h"
+#include "support/NoFreeDescriptors.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -212,6 +218,66 @@ TEST_F(TopUpTest, AnUnreadableReceiptLeavesTheTransactionInTheQueue)
     EXPECT_EQ(requestsTo(kVerify), 0);
     EXPECT_TRUE(stored().empty());
     ASSERT_EQ(kits::SKPaymentQueue::defaultQueue().transactions().size(), 1u);
+}
+
+// Registered before the screen, so it hears each change first: holds every descriptor while the store takes
+// the `starved`-th payment, from its first change to its last, and notes every purchase reported paid.
+struct StarvedPurchase : kits::SKPaymentTransactionObserver {
+    explicit StarvedPurchase(int starved) : starved(starved) {
+        kits::SKPaymentQueue::defaultQueue().addTransactionObserver(this);
+    }
+    ~StarvedPurchase() override { kits::SKPaymentQueue::defaultQueue().removeTransactionObserver(this); }
+    void paymentQueueUpdatedTransactions(kits::SKPaymentQueue&, const std::vector<kits::SKPaymentTransactionPtr>& list) override {
+        for (const auto& t : list) {
+            if (t->transactionState == kits::SKPaymentTransactionState::Purchasing) {
+                if (++payments == starved) exhausted = none.emplace().exhausted();
+                continue;
+            }
+            none.reset();
+            if (t->transactionState == kits::SKPaymentTransactionState::Purchased) purchased.push_back(t->transactionIdentifier);
+        }
+    }
+    const int starved;
+    int payments = 0;
+    bool exhausted = false;
+    std::optional<testsupport::NoFreeDescriptors> none;
+    std::vector<std::string> purchased;
+};
+
+// The receipt cannot be opened while the store takes the second purchase. The screen says that purchase failed,
+// the viewer buys again, and the service holds exactly what the screen said was bought.
+TEST_F(TopUpTest, APurchaseTheReceiptCannotListIsReportedFailedAndBoughtAgain)
+{
+    std::string uid = signInFreshUser();
+    StarvedPurchase store(2);
+    openTopUp();
+    std::vector<bool> succeeded;
+    for (int purchase = 1; purchase <= 3; ++purchase) {
+        SCOPED_TRACE(purchase);
+        kits::HintView::resetHistory();
+        buy();
+        ASSERT_TRUE(waitFor([] { return alertShown("购买成功") || hinted("交易失败"); }));
+        succeeded.push_back(alertShown("购买成功"));
+        if (succeeded.back()) {
+            ASSERT_TRUE(ui::testing::pressAlertButton("确定"));
+        }
+        waitForHintsToGo();
+    }
+    EXPECT_TRUE(store.exhausted);
+    EXPECT_EQ(succeeded, (std::vector<bool>{true, false, true}));
+    auto receipt = base::readFileBytes(kits::SKPaymentQueue::appStoreReceiptPath());
+    ASSERT_TRUE(receipt);
+    auto listed = kits::StoreReceipt::verify(*receipt);
+    ASSERT_TRUE(listed);
+    for (const auto& id : store.purchased)
+        EXPECT_TRUE(std::any_of(listed->begin(), listed->end(), [&](const auto& p) { return p.transactionId == id; }))
+            << id << " was reported paid and is not in the receipt";
+    char balance[32];
+    std::snprintf(balance, sizeof balance, "%.2f", 128.50 + 6 * std::count(succeeded.begin(), succeeded.end(), true));
+    EXPECT_EQ(serviceCoins(uid), balance);
+    EXPECT_EQ(UserManager::getMoney_one(), balance);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(kits::SKPaymentQueue::defaultQueue().transactions().empty());
 }
 
 TEST_F(TopUpTest, AStoreThatCannotBeWrittenFinishesNothingAndSendsNothing)

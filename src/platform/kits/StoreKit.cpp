@@ -54,6 +54,13 @@ long long nowSeconds()
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// A payment the store did not take, with the store's text for it.
+void markFailed(SKPaymentTransaction& t)
+{
+    t.transactionState = SKPaymentTransactionState::Failed;
+    t.error = "支付失败";
+}
+
 // Adds a purchase to the receipt; false when the receipt cannot be written.
 bool appendToReceipt(const SKPaymentTransaction& t)
 {
@@ -231,18 +238,31 @@ void SKPaymentQueue::addPayment(const SKPayment& payment)
     t->transactionIdentifier = newTransactionId();
     t->payment = payment;
     transactions_.push_back(t);
-    save();
-    base::RunLoop::main().post([this, t, outcome] {
+    // Until the application records it, the queue is a payment's only trace on the phone: a payment the queue
+    // cannot hold (its file not read yet, or not written) is refused before anything is charged.
+    const bool queued = save();
+    if (!queued) std::erase(transactions_, t);
+    base::RunLoop::main().post([this, t, outcome, queued] {
         deliver({t});
+        if (!queued) {
+            base::log("StoreKit: the payment queue could not be written; the payment is refused");
+            markFailed(*t);
+            deliver({t});
+            return;
+        }
         switch (outcome) {
         case StoreScript::Outcome::Purchased:
         case StoreScript::Outcome::Unfinished:
-            t->transactionState = SKPaymentTransactionState::Purchased;
-            if (!appendToReceipt(*t)) base::log("StoreKit: the receipt could not be written");
+            // The service credits what the receipt lists: a purchase it does not list is not taken.
+            if (appendToReceipt(*t)) {
+                t->transactionState = SKPaymentTransactionState::Purchased;
+            } else {
+                base::log("StoreKit: the receipt could not be written; the payment is refused");
+                markFailed(*t);
+            }
             break;
         case StoreScript::Outcome::Failed:
-            t->transactionState = SKPaymentTransactionState::Failed;
-            t->error = "支付失败";
+            markFailed(*t);
             break;
         case StoreScript::Outcome::Deferred:
             t->transactionState = SKPaymentTransactionState::Deferred;

@@ -4,7 +4,7 @@
 // transaction observers whose unfinished transactions live in $QUIBRA_HOME/Library/StoreKit across
 // restarts, and the application's purchase receipt, a file listing every purchase, signed (StoreReceipt).
 // Callbacks arrive on the main run loop. Tests script what the store answers (StoreScript); an unscripted
-// payment ends purchased.
+// payment ends purchased. A payment the queue file or the receipt cannot take ends failed, never purchased.
 #include "platform/ui/Responder.h"
 
 #include <deque>
@@ -80,6 +80,7 @@ public:
     std::vector<SKPaymentTransactionPtr> transactions();
     void addTransactionObserver(ui::Weak<SKPaymentTransactionObserver> observer);
     void removeTransactionObserver(const SKPaymentTransactionObserver* observer);
+    // Failed (with the store's text) when the payment cannot be kept in the queue or listed in the receipt.
     void addPayment(const SKPayment& payment);
     void finishTransaction(const SKPaymentTransactionPtr& transaction);
 
@@ -92,7 +93,8 @@ private:
     bool save();
     void deliver(const std::vector<SKPaymentTransactionPtr>& changed);
     std::string loadedHome_;
-    // The home whose queue file could not be read yet: this run's changes are kept in memory until it can.
+    // The home whose queue file could not be read yet: nothing is written over it, and what this run finished
+    // meanwhile is remembered until it can be read.
     std::string unreadHome_;
     std::set<std::string> finishedUnread_;
     std::vector<SKPaymentTransactionPtr> transactions_;

@@ -30,13 +30,17 @@ struct Recorder : kits::SKProductsRequestDelegate, kits::SKPaymentTransactionObs
     int finished = 0;
     std::string failure;
     std::vector<std::pair<std::string, SKPaymentTransactionState>> updates;
+    std::vector<std::string> failures;  // the store's texts of failed transactions
     void productsRequestDidReceiveResponse(kits::SKProductsRequest&, const std::vector<kits::SKProduct>& p) override {
         products = p;
     }
     void requestDidFinish(kits::SKProductsRequest&) override { ++finished; }
     void requestDidFailWithError(kits::SKProductsRequest&, const std::string& e) override { failure = e; }
     void paymentQueueUpdatedTransactions(SKPaymentQueue&, const std::vector<kits::SKPaymentTransactionPtr>& list) override {
-        for (auto& t : list) updates.emplace_back(t->payment.productIdentifier, t->transactionState);
+        for (auto& t : list) {
+            updates.emplace_back(t->payment.productIdentifier, t->transactionState);
+            if (t->transactionState == SKPaymentTransactionState::Failed) failures.push_back(t->error);
+        }
     }
 };
 
@@ -231,7 +235,8 @@ TEST_F(StoreKitTest, AQueueEntryThisClientCannotReadKeepsTheFileAsItWas)
 }
 
 // Launched with no descriptor left, the queue and the receipt cannot be opened: they may hold paid purchases,
-// so neither is taken as empty or written over; the queue is read and merged once it can be.
+// so neither is taken as empty or written over, and a payment the queue cannot hold is refused, not kept in
+// memory only; the queue is read once it can be.
 TEST_F(StoreKitTest, AQueueAndAReceiptThatCannotBeOpenedAreNotWrittenOver)
 {
     StoreScript::scriptPayments({Outcome::Unfinished});
@@ -245,21 +250,51 @@ TEST_F(StoreKitTest, AQueueAndAReceiptThatCannotBeOpenedAreNotWrittenOver)
         ASSERT_TRUE(none.exhausted());
         StoreScript::reset(); // the next launch
         EXPECT_TRUE(SKPaymentQueue::defaultQueue().transactions().empty());
-        StoreScript::scriptPayments({Outcome::Unfinished});
+        SKPaymentQueue::defaultQueue().addTransactionObserver(&recorder);
         SKPaymentQueue::defaultQueue().addPayment({"p2"});
         settle();
         EXPECT_EQ(base::readFileBytes(queueFile()), std::nullopt); // no descriptor for the test either
     }
+    ASSERT_FALSE(recorder.updates.empty());
+    EXPECT_EQ(recorder.updates.back(), std::make_pair(std::string("p2"), SKPaymentTransactionState::Failed));
+    EXPECT_EQ(recorder.failures, std::vector<std::string>{"支付失败"});
     EXPECT_EQ(base::readFileBytes(queueFile()), queueBytes);
     EXPECT_EQ(base::readFileBytes(SKPaymentQueue::appStoreReceiptPath()), receiptBytes);
     EXPECT_TRUE(filesMarked(".unreadable-").empty());
-    // Descriptors back: the stored purchase and this run's are both in the queue, and written.
-    auto merged = SKPaymentQueue::defaultQueue().transactions();
-    ASSERT_EQ(merged.size(), 2u);
-    EXPECT_EQ(merged[0]->payment.productIdentifier, "p1");
-    EXPECT_EQ(merged[1]->payment.productIdentifier, "p2");
-    StoreScript::reset();
-    EXPECT_EQ(SKPaymentQueue::defaultQueue().transactions().size(), 2u);
+    // Descriptors back: the stored purchase is read; nothing of the refused payment is left.
+    for (int launch = 0; launch < 2; ++launch) {
+        auto queued = SKPaymentQueue::defaultQueue().transactions();
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0]->payment.productIdentifier, "p1");
+        StoreScript::reset();
+    }
+}
+
+// The service credits only what the receipt lists: a purchase the store cannot write into it is not taken
+// and ends failed, never purchased; it waits in the queue for the application to finish it, as any other.
+TEST_F(StoreKitTest, APurchaseTheReceiptCannotListEndsFailed)
+{
+    auto& queue = SKPaymentQueue::defaultQueue();
+    queue.addTransactionObserver(&recorder);
+    queue.addPayment({"p1"});
+    settle();
+    const auto receiptBytes = base::readFileBytes(SKPaymentQueue::appStoreReceiptPath());
+    ASSERT_TRUE(receiptBytes);
+    queue.addPayment({"p2"}); // queued; the store takes it on the main loop
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        settle();
+    }
+    std::vector<std::pair<std::string, SKPaymentTransactionState>> expected = {
+        {"p1", SKPaymentTransactionState::Purchasing}, {"p1", SKPaymentTransactionState::Purchased},
+        {"p2", SKPaymentTransactionState::Purchasing}, {"p2", SKPaymentTransactionState::Failed}};
+    EXPECT_EQ(recorder.updates, expected);
+    EXPECT_EQ(recorder.failures, std::vector<std::string>{"支付失败"});
+    EXPECT_EQ(base::readFileBytes(SKPaymentQueue::appStoreReceiptPath()), receiptBytes);
+    auto left = queue.transactions();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1]->transactionState, SKPaymentTransactionState::Failed);
 }
 
 // A receipt whose signature does not hold is kept aside too: the next purchase starts a new one.
