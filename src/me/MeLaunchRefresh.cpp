@@ -21,9 +21,16 @@ void MeLaunchRefresh::reloadUserInfo()
 {
     std::string uid = UserManager::getUid();
     if (uid.empty()) return;
-    QBHttpManager::getUserInfoWithUid(uid, [](const base::Value& reply, const std::optional<QBNetError>& error) {
+    // The receipts are resent beside this request: a credit that lands before the record is newer than the
+    // balance the service put in it.
+    const auto credits = RechargeVerification::creditsStored();
+    QBHttpManager::getUserInfoWithUid(uid, [uid, credits](const base::Value& reply, const std::optional<QBNetError>& error) {
         if (error) return;
-        UserManager::storeUserInfoReply(reply);
+        base::Value record = reply;
+        if (RechargeVerification::creditsStored() != credits && UserManager::getUid() == uid &&
+            base::member(reply, "data").is_object())
+            record["data"]["money_one_get"] = UserManager::getMoney_one();
+        UserManager::storeUserInfoReply(record);
     });
 }
 

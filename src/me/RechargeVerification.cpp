@@ -12,9 +12,18 @@ void RechargeVerification::send(const std::string& orderId, const std::string& b
     attempt(orderId, body, recordId, UserManager::getUid(), 1, std::move(delegate));
 }
 
+namespace {
+unsigned long long credits = 0;
+} // namespace
+
+unsigned long long RechargeVerification::creditsStored() { return credits; }
+
 void RechargeVerification::settle(const std::string& buyerUid, const base::Value& coins, const std::string& recordId)
 {
-    if (!buyerUid.empty() && UserManager::getUid() == buyerUid) UserManager::setMoney_one(coins);
+    if (!buyerUid.empty() && UserManager::getUid() == buyerUid) {
+        UserManager::setMoney_one(coins);
+        ++credits;
+    }
     // Only the receipt the service confirmed leaves the store.
     RechargeDatabase::share().deleteRechargeRecords({recordId});
 }

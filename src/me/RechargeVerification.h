@@ -30,6 +30,9 @@ public:
     // the store, and the balance `coins` is stored only if the buyer is still the one signed in (a reply that
     // lands after another user signed in would otherwise show them the buyer's coins).
     static void settle(const std::string& buyerUid, const base::Value& coins, const std::string& recordId);
+    // How many confirmed balances this process has stored: a user record asked for before the count moved
+    // carries a balance older than the service's latest.
+    static unsigned long long creditsStored();
 
 private:
     static void attempt(const std::string& orderId, const std::string& body, const std::string& recordId,

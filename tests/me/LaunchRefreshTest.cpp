@@ -50,6 +50,30 @@ TEST_F(LaunchRefreshTest, ConfirmedRecordsGoAndTheBalanceFollowsTheService)
     EXPECT_EQ(UserManager::getMoney_one(), "134.50");
 }
 
+// The launch's two requests cross: the service answers the user record (128.50) before it credits the resent
+// receipt (134.50), and the record's reply lands last. The wallet keeps the service's latest balance and takes
+// the rest of the record.
+TEST_F(LaunchRefreshTest, AUserRecordAnsweredBeforeTheCreditLandsAfterIt)
+{
+    std::string uid = signInFreshUser();
+    RechargeDatabase::share().insertOneRechargeRecord({record(order(uid), body(), uid)});
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().users[uid]["username"] = "renamed" + uid;
+    }
+    sandbox::scriptFault(sandbox_->state(), "/user/getUserinfo", "hold");
+    // The steps of the launch refresh, with the network slow enough to answer the record first.
+    MeLaunchRefresh::reloadUserInfo();
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+    MeLaunchRefresh::checkAllRechargeRecords();
+    ASSERT_TRUE(waitFor([] { return stored().empty(); }));
+    ASSERT_EQ(UserManager::getMoney_one(), "134.50");
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return UserManager::getUserName() == "renamed" + uid; }));
+    EXPECT_EQ(UserManager::getMoney_one(), "134.50");
+    EXPECT_EQ(serviceCoins(uid), "134.50");
+}
+
 TEST_F(LaunchRefreshTest, OnlyTheSignedInUsersRecordsAreSent)
 {
     std::string other = signInFreshUser();
