@@ -104,22 +104,33 @@ std::optional<std::string> readWhole(int fd, const struct stat& st) {
     return bytes;
 }
 
-// A file that could not be opened or read is said once, until a load of it works again: a store retrying
-// while the descriptors are gone would otherwise fill the log.
-std::mutex stuckMutex;
-std::set<std::string> stuckPaths;
+// A trouble with a stored file is said once per path: a store retrying while the descriptors are gone, or
+// finding the same file at every load, would otherwise fill the log.
+class SaidOnce {
+public:
+    void say(const std::string& path, const std::string& line) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        if (paths_.insert(path).second) log(line);
+    }
+    void forget(const std::string& path) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        paths_.erase(path);
+    }
 
-void sayStuck(const std::string& path, const char* what, int error) {
-    std::lock_guard<std::mutex> lk(stuckMutex);
-    if (stuckPaths.insert(path).second)
-        log("stored file " + path + " cannot be " + what + " (" + std::strerror(error) +
-            "); it is left as it is and not written over");
+private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
+// Said again once a load of the file works again.
+SaidOnce stuckSaid;
+
+void sayStuck(const std::string& path, const std::string& why) {
+    stuckSaid.say(path, "stored file " + path + " cannot be " + why + "; it is left as it is and not written over");
 }
 
-void clearStuck(const std::string& path) {
-    std::lock_guard<std::mutex> lk(stuckMutex);
-    stuckPaths.erase(path);
-}
+// What the owner may do with a file, and nothing for anyone else: a read-only file stays read-only.
+mode_t ownerOnly(mode_t mode) { return mode & 0700; }
 
 } // namespace
 
@@ -178,30 +189,29 @@ std::string asideName(const std::string& path) {
 } // namespace
 
 std::optional<std::string> moveUnreadableAside(const std::string& path) {
+    static SaidOnce said; // every later load finds the same file and must again leave it alone
     std::error_code ec;
     const std::string aside = asideName(path);
     fs::rename(path, aside, ec);
     if (ec) {
-        // Said once: every later load finds the same file and must again leave it alone.
-        static std::mutex mutex;
-        static std::set<std::string> told;
-        std::lock_guard<std::mutex> lk(mutex);
-        if (told.insert(path).second)
-            log("stored file " + path + " cannot be read and cannot be moved aside (" + ec.message() +
-                "); it is left as it is and not written over");
+        said.say(path, "stored file " + path + " cannot be read and cannot be moved aside (" + ec.message() +
+                           "); it is left as it is and not written over");
         return std::nullopt;
     }
-    ::chmod(aside.c_str(), 0600);
+    struct stat st {};
+    if (::stat(aside.c_str(), &st) == 0) ::chmod(aside.c_str(), ownerOnly(st.st_mode));
     log("stored file " + path + " cannot be read; moved to " + aside + " and started afresh");
     return aside;
 }
 
 std::optional<std::string> keepCopyAside(const std::string& path, const std::string& bytes) {
+    static SaidOnce said; // said again after a copy of it was kept
     const std::string aside = asideName(path);
     if (!writeFileAtomically(aside, bytes)) {
-        log("stored file " + path + " cannot be read whole, and no copy of it can be kept; it is not written over");
+        said.say(path, "stored file " + path + " cannot be read whole, and no copy of it can be kept; it is not written over");
         return std::nullopt;
     }
+    said.forget(path);
     log("stored file " + path + " cannot be read whole; kept as " + aside + " before what could be read is written");
     return aside;
 }
@@ -215,11 +225,12 @@ StoredFileLoad loadStoredFile(const std::string& path, const std::function<bool(
         struct stat st {};
         const bool absent = error == ENOENT || error == ENOTDIR;
         if (absent && ::lstat(path.c_str(), &st) != 0) {
-            clearStuck(path);
+            stuckSaid.forget(path);
             return StoredFileLoad::Missing;
         }
         // Out of descriptors, an I/O error, a dangling link: the file may be whole, so it stays where it is.
-        if (!absent) sayStuck(path, "opened", error);
+        sayStuck(path, absent ? std::string("opened (a link to nothing)")
+                              : "opened (" + std::string(std::strerror(error)) + ")");
         return StoredFileLoad::Stuck;
     }
     struct stat st {};
@@ -228,15 +239,15 @@ StoredFileLoad loadStoredFile(const std::string& path, const std::function<bool(
         return StoredFileLoad::Stuck; // a folder or the like is not ours to move
     }
     // Earlier versions wrote with the umask's mode: what the user keeps here is theirs alone from now on.
-    if (st.st_mode & 077) ::fchmod(fd, 0600);
+    if (st.st_mode & 077) ::fchmod(fd, ownerOnly(st.st_mode));
     auto bytes = readWhole(fd, st);
     const int readError = errno;
     ::close(fd);
     if (!bytes) {
-        sayStuck(path, "read", readError);
+        sayStuck(path, "read (" + std::string(std::strerror(readError)) + ")");
         return StoredFileLoad::Stuck;
     }
-    clearStuck(path);
+    stuckSaid.forget(path);
     if (accept(*bytes)) return StoredFileLoad::Read;
     return moveUnreadableAside(path) ? StoredFileLoad::MovedAside : StoredFileLoad::Stuck;
 }

@@ -32,14 +32,16 @@ std::optional<std::string> moveUnreadableAside(const std::string& path);
 
 // A file the store could read only in part (some of its entries refused): a copy of its bytes as they are is
 // kept aside under the same kind of name, with one log line, so the store may then write what it read over
-// it. Returns the copy's name; nullopt when no copy could be written, and the store must not write over it.
+// it. Returns the copy's name; nullopt when no copy could be written (logged once per path, until a copy of it
+// is kept), and the store must not write over it.
 std::optional<std::string> keepCopyAside(const std::string& path, const std::string& bytes);
 
 // A store's load of its file: the temporaries that killed writes of it left beside it are removed first
-// (never one that a write of this process is filling), and a file readable by others is made owner-only.
+// (never one that a write of this process is filling), and a file readable by others is made owner-only
+// (keeping what its owner may do: a read-only file stays read-only).
 // `accept` reads the bytes into the store and returns false when they are not the store's: such a file is
-// moved aside. A file that cannot be opened or read (no descriptor left, an I/O error) may be whole: it
-// stays where it is, said once, and the store must neither take it as empty nor write over it.
+// moved aside. A file that cannot be opened or read (no descriptor left, an I/O error, a link to nothing) may
+// be whole: it stays where it is, said once, and the store must neither take it as empty nor write over it.
 enum class StoredFileLoad {
     Missing,    // no file: a first launch
     Read,       // accepted

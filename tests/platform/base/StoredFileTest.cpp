@@ -166,34 +166,55 @@ TEST_F(StoredFileTest, AFileThatCannotBeOpenedStaysWhereItIsAndIsSaidOnce) {
 }
 
 // Files written by earlier versions with the umask's mode become owner-only as they are loaded, whatever
-// the store makes of them, without being written again.
+// the store makes of them, without being written again; what the owner could not do before (write a
+// read-only file) it cannot do after.
 TEST_F(StoredFileTest, ALoadMakesAFileOthersCouldReadOwnerOnly) {
-    for (bool accepted : {true, false}) {
-        SCOPED_TRACE(accepted ? "accepted" : "refused");
-        const std::string path = file(accepted ? "kept.plist" : "refused.plist");
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool accepted;
+        unsigned after;
+    } cases[] = {
+        {"kept.plist", 0644, true, 0600},
+        {"refused.plist", 0644, false, 0600},
+        {"read-only.plist", 0444, true, 0400},
+        {"read-only-refused.plist", 0444, false, 0400},
+        {"mine.plist", 0400, true, 0400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
         std::ofstream(path) << "old";
-        ::chmod(path.c_str(), 0644);
+        ::chmod(path.c_str(), c.mode);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         EXPECT_EQ(base::readFileBytes(path), "old");
-        EXPECT_EQ(modeOf(path), 0644u) << "a plain read changes nothing";
-        auto state = base::loadStoredFile(path, [&](const std::string&) { return accepted; });
-        const std::string now = accepted ? path : path + ".unreadable-";
+        EXPECT_EQ(modeOf(path), c.mode) << "a plain read changes nothing";
+        auto state = base::loadStoredFile(path, [&](const std::string&) { return c.accepted; });
+        EXPECT_EQ(state, c.accepted ? base::StoredFileLoad::Read : base::StoredFileLoad::MovedAside);
+        const std::string now = c.accepted ? path : path + ".unreadable-";
         std::string found;
         for (const auto& name : names())
             if ((base::AppFolders::documents() + "/" + name).rfind(now, 0) == 0) found = base::AppFolders::documents() + "/" + name;
         ASSERT_FALSE(found.empty());
-        EXPECT_EQ(modeOf(found), 0600u);
+        EXPECT_EQ(modeOf(found), c.after);
         struct stat after {};
         ASSERT_EQ(::stat(found.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a copy";
-        EXPECT_EQ(state, accepted ? base::StoredFileLoad::Read : base::StoredFileLoad::MovedAside);
     }
-    // An owner-only file keeps its mode.
-    std::ofstream(file("mine")) << "x";
-    ::chmod(file("mine").c_str(), 0400);
-    base::loadStoredFile(file("mine"), [](const std::string&) { return true; });
-    EXPECT_EQ(modeOf(file("mine")), 0400u);
+}
+
+// A link to nothing at a store's path may stand for a file that comes back: it stays, and is said once.
+TEST_F(StoredFileTest, ALinkToNothingStaysWhereItIsAndIsSaidOnce) {
+    const std::string path = file("history.plist");
+    fs::create_symlink(file("gone.plist"), path);
+    base::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(base::loadStoredFile(path, [](const std::string&) { return true; }), base::StoredFileLoad::Stuck);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(names(), (std::vector<std::string>{"history.plist"}));
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_TRUE(log.contains("stored file " + path + " cannot be opened")) << log.joined();
 }
 
 TEST_F(StoredFileTest, AFileReadInPartIsCopiedAsideByteForByte) {
@@ -213,6 +234,20 @@ TEST_F(StoredFileTest, AFileReadInPartIsCopiedAsideByteForByte) {
     auto again = base::keepCopyAside(path, bytes);
     ASSERT_TRUE(again);
     EXPECT_NE(*again, *copy);
+}
+
+// A store that finds its file read in part at every load, and can keep no copy of it, is told so once.
+TEST_F(StoredFileTest, ACopyThatCannotBeKeptIsSaidOncePerFile) {
+    // Names so long that no longer name fits beside them.
+    const std::string first = file(std::string(240, 'q')), second = file(std::string(240, 'r'));
+    for (const auto& path : {first, second}) std::ofstream(path) << "entries";
+    base::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        for (const auto& path : {first, second}) EXPECT_FALSE(base::keepCopyAside(path, "entries"));
+    ASSERT_EQ(log.lines().size(), 2u) << log.joined();
+    EXPECT_TRUE(log.contains("stored file " + first + " cannot be read whole, and no copy of it can be kept"));
+    EXPECT_TRUE(log.contains("stored file " + second + " cannot be read whole, and no copy of it can be kept"));
+    EXPECT_EQ(base::readFileBytes(first), "entries");
 }
 
 } // namespace
