@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <sys/stat.h>
 
 #ifndef QUIBRA_DEFAULT_RESOURCES
 #define QUIBRA_DEFAULT_RESOURCES "resources"
@@ -28,6 +29,21 @@ std::string ensure(const std::string& path) {
     return path;
 }
 
+// The home and the folders of what is the user's own are theirs alone: created so, and narrowed (keeping what
+// the owner may do) when an earlier version or the umask left them open, so that whatever an earlier version
+// left in them is out of others' reach whether this launch loads it or not.
+std::string ensureOwn(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        std::error_code ec;
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        ::mkdir(path.c_str(), 0700);
+        if (::stat(path.c_str(), &st) != 0) return path;
+    }
+    if (S_ISDIR(st.st_mode) && (st.st_mode & 077)) ::chmod(path.c_str(), st.st_mode & 0700);
+    return path;
+}
+
 std::string stripSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
@@ -40,15 +56,15 @@ std::string AppFolders::home() {
         std::lock_guard<std::mutex> lk(gMu);
         override = gHomeOverride;
     }
-    if (!override.empty()) return ensure(override);
+    if (!override.empty()) return ensureOwn(override);
     std::string fallback = envOr("HOME", "/tmp") + "/.local/share/quibra";
-    return ensure(stripSlash(envOr("QUIBRA_HOME", fallback)));
+    return ensureOwn(stripSlash(envOr("QUIBRA_HOME", fallback)));
 }
 
-std::string AppFolders::documents() { return ensure(home() + "/Documents"); }
-std::string AppFolders::library() { return ensure(home() + "/Library"); }
-std::string AppFolders::caches() { return ensure(home() + "/Library/Caches"); }
-std::string AppFolders::preferences() { return ensure(home() + "/Library/Preferences"); }
+std::string AppFolders::documents() { return ensureOwn(home() + "/Documents"); }
+std::string AppFolders::library() { return ensureOwn(home() + "/Library"); }
+std::string AppFolders::caches() { return ensure(library() + "/Caches"); }
+std::string AppFolders::preferences() { return ensure(library() + "/Preferences"); }
 std::string AppFolders::tmp() { return ensure(home() + "/tmp"); }
 
 void AppFolders::setHome(const std::string& path) {

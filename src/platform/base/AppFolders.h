@@ -2,7 +2,8 @@
 // The application's folders. Everything lives under one home:
 //   $QUIBRA_HOME (default ~/.local/share/quibra)/{Documents, Library, Library/Caches,
 //   Library/Preferences, tmp}
-// Each accessor creates its folder on demand and returns it without a trailing slash.
+// Each accessor creates its folder on demand and returns it without a trailing slash. The home, Library and
+// Documents are the owner's alone (0700, narrowed when found wider).
 #include <string>
 
 namespace base {

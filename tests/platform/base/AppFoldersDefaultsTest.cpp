@@ -34,6 +34,35 @@ TEST(AppFoldersTest, FoldersLiveUnderTheHomeAndAreCreatedOnDemand) {
     for (auto p : {AppFolders::documents(), AppFolders::caches(), AppFolders::tmp()}) EXPECT_TRUE(fs::is_directory(p));
 }
 
+// The home, Library and Documents are their owner's alone: made so whatever the umask, and narrowed when an
+// earlier version left them wider, keeping what the owner may do, so nothing it left in them is others' to
+// read, loaded or not. Folders above the home are not the client's.
+TEST(AppFoldersTest, TheHomeAndItsOwnFoldersAreTheOwnersAlone) {
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    base::testing::ScopedHome scoped;
+    const std::string home = scoped.path() + "/above/home";
+    const mode_t previous = ::umask(0);
+    AppFolders::setHome(home);
+    EXPECT_EQ(AppFolders::caches(), home + "/Library/Caches");
+    EXPECT_EQ(AppFolders::documents(), home + "/Documents");
+    ::umask(previous);
+    EXPECT_EQ(modeOf(scoped.path() + "/above"), 0777u);
+    for (const auto& folder : {home, home + "/Library", home + "/Documents"}) EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    struct Case {
+        std::string folder;
+        unsigned before, after;
+    } cases[] = {{home, 0755, 0700}, {home + "/Library", 0555, 0500}, {home + "/Documents", 0777, 0700}};
+    for (const auto& c : cases) ASSERT_EQ(::chmod(c.folder.c_str(), c.before), 0);
+    AppFolders::preferences();
+    AppFolders::documents();
+    for (const auto& c : cases) EXPECT_EQ(modeOf(c.folder), c.after) << c.folder;
+    ::chmod((home + "/Library").c_str(), 0700);
+    AppFolders::setHome(scoped.path());
+}
+
 TEST(AppFoldersTest, ScopedHomeRestoresThePreviousHomeAndRemovesItsFolder) {
     base::testing::ScopedHome outer;
     std::string inner;
