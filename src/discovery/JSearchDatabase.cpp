@@ -14,29 +14,32 @@ JSearchDatabase& JSearchDatabase::share()
 
 std::string JSearchDatabase::historyPath() { return base::AppFolders::documents() + "/history.plist"; }
 
-std::vector<std::string> JSearchDatabase::readAllHistoryRecords()
+JSearchHistory JSearchDatabase::readAllHistoryRecords()
 {
     std::string path = historyPath();
     base::log(path);
-    std::vector<std::string> records;
+    JSearchHistory history;
     auto state = base::loadStoredFile(path, [&](const std::string& bytes) {
         auto root = base::PropertyList::parse(bytes);
         if (!root || !root->is_array()) return false;
         for (const auto& item : *root) {
             // Only texts are search words; anything else in the array is skipped.
-            if (item.is_string()) records.push_back(item.get<std::string>());
+            if (item.is_string()) history.records.push_back(item.get<std::string>());
         }
         return true;
     });
-    // The words in that file are not these: a list made from them must not replace it.
-    unreadPath_ = state == base::StoredFileLoad::Stuck ? path : std::string();
+    history.unread = state == base::StoredFileLoad::Stuck;
     // No file, or a damaged one now kept aside: a new empty history, as on a first visit.
-    if (state == base::StoredFileLoad::Missing || state == base::StoredFileLoad::MovedAside) insertOneHistoryWithRecord(records);
-    return records;
+    if (state == base::StoredFileLoad::Missing || state == base::StoredFileLoad::MovedAside) insertOneHistoryWithRecord(history);
+    return history;
+}
+
+bool JSearchDatabase::insertOneHistoryWithRecord(const JSearchHistory& history)
+{
+    return !history.unread && insertOneHistoryWithRecord(history.records);
 }
 
 bool JSearchDatabase::insertOneHistoryWithRecord(const std::vector<std::string>& records)
 {
-    if (!unreadPath_.empty() && unreadPath_ == historyPath()) return false;
     return base::PropertyList::writeTexts(records, historyPath());
 }

@@ -192,42 +192,42 @@ JHistoryTableView::JHistoryTableView(const ui::Rect& frame) : ui::TableView(fram
     setTableFooterView(std::make_shared<ui::View>());
     setSeparatorInset({});
     setRowHeight(40);
-    historyArray_ = JSearchDatabase::share().readAllHistoryRecords();
+    history_ = JSearchDatabase::share().readAllHistoryRecords();
 }
 
 void JHistoryTableView::addOneHistoryRecordWithString(const std::string& text)
 {
     // One pass over the table for the move, however long the history grew.
-    auto it = std::remove(historyArray_.begin(), historyArray_.end(), text);
-    historyArray_.erase(it, historyArray_.end());
-    historyArray_.insert(historyArray_.begin(), text);
+    auto it = std::remove(history_.records.begin(), history_.records.end(), text);
+    history_.records.erase(it, history_.records.end());
+    history_.records.insert(history_.records.begin(), text);
     reloadData();
-    JSearchDatabase::share().insertOneHistoryWithRecord(historyArray_);
+    JSearchDatabase::share().insertOneHistoryWithRecord(history_);
 }
 
 void JHistoryTableView::deleteOneHistoryRecordWithIndex(long index)
 {
-    if (index < 0 || index >= static_cast<long>(historyArray_.size())) return;
-    historyArray_.erase(historyArray_.begin() + index);
+    if (index < 0 || index >= static_cast<long>(history_.records.size())) return;
+    history_.records.erase(history_.records.begin() + index);
     deleteRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(index), 0)}, ui::TableViewRowAnimation::Left);
-    JSearchDatabase::share().insertOneHistoryWithRecord(historyArray_);
+    JSearchDatabase::share().insertOneHistoryWithRecord(history_);
     reloadData();
 }
 
 void JHistoryTableView::clearAllhistoryDatas()
 {
-    if (historyArray_.empty()) return;
-    historyArray_.clear();
-    JSearchDatabase::share().insertOneHistoryWithRecord(historyArray_);
+    if (history_.records.empty()) return;
+    history_.records.clear();
+    JSearchDatabase::share().insertOneHistoryWithRecord(history_);
     reloadData();
 }
 
-int JHistoryTableView::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(historyArray_.size()); }
+int JHistoryTableView::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(history_.records.size()); }
 
 std::shared_ptr<ui::TableViewCell> JHistoryTableView::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip)
 {
     auto cell = JHistoryTableCell::jHistoryTableCellWithTableView(t);
-    if (ip.row < static_cast<int>(historyArray_.size())) cell->title->setText(historyArray_[ip.row]);
+    if (ip.row < static_cast<int>(history_.records.size())) cell->title->setText(history_.records[ip.row]);
     cell->buttonDelete->setTag(ip.row);
     cell->buttonDelete->removeTarget(nullptr);
     cell->buttonDelete->addTarget(this, &JHistoryTableView::onClickButtonDeleteOneHistory, ui::ControlEventTouchUpInside);
@@ -236,7 +236,7 @@ std::shared_ptr<ui::TableViewCell> JHistoryTableView::cellForRowAtIndexPath(ui::
 
 ui::View::Ptr JHistoryTableView::viewForHeaderInSection(ui::TableView&, int)
 {
-    auto head = std::make_shared<JHistoryHeadView>(ui::Rect(0, 0, width(), 44), historyArray_.empty());
+    auto head = std::make_shared<JHistoryHeadView>(ui::Rect(0, 0, width(), 44), history_.records.empty());
     head->delegate = std::static_pointer_cast<JHistoryTableView>(shared_from_this());
     return head;
 }
@@ -244,8 +244,8 @@ ui::View::Ptr JHistoryTableView::viewForHeaderInSection(ui::TableView&, int)
 void JHistoryTableView::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip)
 {
     t.deselectRowAtIndexPath(ip, true);
-    if (historyArray_.empty() || ip.row >= static_cast<int>(historyArray_.size())) return;
-    std::string text = historyArray_[ip.row];
+    if (history_.records.empty() || ip.row >= static_cast<int>(history_.records.size())) return;
+    std::string text = history_.records[ip.row];
     if (auto d = historyTableDelegate.get()) d->didSelectedHistoryCell(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The search screen's views: the bar with its field, the history list with its header and rows, and the
 // grid of rooms found.
+#include "discovery/JSearchDatabase.h"
 #include "discovery/MainCollectionCell.h"
 #include "platform/base/Value.h"
 #include "platform/ui/CollectionView.h"
@@ -86,7 +87,7 @@ public:
     void deleteOneHistoryRecordWithIndex(long index);
     void clearAllhistoryDatas() override;
 
-    const std::vector<std::string>& historyArray() const { return historyArray_; }
+    const std::vector<std::string>& historyArray() const { return history_.records; }
     ui::Weak<JHistoryTableViewDelegate> historyTableDelegate;
 
     int numberOfRowsInSection(ui::TableView& t, int section) override;
@@ -98,7 +99,7 @@ public:
 
 private:
     void onClickButtonDeleteOneHistory(ui::Control& sender);
-    std::vector<std::string> historyArray_;
+    JSearchHistory history_;  // historyArray, and whether its read got through
 };
 
 // A found room's card: the room card of the game lists.

@@ -45,22 +45,28 @@ protected:
     }
 };
 
-// A history that cannot be opened (no descriptor left) shows no words, and a search made then does not
-// write its one word over the words the file holds; the next visit reads them again. (The history list reads
-// and writes through the store exactly so.)
-TEST_F(SearchTest, AHistoryThatCannotBeOpenedIsNotWrittenOver) {
-    auto& store = JSearchDatabase::share();
-    ASSERT_TRUE(store.insertOneHistoryWithRecord({"英雄联盟", "DOTA2"}));
-    std::vector<std::string> shown;
+// A history that cannot be opened (no descriptor left) shows no words, and no change made to that list is
+// written over the words the file holds, even after another list read them (search screens on two tabs'
+// stacks); a list whose read got through is written, whatever reads came after it.
+TEST_F(SearchTest, AHistoryThatCannotBeOpenedIsNotWrittenOverByItsList) {
+    ASSERT_TRUE(JSearchDatabase::share().insertOneHistoryWithRecord({"英雄联盟", "DOTA2"}));
+    auto read = JHistoryTableView::make({0, 0, 375, 400});
+    std::shared_ptr<JHistoryTableView> unread;
     {
         testsupport::NoFreeDescriptors none;
         ASSERT_TRUE(none.exhausted());
-        shown = store.readAllHistoryRecords();
+        unread = JHistoryTableView::make({0, 0, 375, 400});
     }
-    EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(store.insertOneHistoryWithRecord({"主播"}));
+    EXPECT_TRUE(unread->historyArray().empty());
+    read->addOneHistoryRecordWithString("主播");
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{"主播", "英雄联盟", "DOTA2"}));
+    auto later = JHistoryTableView::make({0, 0, 375, 400});
+    EXPECT_EQ(later->historyArray(), (std::vector<std::string>{"主播", "英雄联盟", "DOTA2"}));
+    unread->addOneHistoryRecordWithString("CS:GO");
+    unread->clearAllhistoryDatas();
+    EXPECT_EQ(fileHistory(), (std::vector<std::string>{"主播", "英雄联盟", "DOTA2"}));
+    later->deleteOneHistoryRecordWithIndex(0);
     EXPECT_EQ(fileHistory(), (std::vector<std::string>{"英雄联盟", "DOTA2"}));
-    EXPECT_EQ(JHistoryTableView::make({0, 0, 375, 400})->historyArray(), (std::vector<std::string>{"英雄联盟", "DOTA2"}));
 }
 
 TEST_F(SearchTest, FirstVisitCreatesAnEmptyHistoryFile) {
