@@ -34,9 +34,45 @@ uint64_t readBigEndian(const unsigned char* p, unsigned size) {
     return v;
 }
 
+// Elements nested deeper than this are refused before libplist sees them: it builds and frees its tree by
+// recursion, and a valid document some 200,000 levels deep (3 MB) overflows the stack. Far above what this
+// client writes (values nest at most kMaxDepth deep).
+constexpr size_t kMaxXmlNesting = 512;
+
 // libplist asserts, and so ends the process, on raw NUL bytes in XML text: such bytes are refused before they
-// reach it. Binary lists do not go through libplist (see BinaryReader).
-bool textsAreSafeToParse(std::string_view bytes) { return bytes.find('\0') == std::string_view::npos; }
+// reach it, and so is nesting it would overflow the stack on. Binary lists do not go through libplist (see
+// BinaryReader).
+bool xmlIsSafeToParse(std::string_view bytes) {
+    return bytes.find('\0') == std::string_view::npos && PropertyList::xmlNestingWithin(bytes, kMaxXmlNesting);
+}
+
+// Past a "<!DOCTYPE" or other declaration at `i`: quoted texts, and the comments and processing instructions
+// of an internal subset in brackets, may hold '>'. False when it does not end.
+bool skipDeclaration(std::string_view b, size_t& i) {
+    int brackets = 0;
+    char quote = 0;
+    for (i += 2; i < b.size(); ++i) {
+        const char c = b[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (brackets > 0 && (b.compare(i, 4, "<!--") == 0 || b.compare(i, 2, "<?") == 0)) {
+            const std::string_view end = b[i + 1] == '?' ? "?>" : "-->";
+            const size_t at = b.find(end, i + 2);
+            if (at == std::string_view::npos) return false;
+            i = at + end.size() - 1;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            ++i;
+            return true;
+        }
+    }
+    return false;
+}
 
 // Texts are UTF-8 everywhere else: a byte that is not (an "ASCII" text of a binary list may hold
 // any byte) becomes U+FFFD instead of travelling on into JSON and logs.
@@ -574,7 +610,7 @@ std::optional<Value> PropertyList::parse(const std::string& bytes) {
         if (!BinaryReader(bytes).read(v)) return std::nullopt;
         return v;
     }
-    if (!textsAreSafeToParse(bytes)) return std::nullopt;
+    if (!xmlIsSafeToParse(bytes)) return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
     PlistPtr root(raw);
@@ -582,6 +618,48 @@ std::optional<Value> PropertyList::parse(const std::string& bytes) {
     Value v;
     if (!toValue(root.get(), v, 0)) return std::nullopt;
     return v;
+}
+
+bool PropertyList::xmlNestingWithin(std::string_view b, size_t limit) {
+    constexpr auto npos = std::string_view::npos;
+    size_t depth = 0;
+    size_t i = 0;
+    // Past the next `end`, false when there is none.
+    auto skipPast = [&](std::string_view end) {
+        const size_t at = b.find(end, i);
+        if (at == npos) return false;
+        i = at + end.size();
+        return true;
+    };
+    while ((i = b.find('<', i)) != npos) {
+        if (b.compare(i, 4, "<!--") == 0) {
+            i += 4;
+            if (!skipPast("-->")) return false;
+        } else if (b.compare(i, 9, "<![CDATA[") == 0) {
+            i += 9;
+            if (!skipPast("]]>")) return false;
+        } else if (b.compare(i, 2, "<?") == 0) {
+            i += 2;
+            if (!skipPast("?>")) return false;
+        } else if (b.compare(i, 2, "<!") == 0) {
+            if (!skipDeclaration(b, i)) return false;
+        } else if (b.compare(i, 2, "</") == 0) {
+            if (depth == 0) return false;
+            --depth;
+            i += 2;
+            if (!skipPast(">")) return false;
+        } else {
+            // A start tag; its attribute values may hold '>'. "<array/>" opens nothing.
+            char quote = 0;
+            for (++i; i < b.size() && (quote || b[i] != '>'); ++i) {
+                if (quote ? b[i] == quote : b[i] == '"' || b[i] == '\'') quote = quote ? 0 : b[i];
+            }
+            if (i == b.size()) return false;
+            if (b[i - 1] != '/' && ++depth > limit) return false;
+            ++i;
+        }
+    }
+    return true;
 }
 
 std::optional<Value> PropertyList::readFile(const std::string& path) {

@@ -8,6 +8,7 @@
 // Whole numbers are written as integers, other numbers as reals.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/StoredFile.h"
@@ -19,8 +20,13 @@ class PropertyList {
 public:
     enum class Format { Xml, Binary };
 
-    // nullopt when the bytes are not a property list (either format is detected).
+    // nullopt when the bytes are not a property list (either format is detected). XML nested deeper than
+    // libplist can take is refused as such.
     static std::optional<Value> parse(const std::string& bytes);
+    // Whether XML text nests its elements at most `limit` deep, judged on the bytes alone, without recursion
+    // (comments, CDATA, processing instructions and declarations hold no elements; "<array/>" opens none).
+    // False as well when its markup is cut short or closes more than it opened.
+    static bool xmlNestingWithin(std::string_view bytes, size_t limit);
     // nullopt when the file is missing, unreadable or not a property list.
     static std::optional<Value> readFile(const std::string& path);
 

@@ -135,6 +135,59 @@ TEST(PropertyListTest, BadInputGivesNothingNotACrash) {
     EXPECT_FALSE(PropertyList::readFile("/nonexistent/file.plist"));
 }
 
+std::string repeated(const std::string& text, size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// The nesting of XML elements is judged on the bytes: only elements count, wherever markup that holds none
+// looks like them.
+TEST(PropertyListTest, XmlNestingIsJudgedOnTheBytes) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        size_t limit;
+        bool within;
+    } cases[] = {
+        {"at the limit", "<plist><array><string>a</string></array></plist>", 3, true},
+        {"past the limit", "<plist><array><array><string>a</string></array></array></plist>", 3, false},
+        {"siblings do not add up", "<plist><array>" + repeated("<array></array>", 100) + "</array></plist>", 3, true},
+        {"self-closing tags open nothing", "<plist><array>" + repeated("<array/><true/><dict/>", 100) + "</array></plist>", 2, true},
+        {"a comment", "<plist><!-- <array><array><array> -- > --></plist>", 1, true},
+        {"CDATA", "<plist><string><![CDATA[<array><array><array>]]></string></plist>", 2, true},
+        {"processing instructions", "<?xml version=\"1.0\"?><?pi <array><array> ?><plist/>", 1, true},
+        {"a DOCTYPE", "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\"><plist/>", 1, true},
+        {"a DOCTYPE's internal subset",
+         "<!DOCTYPE plist [<!ENTITY a \"<array>\"><!-- ]> <array> --><?pi ]> ?><!ELEMENT plist ANY>]><plist/>", 1, true},
+        {"'>' in an attribute", "<plist version='1>0' a=\"/>\"><array></array></plist>", 2, true},
+        {"text holding '>'", "<plist><string>a > b</string></plist>", 2, true},
+        {"a comment cut short", "<plist><!-- <array>", 5, false},
+        {"a tag cut short", "<plist><array", 5, false},
+        {"more closed than opened", "<plist></plist></array><array><array>", 5, false},
+        {"no markup", "not a list", 0, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PropertyList::xmlNestingWithin(c.xml, c.limit), c.within) << c.name;
+}
+
+// A valid list nested 200,000 levels deep (3 MB) overflowed the stack in libplist, freeing the tree it built:
+// it is refused before libplist sees it. One as deep as this client ever writes still reads.
+TEST(PropertyListTest, XmlNestedTooDeepIsRefusedBeforeItIsParsed) {
+    const auto nested = [](size_t levels, const std::string& core) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + repeated("<array>", levels) +
+               core + repeated("</array>", levels) + "</plist>";
+    };
+    EXPECT_FALSE(PropertyList::parse(nested(200000, "")));
+    EXPECT_FALSE(PropertyList::parse(nested(600, "")));
+    const auto arrays = [](int levels, Value core) {
+        for (int i = 0; i < levels; ++i) core = Value::array({std::move(core)});
+        return core;
+    };
+    EXPECT_EQ(PropertyList::parse(PropertyList::serialize(arrays(256, "x"))), arrays(256, "x"));
+    EXPECT_EQ(PropertyList::parse(nested(200, "<!-- " + repeated("<array>", 1000) + " --><true/>")), arrays(200, true));
+}
+
 // Binary lists are read by our own reader: a damaged or hostile file is refused whole, whatever it points at.
 TEST(PropertyListTest, DamagedOrHostileBinaryListsAreRefused) {
     ASSERT_EQ(PropertyList::parse(bplist({"\xA1\x01", "\x51x"})), Value::array({"x"})); // the cases' frame reads

@@ -1,0 +1,164 @@
+// The quibra executable launched over a home an earlier version left: what that home holds becomes its
+// owner's alone, and stored documents nested too deep for the XML library are kept aside, not the end of the
+// client.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+extern "C" const char* quibra_executable();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string nestedArrays(size_t levels) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    xml.reserve(xml.size() + levels * 15 + 16);
+    for (size_t i = 0; i < levels; ++i) xml += "<array>";
+    for (size_t i = 0; i < levels; ++i) xml += "</array>";
+    return xml + "\n</plist>\n";
+}
+
+void put(const fs::path& path, const std::string& bytes, unsigned mode) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+unsigned modeOf(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What group or others could read: the entry readable by them, through folders they may pass.
+std::vector<std::string> readableByOthers(const fs::path& home) {
+    std::vector<std::string> found;
+    const auto reach = [&](const fs::path& p, unsigned classBits) {
+        for (fs::path at = p.parent_path();; at = at.parent_path()) {
+            if ((modeOf(at) & classBits & 0111) == 0) return false;
+            if (at == home) return true;
+        }
+    };
+    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path p = it->path();
+        if (p == home / "Library/Caches") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (((modeOf(p) & 0040) && reach(p, 0070)) || ((modeOf(p) & 0004) && reach(p, 0007))) found.push_back(p.string());
+    }
+    if (modeOf(home) & 0044) found.push_back(home.string());
+    return found;
+}
+
+std::vector<fs::path> keptAside(const fs::path& path) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(path.parent_path()))
+        if (e.path().filename().string().rfind(path.filename().string() + ".unreadable-", 0) == 0) out.push_back(e.path());
+    return out;
+}
+
+struct Launched {
+    int status = -1;
+    std::string out, err;
+};
+
+// quibra with `commands` on its standard input, against a service that is not there.
+Launched launch(const fs::path& home, const std::string& commands) {
+    const fs::path in = home.parent_path() / "commands", out = home.parent_path() / "out", err = home.parent_path() / "err";
+    std::ofstream(in) << commands;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> env = {"QUIBRA_HOME=" + home.string(), "QUIBRA_API_BASE=http://127.0.0.1:9"};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QUIBRA_HOME=", 0) != 0 && std::string(*e).rfind("QUIBRA_API_BASE=", 0) != 0)
+            env.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = quibra_executable();
+    char* argv[] = {program.data(), nullptr};
+    Launched run;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) ::waitpid(pid, &run.status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (auto [path, text] : {std::pair{&out, &run.out}, std::pair{&err, &run.err}}) {
+        std::ifstream file(*path);
+        text->assign(std::istreambuf_iterator<char>(file), {});
+    }
+    return run;
+}
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "quibra-launch-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(tmpl.data()));
+        root_ = tmpl;
+        home_ = root_ / "home";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_, home_;
+};
+
+// An earlier version's home: every store's file 0644 in 0755 folders, the settings and the search history
+// each a valid list 200,000 levels deep (the settings stopped every launch before the first command, the
+// history the search screen), and one file the owner made read-only.
+TEST_F(LaunchTest, AnEarlierVersionsHomeBecomesTheOwnersAloneAndDocumentsNestedTooDeepAreKeptAside) {
+    const std::string deep = nestedArrays(200000);
+    const fs::path settings = home_ / "Library/Preferences/com.quibra.zeririro.plist";
+    const fs::path history = home_ / "Documents/history.plist";
+    const fs::path readOnly = home_ / "Library/modelArray0.swh"; // the channels in use, loaded at launch
+    put(settings, deep, 0644);
+    put(history, deep, 0644);
+    put(home_ / "Documents/QBRechargeRecords.plist", "receipts", 0644);
+    put(home_ / "Documents/user.db", "", 0644);
+    put(home_ / "Library/StoreKit/transactions.plist", "payments", 0644);
+    put(home_ / "Library/modelArray1.swh", "channels", 0644);
+    put(readOnly, "channels", 0444);
+    const ino_t readOnlyFile = inodeOf(readOnly);
+    put(home_ / "Library/Caches/image", "cached", 0644);
+    for (const fs::path& folder : {home_, home_ / "Library", home_ / "Library/Preferences", home_ / "Library/StoreKit",
+                                   home_ / "Library/Caches", home_ / "Documents"})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+
+    const Launched run = launch(home_, "tap find_samll\ntree\nquit\n");
+    ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.out.find("无任何历史记录"), std::string::npos) << run.out << run.err;
+
+    for (const fs::path& path : {settings, history}) {
+        SCOPED_TRACE(path.string());
+        const auto aside = keptAside(path);
+        ASSERT_EQ(aside.size(), 1u) << run.err;
+        EXPECT_EQ(fs::file_size(aside[0]), deep.size());
+    }
+    EXPECT_EQ(readableByOthers(home_), std::vector<std::string>{});
+    for (const fs::path& folder : {home_, home_ / "Library", home_ / "Documents"}) EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    // Wherever the store put it, the owner still may not write it.
+    unsigned readOnlyMode = 0;
+    for (auto& e : fs::directory_iterator(home_ / "Library"))
+        if (inodeOf(e.path()) == readOnlyFile) readOnlyMode = modeOf(e.path());
+    EXPECT_EQ(readOnlyMode, 0400u);
+}
+
+} // namespace
