@@ -20,10 +20,6 @@ void store(const char* key, const base::Value& value) {
     defaults().synchronize();
 }
 
-void removeWhenPresent(const char* key) {
-    if (!defaults().objectForKey(key).is_null()) defaults().removeObjectForKey(key);
-}
-
 } // namespace
 
 base::Value PlayManager::getLiveStreamType() { return defaults().objectForKey(kLiveStreamType); }
@@ -35,14 +31,19 @@ void PlayManager::setSoftDecoding(bool soft) { store(kSoftDecoding, soft); }
 
 void PlayManager::addWatchingLivingRoomCid(const base::Value& cid) {
     if (cid.is_null()) return;
-    base::Value stored = defaults().objectForKey(kLivingRoomCids);
-    base::Value list = base::Value::array();
-    list.push_back(cid);
-    if (stored.is_array())
-        for (const auto& item : stored)
-            if (item != cid) list.push_back(item);
-    while (list.size() > kMaxWatchingRooms) list.erase(list.size() - 1);
-    store(kLivingRoomCids, list);
+    // Worked out from the stored list inside the store: settings that cannot be read yet would give an empty
+    // list, and storing that with this room alone would replace the whole history.
+    defaults().update([cid](base::Value& values) {
+        const base::Value& stored = base::member(values, kLivingRoomCids);
+        base::Value list = base::Value::array();
+        list.push_back(cid);
+        if (stored.is_array())
+            for (const auto& item : stored)
+                if (item != cid) list.push_back(item);
+        while (list.size() > kMaxWatchingRooms) list.erase(list.size() - 1);
+        values[kLivingRoomCids] = std::move(list);
+    });
+    defaults().synchronize();
 }
 
 base::Value PlayManager::getWatchingLivingRoomCids() { return defaults().objectForKey(kLivingRoomCids); }
@@ -59,8 +60,10 @@ void PlayManager::setBarrageType(const base::Value& type) { store(kBarrageType, 
 
 void PlayManager::setSwitch(bool on) { store(kDMSwitchAction, on); }
 bool PlayManager::getSwitch() { return defaults().boolForKey(kDMSwitchAction); }
-void PlayManager::removeSwitch() { removeWhenPresent(kDMSwitchAction); }
+// Only a present key goes (here and for the CDN line): the store itself leaves an absent one alone, and keeps
+// the removal for settings it could not read yet to say.
+void PlayManager::removeSwitch() { defaults().removeObjectForKey(kDMSwitchAction); }
 
 base::Value PlayManager::getRefreshStreamView() { return defaults().objectForKey(kRefreshStreamView); }
 void PlayManager::setRefreshStreamView(const base::Value& index) { store(kRefreshStreamView, index); }
-void PlayManager::removeRefreshStreamView() { removeWhenPresent(kRefreshStreamView); }
+void PlayManager::removeRefreshStreamView() { defaults().removeObjectForKey(kRefreshStreamView); }

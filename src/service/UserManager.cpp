@@ -222,13 +222,17 @@ bool UserManager::storeUserInfoReply(const base::Value& reply) {
 bool UserManager::storeLoginReply(const base::Value& reply) {
     auto uid = usableUid(base::member(reply, "uid"));
     if (!uid) return false;
-    if (*uid == getUid()) return true;
-    // Another user: the previous one's record goes in the same write as the new id, so a process ended
-    // before the new record arrives comes back as the new user without a record, never as a mix of both.
-    for (const char* key : kSessionKeys) defaults().removeObjectForKey(key);
-    for (const char* key : kRecordOnlyKeys) defaults().removeObjectForKey(key);
-    putText(kUserID, *uid);
-    defaults().synchronize();
+    // Decided by the store against the id it holds: settings that cannot be read yet hold no id, and the same
+    // user signing in again would lose the session once they read.
+    defaults().update([uid = *uid](base::Value& values) {
+        if (base::UserDefaults::stringFrom(base::member(values, kUserID)) == uid) return;
+        // Another user: the previous one's record goes in the same write as the new id, so a process ended
+        // before the new record arrives comes back as the new user without a record, never as a mix of both.
+        for (const char* key : kSessionKeys) values.erase(key);
+        for (const char* key : kRecordOnlyKeys) values.erase(key);
+        values[kUserID] = uid;
+    });
+    defaults().writePendingChanges();
     return true;
 }
 

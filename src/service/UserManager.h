@@ -56,7 +56,8 @@ public:
     static bool storeUserInfoReply(const base::Value& reply);
     // A login reply that the caller has accepted: stores its top-level `uid` when usable. A uid other than
     // the stored one signs the previous user out in the same write (the record follows with the user-info
-    // reply). False (and nothing stored) when the uid is not usable.
+    // reply); settings not read yet are weighed once they read. False (and nothing stored) when the uid is
+    // not usable.
     static bool storeLoginReply(const base::Value& reply);
     // A user id as the service sends it: a text with something besides white space, or a whole number as
     // its decimal text. Anything else (missing, empty, blank, fractional, flag, object, array) is no user id.

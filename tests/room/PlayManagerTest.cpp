@@ -1,7 +1,9 @@
 #include "room/PlayManager.h"
 
+#include "platform/base/StoredFile.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/testing/ScopedHome.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,66 @@ TEST_F(PlayManagerTest, WatchHistoryIsNewestFirstWithoutDuplicates) {
         defaults().setObject(c.stored, "kLivingRoomCids");
         PlayManager::addWatchingLivingRoomCid(c.added);
         EXPECT_EQ(PlayManager::getWatchingLivingRoomCids(), c.expected) << c.stored.dump() << " + " << c.added.dump();
+    }
+}
+
+// A room left while the settings cannot be opened (no descriptor left) joins the history the file holds once
+// it reads; the file is not written meanwhile.
+TEST_F(PlayManagerTest, ARoomLeftWhileTheSettingsCannotBeOpenedJoinsTheStoredHistory) {
+    struct Case {
+        const char* left;
+        Value expected;
+    } cases[] = {
+        {"7", ids({"7", "1", "2", "3"})},
+        {"2", ids({"2", "1", "3"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        defaults().setObject(ids({"1", "2", "3"}), "kLivingRoomCids");
+        ASSERT_TRUE(defaults().synchronize());
+        const auto bytes = base::readFileBytes(base::UserDefaults::filePath());
+        base::UserDefaults::resetStandard();  // the next launch
+        {
+            testsupport::NoFreeDescriptors none;
+            ASSERT_TRUE(none.exhausted());
+            PlayManager::addWatchingLivingRoomCid(c.left);
+        }
+        EXPECT_EQ(base::readFileBytes(base::UserDefaults::filePath()), bytes);
+        EXPECT_EQ(PlayManager::getWatchingLivingRoomCids(), c.expected);
+        ASSERT_TRUE(defaults().writePendingChanges());
+        base::UserDefaults::resetStandard();
+        EXPECT_EQ(PlayManager::getWatchingLivingRoomCids(), c.expected);
+    }
+}
+
+// The removers take their key out of the file even when it could not be read to say whether it was there.
+TEST_F(PlayManagerTest, ARemovalWhileTheSettingsCannotBeOpenedReachesTheFile) {
+    struct Case {
+        const char* key;
+        void (*remove)();
+    } cases[] = {
+        {"kDMSwitchAction", &PlayManager::removeSwitch},
+        {"kRefreshStreamView", &PlayManager::removeRefreshStreamView},
+        {"kLiveStreamType", &PlayManager::removeLiveStreamType},
+        {"kLivingRoomBoxTime", &PlayManager::removeLivingRoomBoxKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        PlayManager::setSwitch(true);
+        PlayManager::setRefreshStreamView("2");
+        PlayManager::setLiveStreamType("HD");
+        PlayManager::setLivingRoomBoxKey(Value{{"next_key", "2"}});
+        base::UserDefaults::resetStandard();
+        {
+            testsupport::NoFreeDescriptors none;
+            ASSERT_TRUE(none.exhausted());
+            c.remove();
+        }
+        EXPECT_TRUE(defaults().objectForKey(c.key).is_null());
+        ASSERT_TRUE(defaults().writePendingChanges());
+        base::UserDefaults::resetStandard();
+        EXPECT_TRUE(defaults().objectForKey(c.key).is_null());
+        EXPECT_EQ(defaults().dictionaryRepresentation().size(), 3u);  // the others stay
     }
 }
 

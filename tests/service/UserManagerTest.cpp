@@ -2,9 +2,11 @@
 
 #include "platform/base/AppFolders.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/StoredFile.h"
 #include "platform/base/UserDefaults.h"
 #include "service/QBModelUser.h"
 #include "ServiceTestSupport.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -235,6 +237,45 @@ TEST_F(UserManagerTest, ALoginOverAnotherUserDropsItsRecordInTheSameWrite) {
     // A refused reply changes nothing.
     EXPECT_FALSE(UserManager::storeLoginReply(Value{{"status", 1}, {"uid", " "}}));
     EXPECT_EQ(UserManager::getUid(), "2002");
+}
+
+// A login reply that lands while the settings cannot be opened (no descriptor left) is weighed against the
+// user the file holds once it reads: the same user keeps the session, another one replaces it.
+TEST_F(UserManagerTest, ALoginWhileTheSettingsCannotBeOpenedIsWeighedAgainstTheStoredUser) {
+    struct Case {
+        Value uid;
+        const char* stored;       // getUid afterwards
+        const char* name;         // getUserName afterwards
+        const char* frameRate;    // getOutLiveFrameRate afterwards
+    } cases[] = {
+        {1001, "1001", "userA", "25"},
+        {"1001", "1001", "userA", "25"},
+        {"2002", "2002", "", ""},
+    };
+    auto a = QBModelUser::parseJsonWithDictionary(Value::parse(
+        R"({"data":{"uid":"1001","id":"3001","username":"userA","money_one_get":"7","ye":5}})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid.dump());
+        UserManager::setUserModel(*a);
+        UserManager::setOutLiveFrameRate("25");
+        UserManager::setOutLiveStreamUrlType("国内");
+        const auto bytes = base::readFileBytes(base::UserDefaults::filePath());
+        base::UserDefaults::resetStandard();  // the next launch
+        {
+            testsupport::NoFreeDescriptors none;
+            ASSERT_TRUE(none.exhausted());
+            EXPECT_TRUE(UserManager::storeLoginReply(Value{{"status", 1}, {"uid", c.uid}}));
+        }
+        EXPECT_EQ(base::readFileBytes(base::UserDefaults::filePath()), bytes);
+        ASSERT_TRUE(defaults().writePendingChanges());
+        base::UserDefaults::resetStandard();
+        EXPECT_EQ(UserManager::getUid(), c.stored);
+        EXPECT_EQ(UserManager::getUserName(), c.name);
+        EXPECT_EQ(UserManager::getOutLiveFrameRate(), c.frameRate);
+        EXPECT_EQ(UserManager::getMoney_one(), *c.name ? "7.00" : "0.00");
+        EXPECT_EQ(UserManager::getUserLeftFreeBean(), *c.name ? "5" : "");
+        EXPECT_EQ(UserManager::getOutLiveStreamUrlType(), "国内");
+    }
 }
 
 TEST_F(UserManagerTest, SignOutSurvivesARestart) {

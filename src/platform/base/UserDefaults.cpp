@@ -5,6 +5,7 @@
 #include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 
+#include <algorithm>
 
 namespace base {
 
@@ -24,7 +25,9 @@ void UserDefaults::resetStandard() {
     d.loaded_ = false;
     d.dirty_ = false;
     d.values_ = Value::object();
-    d.changesWhileStuck_ = Value::object();
+    d.changesWhileStuck_.clear();
+    d.autosaveRetry_ = 0;
+    d.retryPending_ = false;
 }
 
 std::string UserDefaults::filePath() { return AppFolders::preferences() + "/com.quibra.zeririro.plist"; }
@@ -39,25 +42,72 @@ void UserDefaults::loadLocked() {
         stored = std::move(*v);
         return true;
     });
-    if (state != StoredFileLoad::Stuck) loaded_ = true;
+    // Not read: memory keeps what was changed meanwhile, over nothing.
+    if (state == StoredFileLoad::Stuck) return;
+    loaded_ = true;
     values_ = std::move(stored);
-    for (const auto& [key, value] : changesWhileStuck_.items()) {
-        if (value.is_null()) values_.erase(key);
-        else values_[key] = value;
+    for (const auto& change : changesWhileStuck_) change.apply(values_);
+    changesWhileStuck_.clear();
+}
+
+bool UserDefaults::isRead() {
+    std::lock_guard<std::mutex> lk(mu_);
+    loadLocked();
+    return loaded_;
+}
+
+void UserDefaults::changeLocked(const std::string& key, Change change) {
+    change(values_);
+    dirty_ = true;
+    if (loaded_) return;
+    if (!key.empty()) {
+        // A key set again replaces its earlier change unless an update() came between them (it may have read
+        // it): a value set every second while the file stays unread (a countdown) is kept once, not per tick.
+        auto since = std::find_if(changesWhileStuck_.rbegin(), changesWhileStuck_.rend(),
+                                  [](const PendingChange& c) { return c.key.empty(); }).base();
+        changesWhileStuck_.erase(std::remove_if(since, changesWhileStuck_.end(),
+                                                [&key](const PendingChange& c) { return c.key == key; }),
+                                 changesWhileStuck_.end());
     }
-    if (loaded_) changesWhileStuck_ = Value::object();
+    changesWhileStuck_.push_back({key, std::move(change)});
 }
 
 void UserDefaults::scheduleAutosave() {
     auto& loop = RunLoop::main();
     auto schedule = [this] {
         auto& l = RunLoop::main();
+        {
+            // A retry may be far off: a new change is tried at the usual delay (the pauses keep growing
+            // while it fails).
+            std::lock_guard<std::mutex> lk(mu_);
+            if (retryPending_) l.cancelPerform(this, kAutosave);
+            retryPending_ = false;
+        }
         // The first change fixes the write time; later ones ride along with it.
         if (l.pendingPerforms(this) == 0)
-            l.performAfterDelay(this, kAutosave, kAutosaveDelay, [this] { writePendingChanges(); });
+            l.performAfterDelay(this, kAutosave, kAutosaveDelay, [this] { autosave(); });
     };
     if (loop.isLoopThread()) schedule();
     else loop.post(schedule);
+}
+
+void UserDefaults::autosave() {
+    double retry = 0;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        retryPending_ = false;
+        if (!dirty_ || writeLocked()) {
+            autosaveRetry_ = 0;
+            return;
+        }
+        // The file cannot be read, or the write failed: the changes wait in memory, and nothing else would
+        // try them again before the next change.
+        autosaveRetry_ = autosaveRetry_ == 0 ? kAutosaveRetryDelay
+                                             : std::min(autosaveRetry_ * 2, kAutosaveRetryLongestDelay);
+        retry = autosaveRetry_;
+        retryPending_ = true;
+    }
+    RunLoop::main().performAfterDelay(this, kAutosave, retry, [this] { autosave(); });
 }
 
 Value UserDefaults::objectForKey(const std::string& key) {
@@ -67,8 +117,9 @@ Value UserDefaults::objectForKey(const std::string& key) {
     return it == values_.end() ? Value() : *it;
 }
 
-std::string UserDefaults::stringForKey(const std::string& key) {
-    Value v = objectForKey(key);
+std::string UserDefaults::stringForKey(const std::string& key) { return stringFrom(objectForKey(key)); }
+
+std::string UserDefaults::stringFrom(const Value& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number()) return describe(v);
     return {};
@@ -82,10 +133,10 @@ void UserDefaults::setObject(const Value& value, const std::string& key) {
     {
         std::lock_guard<std::mutex> lk(mu_);
         loadLocked();
-        if (value.is_null()) values_.erase(key);
-        else values_[key] = value;
-        if (!loaded_) changesWhileStuck_[key] = value;
-        dirty_ = true;
+        changeLocked(key, [key, value](Value& values) {
+            if (value.is_null()) values.erase(key);
+            else values[key] = value;
+        });
     }
     scheduleAutosave();
 }
@@ -99,9 +150,24 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
         std::lock_guard<std::mutex> lk(mu_);
         loadLocked();
         // Unread, the file may still hold the key.
-        if (values_.erase(key) == 0 && loaded_) return;
-        if (!loaded_) changesWhileStuck_[key] = nullptr;
-        dirty_ = true;
+        if (loaded_ && !values_.contains(key)) return;
+        changeLocked(key, [key](Value& values) { values.erase(key); });
+    }
+    scheduleAutosave();
+}
+
+void UserDefaults::update(const std::function<void(Value& values)>& change) {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        loadLocked();
+        if (loaded_) {
+            Value before = values_;
+            change(values_);
+            if (values_ == before) return;
+            dirty_ = true;
+        } else {
+            changeLocked({}, change);
+        }
     }
     scheduleAutosave();
 }

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -244,6 +245,82 @@ TEST_F(UserDefaultsAutosaveTest, AChangeFromAnotherThreadIsWrittenByTheRunLoop) 
     EXPECT_EQ(base::member(onDisk(), "fromWorker"), "x");
 }
 
+// An autosave that finds the file unreadable (no descriptor left) is tried again with a pause that doubles up
+// to the longest, and the first try after the file reads again writes.
+TEST_F(UserDefaultsAutosaveTest, AFailedAutosaveIsTriedAgainLessAndLessOften) {
+    struct Case {
+        int failures;
+        double nextPause;
+    } cases[] = {
+        {1, UserDefaults::kAutosaveRetryDelay},
+        {2, UserDefaults::kAutosaveRetryDelay * 2},
+        {3, UserDefaults::kAutosaveRetryDelay * 4},
+        {9, UserDefaults::kAutosaveRetryLongestDelay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failures);
+        d.setObject("a", "k");
+        ASSERT_TRUE(d.synchronize());
+        const auto bytes = base::readFileBytes(UserDefaults::filePath());
+        UserDefaults::resetStandard(); // the next launch
+        double pause = UserDefaults::kAutosaveDelay;
+        for (int failed = 0; failed < c.failures; ++failed) {
+            testsupport::NoFreeDescriptors none;
+            ASSERT_TRUE(none.exhausted());
+            if (failed == 0) d.setObject("b", "k");
+            base::RunLoop::main().advance(pause);
+            pause = failed == 0 ? UserDefaults::kAutosaveRetryDelay
+                                : std::min(pause * 2, UserDefaults::kAutosaveRetryLongestDelay);
+        }
+        EXPECT_EQ(base::readFileBytes(UserDefaults::filePath()), bytes);
+        ASSERT_EQ(base::RunLoop::main().pendingPerforms(&d), 1u);
+        // Descriptors back; nothing asks the store for anything: the retry alone writes, at its time.
+        base::RunLoop::main().advance(c.nextPause - 0.01);
+        EXPECT_EQ(base::readFileBytes(UserDefaults::filePath()), bytes);
+        base::RunLoop::main().advance(0.02);
+        EXPECT_EQ(base::member(onDisk(), "k"), "b");
+        EXPECT_EQ(base::RunLoop::main().pendingPerforms(&d), 0u);
+    }
+}
+
+// Once the file reads again, a retry still far off does not hold a new change back, and a retry that finds the
+// changes written by someone else stops there.
+TEST_F(UserDefaultsAutosaveTest, APendingRetryGivesWayToANewChangeAndStopsWhenTheWorkIsDone) {
+    auto& loop = base::RunLoop::main();
+    auto failTwice = [&] {
+        d.setObject("a", "k");
+        ASSERT_TRUE(d.synchronize());
+        UserDefaults::resetStandard(); // the next launch
+        {
+            testsupport::NoFreeDescriptors none;
+            ASSERT_TRUE(none.exhausted());
+            d.setObject("b", "k");
+            loop.advance(UserDefaults::kAutosaveDelay);
+        }
+        {
+            testsupport::NoFreeDescriptors none;
+            loop.advance(UserDefaults::kAutosaveRetryDelay);
+        }
+        ASSERT_EQ(base::member(onDisk(), "k"), "a");
+        ASSERT_EQ(loop.pendingPerforms(&d), 1u); // the next try, twice as far off
+    };
+
+    failTwice();
+    d.setObject("c", "other");
+    loop.advance(UserDefaults::kAutosaveDelay);
+    EXPECT_EQ(onDisk(), (Value{{"k", "b"}, {"other", "c"}}));
+    EXPECT_EQ(loop.pendingPerforms(&d), 0u);
+
+    failTwice();
+    ASSERT_TRUE(d.synchronize());
+    loop.advance(UserDefaults::kAutosaveRetryDelay * 2); // the retry finds nothing to do
+    EXPECT_EQ(loop.pendingPerforms(&d), 0u);
+    d.setObject("d", "other");                           // and the pauses start over
+    loop.advance(UserDefaults::kAutosaveDelay);
+    EXPECT_EQ(base::member(onDisk(), "other"), "d");
+    EXPECT_EQ(loop.pendingPerforms(&d), 0u);
+}
+
 TEST_F(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     struct Case {
         const char* what;
@@ -312,6 +389,41 @@ TEST_F(UserDefaultsTest, SettingsThatCannotBeOpenedAreNotWrittenOverAndChangesWa
     ASSERT_TRUE(d.synchronize());
     UserDefaults::resetStandard();
     EXPECT_EQ(d.dictionaryRepresentation(), (Value{{"kUserName", "b"}}));
+}
+
+// A change worked out from what is stored, made while the file cannot be opened, is worked out again from the
+// file once it reads, in its place among the plain changes made meanwhile.
+TEST_F(UserDefaultsTest, AnUpdateWhileTheFileCannotBeOpenedRunsAgainOverTheFile) {
+    auto append = [](const char* key, int n) {
+        return [key = std::string(key), n](Value& values) { values[key].push_back(n); };
+    };
+    d.setObject(Value::array({1, 2, 3}), "list");
+    d.setObject("a", "k");
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_TRUE(d.isRead());
+    UserDefaults::resetStandard(); // the next launch
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        EXPECT_FALSE(d.isRead());
+        d.update(append("list", 4));
+        d.setObject(Value::array({9}), "other");
+        d.update(append("other", 8));
+        d.setObject("b", "k");
+        d.setObject("c", "k");
+        EXPECT_EQ(d.objectForKey("list"), Value::array({4})); // memory alone has nothing under it yet
+    }
+    EXPECT_TRUE(d.isRead());
+    EXPECT_EQ(d.dictionaryRepresentation(),
+              (Value{{"list", {1, 2, 3, 4}}, {"k", "c"}, {"other", {9, 8}}}));
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults::resetStandard();
+    EXPECT_EQ(d.objectForKey("list"), (Value{1, 2, 3, 4}));
+
+    // Read, an update that changes nothing leaves nothing to write.
+    d.update([](Value&) {});
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    EXPECT_EQ(base::RunLoop::main().pendingPerforms(&d), 0u);
 }
 
 TEST_F(UserDefaultsTest, TemporariesOfAKilledWriteAreRemovedAtTheNextStart) {
