@@ -146,7 +146,7 @@ public:
     std::shared_ptr<ui::Label> noLive;
     std::shared_ptr<base::Timer> allTimers;
     // Paces the reloads after a stream that ends without a picture.
-    StreamRetryPause streamRetry;
+    StreamRetryPause streamRetry{[this] { return mediaPlayer; }};
 
     bool observingLogin() const { return observingLogin_; }
     bool observingPlayer() const { return observingPlayer_; }

@@ -129,6 +129,7 @@ void QBPlayerViewController::viewWillAppear(bool animated)
     CustomViewController::viewWillAppear(animated);
     ++visit_;
     onScreen_ = true;
+    away_ = false;
     if (auto* app = AppDelegate::shared()) app->setPlayVC(self());
     socketConnectSuccess = false;
     PlayManager::removeRefreshStreamView();
@@ -194,9 +195,13 @@ void QBPlayerViewController::getPlayerLiveRoomInfoWithCid(const std::string& cid
 {
     if (type == 1) disconnectLiveViewSocket();
     std::weak_ptr<ui::ViewController> weak = self();
-    QBHttpManager::getChannelDetailWithCid(cid, [weak, type](const base::Value& reply, const auto& error) {
+    // A reload after a playback ended is for the player then running, not for one started since.
+    std::weak_ptr<media::MediaPlayer> asked = type == 2 && playerView_ ? playerView_->player : nullptr;
+    QBHttpManager::getChannelDetailWithCid(cid, [weak, type, asked](const base::Value& reply, const auto& error) {
         auto vc = std::static_pointer_cast<QBPlayerViewController>(weak.lock());
         if (!vc || error || !reply.is_object()) return;
+        if (type == 2 && StreamRetryPause::startedSince(asked, vc->playerView_ ? vc->playerView_->player : nullptr))
+            return;
         vc->playerLiveRoomDataHandle(reply, type);
     });
 }
@@ -241,7 +246,7 @@ void QBPlayerViewController::pause()
 
 void QBPlayerViewController::replay()
 {
-    if (currentStreamURL.empty() || !onScreen_) return;
+    if (currentStreamURL.empty() || !onScreen_ || away_) return;
     auto player = playerView();
     player->delegate = std::dynamic_pointer_cast<PlayerRoomVideoViewDelegate>(self());
     player->getPlayerContentUrlAndRefresh(currentStreamURL);
@@ -250,6 +255,8 @@ void QBPlayerViewController::replay()
 void QBPlayerViewController::enterBackground()
 {
     base::log("-------- 播放页面 进入后台----- ");
+    away_ = true;
+    streamRetry.drop();
     QBPlayerLiveBoxTimeModel::sharedInstance().setupTimePause();
     // Held, not toggled: the toggle would start unseen a room the viewer had paused.
     if (playerView_ && playerView_->player) playerView_->player->pause();
@@ -258,6 +265,7 @@ void QBPlayerViewController::enterBackground()
 void QBPlayerViewController::enterForeground()
 {
     base::log("-------- 播放页面 重新刷新----- ");
+    away_ = false;
     QBPlayerLiveBoxTimeModel::sharedInstance().setupTimeContinue();
     replay();
 }
@@ -278,7 +286,7 @@ void QBPlayerViewController::playerViewPlayState(PlayerRoomVideoView&, int playS
 
 void QBPlayerViewController::playerViewMoviePlayBackDidFinish(PlayerRoomVideoView& view, int reason)
 {
-    if ((reason != 0 && reason != 1) || !onScreen_) return;
+    if ((reason != 0 && reason != 1) || !onScreen_ || away_) return;
     bool showed = StreamRetryPause::showedPicture(view.player.get());
     if (!showed && liveView) liveView->playerStatusStart();
     std::weak_ptr<ui::ViewController> weak = self();

@@ -133,7 +133,7 @@ public:
     int32_t subscribleRoomID = 0;
     std::shared_ptr<base::Timer> reconnectTimer;
     // Paces the detail reloads of a stream that ends without a picture.
-    StreamRetryPause streamRetry;
+    StreamRetryPause streamRetry{[this] { return playerView_ ? playerView_->player : nullptr; }};
 
 private:
     void showLoginAlert(const std::string& title, int tag);
@@ -154,6 +154,8 @@ private:
     // Each appearance counts up; a deferred chat connect of an earlier one does nothing.
     uint64_t visit_ = 0;
     bool onScreen_ = false;
+    // The application is in the background: nothing reloads or starts a player unseen; the return replays.
+    bool away_ = false;
 };
 
 // Registers the stream room as AppScreen::StreamRoom and as the room the application delegate tells

@@ -6,6 +6,7 @@
 #include "app/KWNavigationController.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -38,6 +39,7 @@ std::string lineUrl(const base::Value& line, const char* key) { return base::str
 OutLiveRoomController::OutLiveRoomController() = default;
 
 OutLiveRoomController::~OutLiveRoomController() {
+    observeApplication(false);
     if (reconnectTimer) reconnectTimer->invalidate();
     if (socketModel) socketModel->dispose();
     if (streamPlayer) streamPlayer->endPlaying();
@@ -110,6 +112,8 @@ void OutLiveRoomController::viewDidLayoutSubviews() {
 
 void OutLiveRoomController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
+    reloadOnReturn_ = false;
+    observeApplication(true);
     getOutLiveRoomInfo();
 }
 
@@ -203,6 +207,8 @@ void OutLiveRoomController::reconnectSocket() {
 
 void OutLiveRoomController::endPlayerView() {
     streamRetry.drop();
+    observeApplication(false);
+    reloadOnReturn_ = false;
     removePlayLiveRoom();
     removeChatRoom();
     PlayManager::addWatchingLivingRoomCid(cid_);
@@ -325,17 +331,57 @@ void OutLiveRoomController::StreamPlayerViewMoviePlayBackDidFinish(StreamPlayerV
     } else if (reason == 0) {
         // The stream ended: ask again and show what the room now is (a new player, or the notice).
         bool showed = StreamRetryPause::showedPicture(view.mediaPlayer().get());
-        removePlayLiveRoom();
-        if (!showed) playerView()->indicatorView->startAnimating();
+        if (ui::Application::shared().applicationState() == ui::ApplicationState::Background) {
+            removePlayLiveRoom();
+            reloadOnReturn_ = true;
+            return;
+        }
         std::weak_ptr<ui::ViewController> weak = self();
         streamRetry.playbackEnded(showed, [weak] {
             auto room = std::static_pointer_cast<OutLiveRoomController>(weak.lock());
-            if (!room || !room->isVisible()) return;
-            room->getVideoInfoWithCallback([weak](const base::Value& reply) {
-                if (auto room = std::static_pointer_cast<OutLiveRoomController>(weak.lock())) room->handleRoomDetail(reply);
-            });
+            if (room && room->isVisible()) room->reloadAfterEnd();
         });
+        removePlayLiveRoom();
+        if (!showed) playerView()->indicatorView->startAnimating();
     }
+}
+
+void OutLiveRoomController::reloadAfterEnd() {
+    std::weak_ptr<ui::ViewController> weak = self();
+    getVideoInfoWithCallback([weak](const base::Value& reply) {
+        auto room = std::static_pointer_cast<OutLiveRoomController>(weak.lock());
+        if (!room) return;
+        if (ui::Application::shared().applicationState() == ui::ApplicationState::Background) {
+            room->reloadOnReturn_ = room->isVisible();
+            return;
+        }
+        room->handleRoomDetail(reply);
+    });
+}
+
+// --- background: no room reaches the application delegate, so the room follows the application itself
+
+void OutLiveRoomController::observeApplication(bool on) {
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.removeObserver(&applicationObserver_);
+    if (!on) return;
+    center.addObserver(&applicationObserver_, ui::ApplicationDidEnterBackgroundNotification,
+                       [this](const base::Notification&) { enteredBackground(); });
+    center.addObserver(&applicationObserver_, ui::ApplicationWillEnterForegroundNotification,
+                       [this](const base::Notification&) { willEnterForeground(); });
+}
+
+void OutLiveRoomController::enteredBackground() {
+    if (!streamRetry.waiting()) return;
+    streamRetry.drop();
+    reloadOnReturn_ = true;
+}
+
+void OutLiveRoomController::willEnterForeground() {
+    if (!reloadOnReturn_ || !isVisible()) return;
+    reloadOnReturn_ = false;
+    playerView()->indicatorView->startAnimating();
+    reloadAfterEnd();
 }
 
 // --- chat

@@ -111,17 +111,25 @@ public:
     std::shared_ptr<SocketChatModel> socketModel;
     std::shared_ptr<base::Timer> reconnectTimer;
     // Paces the detail reloads of a stream that ends without a picture.
-    StreamRetryPause streamRetry;
+    StreamRetryPause streamRetry{[this] { return streamPlayer ? streamPlayer->mediaPlayer() : nullptr; }};
 
 private:
     void startReconnecting();
     std::shared_ptr<OutLiveRoomController> selfRoom();
+    // The detail asked again after the stream ended.
+    void reloadAfterEnd();
+    void observeApplication(bool on);
+    void enteredBackground();
+    void willEnterForeground();
 
     std::string cid_;
     std::string gid_;
     bool isHorizontal_ = false;
     std::shared_ptr<OutLivePlayerView> playerView_;
     std::shared_ptr<ui::Button> btnShow_;
+    // A reload left for the return from the background, where it would start a player nobody sees.
+    bool reloadOnReturn_ = false;
+    char applicationObserver_ = 0;
 };
 
 // Registers the viewer room as AppScreen::PhoneLiveRoom: {"cid": text, "landscape": bool}.

@@ -490,34 +490,39 @@ struct LoadingRoom : PlayerViewController {
     }
 };
 
+// A stream server for those rooms: its live stream has pictures, its /missing.flv answers 404.
+std::unique_ptr<testsupport::FlvHttpServer> pictureServer() {
+    std::string file = testsupport::StreamFixtures::flv(4, 160, 120);
+    if (file.empty()) return nullptr;
+    auto server = std::make_unique<testsupport::FlvHttpServer>(file);
+    if (server->start() <= 0) return nullptr;
+    return server;
+}
+
 testsupport::RetryClock clockFor(const std::shared_ptr<LoadingRoom>& vc) {
     return testsupport::RetryClock([vc] { return vc->loads; },
                                    [vc] { return !vc->isVisible() || vc->streamRetry.waiting(); });
 }
 
 TEST_F(LegacyRoomTest, AStreamAnswering404IsLoadedAgainAfterGrowingPausesAndPlaysAtTheNextTryOnceBack) {
-    std::string file = testsupport::StreamFixtures::flv(4, 160, 120);
-    ASSERT_FALSE(file.empty());
-    testsupport::FlvHttpServer server(file);
-    ASSERT_GT(server.start(), 0);
-    auto vc = openRoom(LoadingRoom::with(server.url("/missing.flv")));
+    auto server = pictureServer();
+    ASSERT_TRUE(server);
+    auto vc = openRoom(LoadingRoom::with(server->url("/missing.flv")));
     auto clock = clockFor(vc);
     ASSERT_TRUE(clock.liveUntil(60)) << clock.tries().size() << " loads";
     EXPECT_EQ(clock.tries(), testsupport::RetryClock::minuteWithoutAPicture());
     EXPECT_TRUE(vc->playerHolderView->spinner()->isAnimating()) << "the indicator turns through the pause";
 
     // The stream is back: the next load shows its picture, within the pause then running.
-    vc->line = server.url("/live.flv?loops=100");
+    vc->line = server->url("/live.flv?loops=100");
     ASSERT_TRUE(clock.liveUntil(120, [&] { return vc->mediaPlayer && vc->mediaPlayer->stats().videoFramesShown > 0; }));
     EXPECT_EQ(clock.now(), 61);
     EXPECT_EQ(clock.tries().back(), 61);
 }
 
 TEST_F(LegacyRoomTest, ARoomLeftDuringAPauseLoadsNothingMore) {
-    std::string file = testsupport::StreamFixtures::flv(4, 160, 120);
-    ASSERT_FALSE(file.empty());
-    testsupport::FlvHttpServer server(file);
-    ASSERT_GT(server.start(), 0);
+    auto server = pictureServer();
+    ASSERT_TRUE(server);
     struct Case {
         const char* name;
         std::function<void(LoadingRoom&)> leave;
@@ -532,10 +537,32 @@ TEST_F(LegacyRoomTest, ARoomLeftDuringAPauseLoadsNothingMore) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Held here, so a pause left running would still reach it.
-        auto vc = openRoom(LoadingRoom::with(server.url("/missing.flv")));
+        auto vc = openRoom(LoadingRoom::with(server->url("/missing.flv")));
         EXPECT_EQ(clockFor(vc).leaveDuringTheSecondPause([&] { c.leave(*vc); }), std::vector<double>{});
         closeRoom();
     }
+}
+
+// A line the viewer picked during a pause is the one the room keeps when the pause runs out.
+TEST_F(LegacyRoomTest, ALinePickedDuringAPauseStillPlaysAfterThePausesRunOut) {
+    auto server = pictureServer();
+    ASSERT_TRUE(server);
+    auto vc = openRoom(LoadingRoom::with(server->url("/missing.flv")));
+    auto shows = [vc] { return vc->mediaPlayer && vc->mediaPlayer->stats().videoFramesShown > 0; };
+    testsupport::RetryClock clock([vc] { return vc->loads; }, [vc, shows] { return vc->streamRetry.waiting() || shows(); });
+    ASSERT_TRUE(clock.liveUntil(1.5));
+    ASSERT_EQ(clock.tries(), (std::vector<double>{0, 1}));
+
+    std::string picked = server->url("/live.flv?loops=100");
+    vc->currentStreamURL = picked;
+    vc->playStreamWithStringURL(picked);
+    ASSERT_TRUE(base::RunLoop::main().runUntil(shows, 20));
+    auto player = vc->mediaPlayer;
+    ASSERT_TRUE(clock.liveUntil(10));
+    EXPECT_EQ(clock.tries(), (std::vector<double>{0, 1})) << "the room loaded again over the picked line";
+    EXPECT_EQ(vc->mediaPlayer, player);
+    EXPECT_EQ(vc->mediaPlayer->url(), picked);
+    EXPECT_TRUE(shows());
 }
 
 TEST_F(LegacyRoomTest, SleepTimerClosesTheRoomFromFullScreen) {

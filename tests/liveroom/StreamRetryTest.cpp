@@ -52,6 +52,20 @@ protected:
         auto player = vc.playerView()->player;
         return player && player->stats().videoFramesShown > 0;
     }
+    static bool nothingOnItsWay() { return QuibraNetClient::sharedClient().session().pendingCount() == 0; }
+    // Lets the replies the service holds go, and waits until the room has handled them.
+    bool releaseHeld()
+    {
+        sandbox::releaseHeld(sandbox_->state());
+        return waitFor([] { return nothingOnItsWay(); }, 20);
+    }
+    bool holdingOne() { return waitFor([this] { return sandbox::heldReplies(sandbox_->state()) == 1; }, 20); }
+    // The address the room's player plays, empty when it has none.
+    static std::string playing(QBPlayerViewController& vc)
+    {
+        auto player = vc.playerView()->player;
+        return player ? player->url() : std::string();
+    }
 
     std::unique_ptr<testsupport::FlvHttpServer> server;
 };
@@ -117,6 +131,76 @@ TEST_F(StreamRetryTest, ARoomLeftDuringAPauseAsksNothingMoreForIt)
         ui::Presentation::finishPending();
         room.reset();
     }
+}
+
+// A playback the room started while a reload was due is the one it keeps: the viewer's line outlives the pause
+// that was running when it was picked, and the reload already on its way when it was picked.
+TEST_F(StreamRetryTest, ALinePickedWhileAReloadIsDueStillPlaysAfterThePausesRunOut)
+{
+    struct Case {
+        const char* name;
+        bool reloadOnItsWay;  // picked after the pause ran out, its reload held by the service
+    } cases[] = {{"picked during the pause", false}, {"picked while the reload is on its way", true}};
+    std::string picked = server->url("/live.flv?loops=100");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox_->clearRequests();
+        streamFrom("3001", "/missing.flv");
+        auto vc = openRoom("3001");
+        RetryClock clock([this] { return detailRequests(); },
+                         [vc] { return nothingOnItsWay() && (vc->streamRetry.waiting() || showsPicture(*vc)); });
+        ASSERT_TRUE(clock.liveUntil(1.5));
+        ASSERT_EQ(clock.tries(), (std::vector<double>{0, 1}));
+        ASSERT_TRUE(vc->streamRetry.waiting()) << "the second pause runs until 3 s";
+        if (c.reloadOnItsWay) {
+            sandbox::scriptFault(sandbox_->state(), "/channels/channelDetail", "hold");
+            base::RunLoop::main().advance(1.5);
+            ASSERT_TRUE(holdingOne());
+        }
+
+        vc->playerLiveViewDidSendMessage(vc->liveView.get(), 0, picked);
+        ASSERT_TRUE(waitFor([&] { return showsPicture(*vc); }, 20));
+        auto player = vc->playerView()->player;
+        if (c.reloadOnItsWay) {
+            ASSERT_TRUE(releaseHeld());
+        }
+        ASSERT_TRUE(clock.liveUntil(10));
+
+        EXPECT_EQ(playing(*vc), picked);
+        EXPECT_EQ(vc->playerView()->player, player) << "the picked line was restarted";
+        EXPECT_TRUE(showsPicture(*vc));
+        EXPECT_FALSE(vc->liveView->indicatorView()->isAnimating());
+        EXPECT_EQ(clock.tries().size(), c.reloadOnItsWay ? 3u : 2u) << "no reload after the pick";
+        closeRoom();
+    }
+}
+
+// Away in the background, the room neither waits out its pause nor reloads; the return replays the room, and a
+// stream still missing is paced again from the first pause.
+TEST_F(StreamRetryTest, TheBackgroundDropsThePauseAndTheReturnReplays)
+{
+    streamFrom("3001", "/missing.flv");
+    auto vc = openRoom("3001");
+    bool away = false;
+    RetryClock clock([this] { return detailRequests(); },
+                     [&] { return nothingOnItsWay() && (away || vc->streamRetry.waiting()); });
+    ASSERT_TRUE(clock.liveUntil(2));
+    ASSERT_EQ(clock.tries(), (std::vector<double>{0, 1}));
+    auto before = vc->playerView()->player;
+
+    LiveRoomOnTop& onTop = *vc;
+    onTop.enterBackground();
+    away = true;
+    EXPECT_FALSE(vc->streamRetry.waiting());
+    ASSERT_TRUE(clock.liveUntil(62));
+    EXPECT_EQ(clock.tries(), (std::vector<double>{0, 1})) << "the pause ran on in the background";
+    EXPECT_EQ(vc->playerView()->player, before) << "a player was started unseen";
+
+    onTop.enterForeground();
+    away = false;
+    EXPECT_NE(vc->playerView()->player, before) << "the return replays";
+    ASSERT_TRUE(clock.liveUntil(66));
+    EXPECT_EQ(clock.tries(), (std::vector<double>{0, 1, 63, 65}));
 }
 
 } // namespace

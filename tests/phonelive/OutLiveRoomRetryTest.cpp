@@ -6,6 +6,7 @@
 
 #include "support/FlvHttpServer.h"
 #include "support/RetryClock.h"
+#include "platform/ui/Application.h"
 #include "service/QuibraNetClient.h"
 
 using testsupport::RetryClock;
@@ -87,5 +88,49 @@ TEST_F(OutLiveRoomRetryTest, ARoomLeftDuringAPauseAsksNothingMore)
         root->dismissViewControllerAnimated(false);
         ui::Presentation::finishPending();
         room.reset();
+    }
+}
+
+// Away in the background the room asks nothing and starts no player nobody would see, whether a pause was running
+// or the stream ended while away; the return asks at once, and a live still without a picture is paced again from
+// the first pause.
+TEST_F(OutLiveRoomRetryTest, TheBackgroundHoldsTheRetriesAndTheReturnAsksAgain)
+{
+    struct Case {
+        const char* name;
+        double awayAt;
+        std::vector<double> before;  // the tries up to then
+    } cases[] = {
+        {"during a pause", 2, {0, 1}},
+        {"before the stream ended", 0, {0}},
+    };
+    streamFrom(soundOnly->url("/file.flv"));
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox_->clearRequests();
+        auto vc = openRoom("3002");
+        bool away = false;
+        RetryClock clock([this] { return requestsTo("/channels/channelDetail"); }, [&] {
+            return QuibraNetClient::sharedClient().session().pendingCount() == 0 &&
+                   (vc->streamRetry.waiting() || (away && !vc->streamPlayer));
+        });
+        if (c.awayAt > 0) {
+            ASSERT_TRUE(clock.liveUntil(c.awayAt));
+        }
+        ui::Application::shared().enterBackground();
+        away = true;
+        ASSERT_TRUE(clock.liveUntil(c.awayAt + 60));
+        EXPECT_EQ(clock.tries(), c.before) << "the room retried in the background";
+        EXPECT_FALSE(vc->streamRetry.waiting());
+        EXPECT_FALSE(vc->streamPlayer) << "a player was left or started unseen";
+
+        ui::Application::shared().enterForeground();
+        away = false;
+        double back = clock.now();
+        ASSERT_TRUE(clock.liveUntil(back + 2));
+        std::vector<double> all = c.before;
+        all.insert(all.end(), {back, back + 1});
+        EXPECT_EQ(clock.tries(), all);
+        closeRoom();
     }
 }
