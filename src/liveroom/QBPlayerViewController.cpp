@@ -197,9 +197,11 @@ void QBPlayerViewController::getPlayerLiveRoomInfoWithCid(const std::string& cid
     std::weak_ptr<ui::ViewController> weak = self();
     // A reload after a playback ended is for the player then running, not for one started since.
     std::weak_ptr<media::MediaPlayer> asked = type == 2 && playerView_ ? playerView_->player : nullptr;
-    QBHttpManager::getChannelDetailWithCid(cid, [weak, type, asked](const base::Value& reply, const auto& error) {
+    QBHttpManager::getChannelDetailWithCid(cid, [weak, cid, type, asked](const base::Value& reply, const auto& error) {
         auto vc = std::static_pointer_cast<QBPlayerViewController>(weak.lock());
         if (!vc || error || !reply.is_object()) return;
+        // The viewer has switched rooms since: the reply belongs to a room no longer shown.
+        if (cid != vc->cid_) return;
         if (type == 2 && StreamRetryPause::startedSince(asked, vc->playerView_ ? vc->playerView_->player : nullptr))
             return;
         vc->playerLiveRoomDataHandle(reply, type);

@@ -203,4 +203,45 @@ TEST_F(StreamRetryTest, TheBackgroundDropsThePauseAndTheReturnReplays)
     EXPECT_EQ(clock.tries(), (std::vector<double>{0, 1, 63, 65}));
 }
 
+// A detail reply that lands after the viewer switched rooms is for a room no longer shown: the room now shown keeps
+// its own stream and its own data, whether the reply was the first load's or a reload's.
+TEST_F(StreamRetryTest, AReplyForARoomSwitchedAwayFromChangesNothingInTheRoomShown)
+{
+    struct Case {
+        const char* name;
+        bool firstLoad;  // else a reload after the first pause
+    } cases[] = {{"the first load", true}, {"a reload", false}};
+    std::string other = server->url("/live.flv?loops=100");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        streamFrom("3001", "/missing.flv");
+        setRoom("3002", "streamList", base::Value::array({base::Value{{"BD", other}, {"SD", other}, {"HD", other}}}));
+        setRoom("3002", "keepStreams", true);
+        base::RunLoop::main().useVirtualClock(true);
+        if (c.firstLoad) sandbox::scriptFault(sandbox_->state(), "/channels/channelDetail", "hold");
+        auto vc = openRoom("3001");
+        if (!c.firstLoad) {
+            ASSERT_TRUE(waitFor([&] { return nothingOnItsWay() && vc->streamRetry.waiting(); }, 20));
+            sandbox::scriptFault(sandbox_->state(), "/channels/channelDetail", "hold");
+            base::RunLoop::main().advance(StreamRetryPause::kFirstPause);
+        }
+        ASSERT_TRUE(holdingOne());
+
+        vc->playerLiveViewDidSendMessage(vc->liveView.get(), 1, std::string("3002"));
+        ASSERT_TRUE(waitFor([&] { return showsPicture(*vc); }, 20));
+        auto player = vc->playerView()->player;
+        ASSERT_TRUE(releaseHeld());
+        base::RunLoop::main().drain();
+
+        EXPECT_EQ(vc->cid(), "3002");
+        EXPECT_EQ(playing(*vc), other);
+        EXPECT_EQ(vc->playerView()->player, player) << "the room shown was restarted";
+        ASSERT_TRUE(vc->liveModel);
+        EXPECT_EQ(vc->liveModel->cid, "3002");
+        ASSERT_TRUE(vc->liveView->halfScreenView()->liveModel);
+        EXPECT_EQ(vc->liveView->halfScreenView()->liveModel->cid, "3002");
+        closeRoom();
+    }
+}
+
 } // namespace
