@@ -244,4 +244,29 @@ TEST_F(StreamRetryTest, AReplyForARoomSwitchedAwayFromChangesNothingInTheRoomSho
     }
 }
 
+// A room destroyed while its pause waits, without leaving the screen first (its window went): the pause goes
+// with it and nothing is asked for the room after.
+TEST_F(StreamRetryTest, ARoomDestroyedDuringAPauseAsksNothingMore)
+{
+    streamFrom("3001", "/missing.flv");
+    std::weak_ptr<QBPlayerViewController> gone;
+    size_t timersBefore = base::RunLoop::main().activeTimerCount();
+    {
+        auto vc = openRoom("3001");
+        gone = vc;
+        ASSERT_TRUE(clockFor(vc).liveUntil(0.5));
+        ASSERT_TRUE(vc->streamRetry.waiting());
+        ASSERT_TRUE(vc->isVisible());
+    }
+    room.reset();
+    root.reset();
+    window.reset();
+    ASSERT_TRUE(gone.expired()) << "the room is still held";
+    EXPECT_EQ(base::RunLoop::main().activeTimerCount(), timersBefore) << "a timer of the room outlived it";
+    size_t asked = detailRequests();
+    for (int i = 0; i < 120; ++i) base::RunLoop::main().advance(0.5);
+    EXPECT_TRUE(waitFor([] { return nothingOnItsWay(); }));
+    EXPECT_EQ(detailRequests(), asked);
+}
+
 } // namespace
