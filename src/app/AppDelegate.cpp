@@ -66,7 +66,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
     std::set_terminate(&AppDelegate::uncaughtExceptionHandler);
 
     auto& defaults = base::UserDefaults::standard();
-    if (!defaults.objectForKey("xiumian").is_null()) defaults.removeObjectForKey("xiumian");
+    defaults.removeObjectForKey("xiumian");
 
     freeBeanCountdown = 300;
     allowAutorotate = false;

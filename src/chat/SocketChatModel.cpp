@@ -82,7 +82,7 @@ std::optional<base::Value> SocketChatModel::dictionaryWithJsonString(const std::
 
 void SocketChatModel::removeKeyDMIsConnected() {
     auto& defaults = base::UserDefaults::standard();
-    if (!defaults.objectForKey(kDmIsConnectedKey).is_null()) defaults.removeObjectForKey(kDmIsConnectedKey);
+    defaults.removeObjectForKey(kDmIsConnectedKey);
 }
 
 void SocketChatModel::connect(const std::string& cid) {

@@ -62,7 +62,7 @@ void PlayerViewController::viewWillAppear(bool animated) {
     CustomViewController::viewWillAppear(animated);
     navView()->setHidden(true);
     auto& d = base::UserDefaults::standard();
-    if (!d.objectForKey(kStoredCid).is_null()) d.removeObjectForKey(kStoredCid);
+    d.removeObjectForKey(kStoredCid);
     resignResponse();
     initPlayLiveRoom();
 }
@@ -153,7 +153,7 @@ void PlayerViewController::cutDownPlayLiveRoom() {
     removePlayerObservers();
     removeLoginNotificationObservers();
     auto& d = base::UserDefaults::standard();
-    if (!d.objectForKey(kStoredCid).is_null()) d.removeObjectForKey(kStoredCid);
+    d.removeObjectForKey(kStoredCid);
     timerFire();
     if (playerHolderView) playerHolderView->removeFromSuperview();
     playerHolderView.reset();

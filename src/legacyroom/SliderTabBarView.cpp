@@ -248,7 +248,7 @@ void SliderTabBarView::timeInvalied() {
     if (socketModel) socketModel->dispose();
     notConnect = true;
     auto& d = base::UserDefaults::standard();
-    if (!d.objectForKey(kDmIsConnectedKey).is_null()) d.removeObjectForKey(kDmIsConnectedKey);
+    d.removeObjectForKey(kDmIsConnectedKey);
 }
 
 void SliderTabBarView::resignTextView() {

@@ -181,7 +181,7 @@ void JBTopUpViewController::jbBottomCellButtonRecharger(JBBottomCell&, ui::Butto
         return;
     }
     auto& defaults = base::UserDefaults::standard();
-    if (!defaults.objectForKey(kOrderIdKey).is_null()) defaults.removeObjectForKey(kOrderIdKey);
+    defaults.removeObjectForKey(kOrderIdKey);
     const auto& product = jbProducts_[tag];
     std::string content = product.localizedDescription;
     std::string number = numberFromTitle(product.localizedTitle);

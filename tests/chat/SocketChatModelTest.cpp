@@ -1,5 +1,6 @@
 // The chat connection against the sandbox API (token, send) and the Node chat peer (gate, connector).
 #include "support/ChatPeer.h"
+#include "support/NoFreeDescriptors.h"
 #include "support/RawPeer.h"
 #include "chat/SocketChatModel.h"
 #include "ChatRoutes.h"
@@ -543,3 +544,28 @@ TEST_F(SocketChatModelTest, GatesAndConnectorsThatCannotBeOpenedReportOnce) {
         sandbox::setTokenReplyOverride(std::nullopt);
     }
 }
+
+namespace {
+
+// The login flag goes from the file even when the settings could not be read to say whether it was there: a
+// flag left behind would tell the next room its chat is logged in.
+TEST(SocketChatModelFlagTest, TheLoginFlagIsRemovedWhileTheSettingsCannotBeOpened) {
+    base::RunLoop::main().reset();
+    base::testing::ScopedHome home;
+    base::UserDefaults::standard().setObject(Json("1"), kDmIsConnectedKey);
+    base::UserDefaults::standard().setObject(Json("kept"), "other");
+    ASSERT_TRUE(base::UserDefaults::standard().writePendingChanges());
+    base::UserDefaults::resetStandard();
+    {
+        testsupport::NoFreeDescriptors none;
+        ASSERT_TRUE(none.exhausted());
+        SocketChatModel::removeKeyDMIsConnected();
+    }
+    ASSERT_TRUE(base::UserDefaults::standard().writePendingChanges());
+    base::UserDefaults::resetStandard();
+    EXPECT_EQ(dmIsConnected(), "");
+    EXPECT_EQ(base::UserDefaults::standard().stringForKey("other"), "kept");
+    base::RunLoop::main().reset();
+}
+
+} // namespace
