@@ -88,6 +88,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base
     initializePlat();
     // Comments on, the user record reloaded and pending receipts resent (registered by the personal centre).
     AppRegistry::runHook(AppHook::LaunchRefresh);
+    // A phone live whose end the service never confirmed would stay on the air (registered by phonelive).
+    AppRegistry::runHook(AppHook::LaunchLiveEnds);
 
     window_->makeKeyAndVisible();
     return true;

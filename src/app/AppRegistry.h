@@ -36,6 +36,9 @@ inline constexpr const char* GoLive = "phonelive.setup";
 namespace AppHook {
 // The launch refresh, run before the window shows: {}. Registered by me.
 inline constexpr const char* LaunchRefresh = "launch.refresh";
+// Ends of phone lives the service had not confirmed when the client last ended, sent again; run after the
+// launch refresh: {}. Registered by phonelive.
+inline constexpr const char* LaunchLiveEnds = "launch.liveEnds";
 // Opens a room as a room-list entry does: {"cid": text, "screenType": number}. Registered by discovery.
 inline constexpr const char* OpenRoom = "room.open";
 } // namespace AppHook

@@ -10,12 +10,17 @@
 #include "main/FetchJob.h"
 #include "main/PublishJob.h"
 #include "me/MeViewController.h"
+#include "phonelive/LiveEndReporter.h"
 #include "phonelive/OutLiveRoomController.h"
 #include "phonelive/QBOutLiveController.h"
 
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
+
+namespace {
+constexpr double kEndConfirmationSeconds = 3;
+}
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return runFetchJob(argc - 1, argv + 1);
@@ -27,5 +32,9 @@ int main(int argc, char** argv) {
     registerPhoneLiveViewerScreens();
     registerPhoneLiveStreamerScreens();
     CommandInput input(STDIN_FILENO);
-    return AppMain([&input](std::string& line) { return input.nextLine(line); }, std::cout);
+    int code = AppMain([&input](std::string& line) { return input.nextLine(line); }, std::cout);
+    // A live ended by the quit has its end on the way: it is given a moment to be confirmed; one that is not is
+    // remembered and goes at the next launch.
+    LiveEndReporter::shared().waitForConfirmation(kEndConfirmationSeconds);
+    return code;
 }

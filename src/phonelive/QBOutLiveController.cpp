@@ -6,6 +6,7 @@
 #include "app/ContentManager.h"
 #include "app/CustomDialogView.h"
 #include "app/UIViewControllerHUD.h"
+#include "phonelive/LiveEndReporter.h"
 #include "phonelive/QBOutLiveShowController.h"
 #include "platform/base/Log.h"
 #include "platform/base/Utf16.h"
@@ -308,7 +309,10 @@ void QBOutLiveController::changeChannelName() {
 void QBOutLiveController::updateOutdoorLive() {
     int screenType = UserManager::getOutLiveScreenType() == kPortrait ? 2 : 1;
     ui::Weak<QBOutLiveController> self(this);
+    // An end of the room's previous live still being sent must not overtake this update and end the new one.
+    LiveEndReporter::shared().liveStarting();
     QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [self](const base::Value& reply, const auto& error) {
+        LiveEndReporter::shared().liveStartAnswered(succeeded(reply, error));
         auto vc = self.get();
         if (!vc) return;
         if (succeeded(reply, error)) return vc->goAliveRoom();
@@ -325,7 +329,7 @@ void QBOutLiveController::goAliveRoom() {
         UIViewControllerHUD::hideHud(*this);
         toastOnKeyWindow("开播失败,请重新登陆");
         // The service was just told a live starts: take that back, since none will.
-        QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [](const base::Value&, const auto&) {});
+        LiveEndReporter::shared().liveEnded();
         return;
     }
     auto show = std::make_shared<QBOutLiveShowController>();
@@ -339,6 +343,7 @@ void QBOutLiveController::goAliveRoom() {
 }
 
 void registerPhoneLiveStreamerScreens() {
+    registerLiveEndReporter();
     AppRegistry::setScreen(AppScreen::GoLive, [](const base::Value& args) -> std::shared_ptr<ui::ViewController> {
         base::Value reply = base::Value::object();
         reply["data"] = base::member(args, "user");

@@ -63,5 +63,6 @@ private:
     void failWithoutScreenType();
 };
 
-// Registers the go-live set-up screen as AppScreen::GoLive: {"user": the user record's `data` object}.
+// Registers the go-live set-up screen as AppScreen::GoLive: {"user": the user record's `data` object}, and the
+// launch sending of the ends of lives the service has not confirmed (AppHook::LaunchLiveEnds).
 void registerPhoneLiveStreamerScreens();

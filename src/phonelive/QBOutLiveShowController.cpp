@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ContentManager.h"
+#include "phonelive/LiveEndReporter.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -12,13 +13,20 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "service/QBHttpManager.h"
 #include "service/UserManager.h"
+
+#include <utility>
 
 namespace {
 
 void toastOnKeyWindow(const std::string& text) {
     ContentManager::showHint(text, ui::Application::shared().keyWindow());
+}
+
+// Once per live, whichever way out comes first.
+void reportEnd(const std::shared_ptr<bool>& reported) {
+    if (std::exchange(*reported, true)) return;
+    LiveEndReporter::shared().liveEnded();
 }
 
 } // namespace
@@ -48,6 +56,8 @@ void QBOutLiveShowController::viewDidLoad() {
     weakSelf_ = std::dynamic_pointer_cast<QBOutLiveShowController>(shared_from_this());
     ui::Application::shared().setStatusBarHidden(true);
     if (auto* app = AppDelegate::shared()) app->setLiveShowController(weakSelf_.lock());
+    base::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationWillTerminateNotification,
+                                                          [this](const base::Notification&) { clientWillEnd(); });
     RtmpInit();
 }
 
@@ -92,8 +102,24 @@ void QBOutLiveShowController::releaseFacade() {
     sdk.LiveRelease();
 }
 
+void QBOutLiveShowController::stopPublishing() {
+    if (ownsFacade_) {
+        auto& sdk = LiveStreamSDK::sharedinstance();
+        sdk.setDelegate({});
+        sdk.disconnect();
+    }
+    releaseFacade();
+}
+
+void QBOutLiveShowController::clientWillEnd() {
+    exitLiveRoom();
+    stopPublishing();
+    reportEnd(endReported_);
+}
+
 void QBOutLiveShowController::viewDidDisappear(bool animated) {
     CustomViewController::viewDidDisappear(animated);
+    removeActionNotification();
     // Camera and microphone never outlive the screen, and the phone may sleep again.
     releaseFacade();
     ui::Application::shared().setIdleTimerDisabled(false);
@@ -115,12 +141,7 @@ void QBOutLiveShowController::jlivingView(JLivingView&, ui::Button& button) {
             exitLiveRoom();
         } else {
             // Not on air yet: the confirmed exit ends the attempt and leaves, without an end summary.
-            auto& sdk = LiveStreamSDK::sharedinstance();
-            if (ownsFacade_) {
-                sdk.setDelegate({});
-                sdk.disconnect();
-            }
-            releaseFacade();
+            stopPublishing();
             dismissLiveShowViewController();
         }
         break;
@@ -255,11 +276,7 @@ void QBOutLiveShowController::jliveEndViewDidExitButton() {
     leaving_ = true;
     releaseFacade();
     ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
-    dismissViewControllerAnimated(true, [] {
-        QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [](const base::Value& reply, const auto& error) {
-            if (!error && base::intValue(base::member(reply, "status")) == 1) base::log("直播状态修改成功");
-        });
-    });
+    dismissViewControllerAnimated(true, [reported = endReported_] { reportEnd(reported); });
 }
 
 void QBOutLiveShowController::OnFilterClicked() {

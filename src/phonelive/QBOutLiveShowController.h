@@ -1,7 +1,8 @@
 #pragma once
 // The streamer's on-air screen: the camera preview under the overlay, the publishing facade configured from
 // the stored choices, its states shown in the timer pill, the camera, torch, beauty and chat switches, the
-// end of the live (asked, on background, on network loss), the live-ended view and the way out.
+// end of the live (asked, on background, on network loss, as the client ends), the live-ended view and the way
+// out. The service hears of the end through LiveEndReporter, which keeps at it until it is confirmed.
 #include "RtmpLivePushSDK/api/LiveStreamSDK.h"
 #include "app/CustomViewController.h"
 #include "app/OutLiveShowScreen.h"
@@ -83,6 +84,14 @@ public:
 private:
     // Stops publishing and lets go of camera and microphone, once.
     void releaseFacade();
+    // Also stops a connection attempt that has not gone on air, without reports.
+    void stopPublishing();
+    // The client ends while the screen is up: the live ends as on going to the background, and the service is
+    // told, as on leaving.
+    void clientWillEnd();
+    // Whether the service has been told the live is over; shared with the dismissal's completion, which may run
+    // after the screen has gone.
+    std::shared_ptr<bool> endReported_ = std::make_shared<bool>(false);
     bool bMagicButtonFlag_ = false;
     bool bCameraFrontFlag_ = false;
     bool bDMButtonFlag_ = false;

@@ -4,12 +4,14 @@
 #include "SandboxApi.h"
 #include "ChatRoutes.h"
 #include "support/ChatPeer.h"
+#include "support/NginxRtmp.h"
 
 #include "RtmpLivePushSDK/api/LiveStreamSDK.h"
 #include "app/AppBundle.h"
 #include "app/AppGlobals.h"
 #include "app/AppRegistry.h"
 #include "app/KWNavigationController.h"
+#include "phonelive/LiveEndReporter.h"
 #include "phonelive/QBOutLiveController.h"
 #include "phonelive/QBOutLiveShowController.h"
 #include "platform/base/RunLoop.h"
@@ -65,6 +67,7 @@ protected:
         sandbox_->clearRequests();
         isCellularNetwork = false;
         AppRegistry::reset();
+        LiveEndReporter::shared().reset();
         registerPhoneLiveStreamerScreens();
         UserManager::setUid("10001");
         UserManager::setUserCid("3001");
@@ -76,6 +79,8 @@ protected:
         base::RunLoop::main().runUntil([] { return net::WebSocket::liveConnections() == 0; }, 5);
         EXPECT_EQ(net::WebSocket::liveConnections(), 0u) << "a chat socket was left open";
         LiveStreamSDK::sharedinstance().LiveRelease();
+        // An end still being sent belongs to this test's service and home.
+        LiveEndReporter::shared().reset();
         ui::testing::resetControllers();
         AppRegistry::reset();
         window.reset();
@@ -106,14 +111,16 @@ protected:
         EXPECT_TRUE(waitFor([&] { return done; }));
         return data;
     }
-    // The set-up screen as the personal centre presents it: root of a modal navigation controller.
-    std::shared_ptr<QBOutLiveController> openSetup(base::Value data = base::Value()) {
+    // The set-up screen as the personal centre presents it: root of a modal navigation controller, over the
+    // fixture's root or the given screen.
+    std::shared_ptr<QBOutLiveController> openSetup(base::Value data = base::Value(),
+                                                   std::shared_ptr<ui::ViewController> presenter = nullptr) {
         if (data.is_null()) data = fetchUserData();
         auto vc = std::dynamic_pointer_cast<QBOutLiveController>(
             AppRegistry::makeScreen(AppScreen::GoLive, base::Value{{"user", data}}));
         EXPECT_TRUE(vc);
         nav = std::make_shared<KWNavigationController>(vc);
-        root->presentViewController(nav, false);
+        (presenter ? presenter : root)->presentViewController(nav, false);
         ui::Presentation::finishPending();
         setup = vc;
         return vc;
@@ -122,6 +129,28 @@ protected:
     std::shared_ptr<QBOutLiveShowController> onAir() {
         if (!setup) return nullptr;
         return std::dynamic_pointer_cast<QBOutLiveShowController>(setup->presentedViewController());
+    }
+    // Points the sandbox's publish addresses at the ingest.
+    void useIngest(const std::string& base) {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().rtmpBase = base;
+    }
+    static std::string ingestBase(const testsupport::NginxRtmp& n) {
+        return "rtmp://127.0.0.1:" + std::to_string(n.port()) + "/live";
+    }
+    // Set-up screen, room type, start: the on-air screen with its preview running.
+    std::shared_ptr<QBOutLiveShowController> goOnAirScreen(const char* roomType = "竖屏",
+                                                           std::shared_ptr<ui::ViewController> presenter = nullptr) {
+        UserManager::setOutLiveScreenType(roomType);
+        auto vc = openSetup(base::Value(), std::move(presenter));
+        EXPECT_TRUE(ui::testing::tap(vc->buttonStart.get()));
+        EXPECT_TRUE(waitFor([&] { return onAir() != nullptr; }));
+        auto show = onAir();
+        EXPECT_TRUE(waitFor([&] { return show && LiveStreamSDK::sharedinstance().session() != nullptr; }));
+        return show;
+    }
+    static bool pillReads(QBOutLiveShowController& show, const std::string& text) {
+        return show.liveView->timeLabel->stateView->text() == text;
     }
     void closeAll() {
         if (nav && nav->presentingViewController()) root->dismissViewControllerAnimated(false);

@@ -88,24 +88,6 @@ protected:
         GoLiveTest::TearDown();
         EXPECT_EQ(media::GLContext::liveCount(), 0) << "a GL context of the facade was left";
     }
-    // Points the sandbox's publish addresses at the ingest.
-    void useIngest(const std::string& base) {
-        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
-        sandbox_->state().rtmpBase = base;
-    }
-    static std::string ingestBase(const testsupport::NginxRtmp& n) {
-        return "rtmp://127.0.0.1:" + std::to_string(n.port()) + "/live";
-    }
-    // Set-up screen, room type, start: the on-air screen with its preview running.
-    std::shared_ptr<QBOutLiveShowController> goOnAirScreen(const char* roomType = "竖屏") {
-        UserManager::setOutLiveScreenType(roomType);
-        auto vc = openSetup();
-        EXPECT_TRUE(ui::testing::tap(vc->buttonStart.get()));
-        EXPECT_TRUE(waitFor([&] { return onAir() != nullptr; }));
-        auto show = onAir();
-        EXPECT_TRUE(waitFor([&] { return show && LiveStreamSDK::sharedinstance().session() != nullptr; }));
-        return show;
-    }
     // From here on only the states a test delivers reach the screen. The publish session reports its preview's
     // first frame once, on the mixer's thread; once a frame is out that report is queued on the main loop ahead
     // of anything the test sends, and with the facade's delegate gone no later attempt of the session reports.
@@ -114,9 +96,6 @@ protected:
         ASSERT_TRUE(session);
         LiveStreamSDK::sharedinstance().setDelegate({});
         ASSERT_TRUE(waitFor([&] { return session->framesMixed() >= 1; }));
-    }
-    bool pillReads(QBOutLiveShowController& show, const std::string& text) {
-        return show.liveView->timeLabel->stateView->text() == text;
     }
     void confirmExit(QBOutLiveShowController& show) {
         ASSERT_TRUE(ui::testing::tap(show.liveView->exitButton.get()));

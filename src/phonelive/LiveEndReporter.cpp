@@ -1,0 +1,166 @@
+#include "phonelive/LiveEndReporter.h"
+
+#include "app/AppRegistry.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/Log.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/StoredFile.h"
+#include "service/QBHttpManager.h"
+#include "service/UserManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// The stored ends; nullopt when the file is there but could not be read, and must not be written over.
+std::optional<std::vector<LiveEndReporter::End>> load() {
+    std::vector<LiveEndReporter::End> ends;
+    auto state = base::loadStoredFile(LiveEndReporter::path(), [&](const std::string& bytes) {
+        auto root = base::PropertyList::parse(bytes);
+        if (!root || !root->is_array()) return false;
+        for (const auto& item : *root) {
+            std::string uid = base::stringValue(base::member(item, "uid"));
+            std::string cid = base::stringValue(base::member(item, "cid"));
+            if (!uid.empty() && !cid.empty()) ends.emplace_back(uid, cid);
+        }
+        return true;
+    });
+    if (state == base::StoredFileLoad::Stuck) return std::nullopt;
+    return ends;
+}
+
+bool store(const std::vector<LiveEndReporter::End>& ends) {
+    if (ends.empty()) return std::remove(LiveEndReporter::path().c_str()) == 0 || errno == ENOENT;
+    base::Value list = base::Value::array();
+    for (const auto& [uid, cid] : ends) list.push_back(base::Value{{"uid", uid}, {"cid", cid}});
+    return base::PropertyList::writeFile(list, LiveEndReporter::path());
+}
+
+} // namespace
+
+LiveEndReporter& LiveEndReporter::shared() {
+    // Never destroyed: its timer and the replies it waits for may still be about when statics go.
+    static auto* instance = new LiveEndReporter();
+    return *instance;
+}
+
+std::string LiveEndReporter::path() { return base::AppFolders::library() + "/QBOutLiveEnds.plist"; }
+
+std::vector<LiveEndReporter::End> LiveEndReporter::remembered() { return load().value_or(std::vector<End>{}); }
+
+std::optional<LiveEndReporter::End> LiveEndReporter::signedIn() {
+    std::string uid = UserManager::getUid(), cid = UserManager::getUserCid();
+    if (uid.empty() || cid.empty()) return std::nullopt;
+    return End{uid, cid};
+}
+
+void LiveEndReporter::remember(const End& end) {
+    auto ends = load();
+    if (ends && std::find(ends->begin(), ends->end(), end) != ends->end()) return;
+    if (ends) ends->push_back(end);
+    if (!ends || !store(*ends)) base::log("直播结束记录保存失败");
+}
+
+void LiveEndReporter::forget(const End& end) {
+    auto ends = load();
+    if (!ends) return;
+    auto kept = ends->size();
+    ends->erase(std::remove(ends->begin(), ends->end(), end), ends->end());
+    if (ends->size() != kept && !store(*ends)) base::log("直播结束记录删除失败");
+}
+
+void LiveEndReporter::liveEnded() {
+    auto end = signedIn();
+    if (!end) {
+        QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [](const base::Value&, const auto&) {});
+        return;
+    }
+    remember(*end);
+    start(*end);
+}
+
+void LiveEndReporter::liveStarting() { held_ = true; }
+
+void LiveEndReporter::liveStartAnswered(bool confirmed) {
+    held_ = false;
+    bool owed = std::exchange(owed_, false);
+    auto end = signedIn();
+    if (!confirmed) {
+        if (owed) send();
+        return;
+    }
+    if (!end) return;
+    if (current_ == end) stop();
+    forget(*end);
+}
+
+void LiveEndReporter::sendRemembered() {
+    auto end = signedIn();
+    if (!end || current_ == end) return;
+    auto ends = remembered();
+    if (std::find(ends.begin(), ends.end(), *end) != ends.end()) start(*end);
+}
+
+void LiveEndReporter::start(const End& end) {
+    stop();
+    current_ = end;
+    send();
+}
+
+void LiveEndReporter::send() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    if (!current_) return;
+    if (held_) {
+        owed_ = true;
+        return;
+    }
+    // Signed out, or another user since: the end stays remembered for its own user's next launch.
+    if (signedIn() != current_) {
+        stop();
+        return;
+    }
+    auto attempt = ++attempt_;
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [this, attempt](const base::Value& reply, const auto& error) {
+        replied(attempt, !error && base::intValue(base::member(reply, "status")) == 1);
+    });
+}
+
+void LiveEndReporter::replied(unsigned long long attempt, bool confirmed) {
+    if (attempt != attempt_ || !current_) return;
+    if (confirmed) {
+        base::log("直播状态修改成功");
+        forget(*current_);
+        stop();
+        return;
+    }
+    pause_ = pause_ == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
+    // The reporter is never destroyed, so `this` is alive whenever the timer fires.
+    timer_ = base::Timer::scheduled(pause_, false, [this](base::Timer&) { send(); });
+}
+
+bool LiveEndReporter::waiting() const { return timer_ && timer_->isValid(); }
+
+bool LiveEndReporter::waitForConfirmation(double seconds) {
+    return base::RunLoop::main().runUntil([this] { return !unconfirmed(); }, seconds);
+}
+
+void LiveEndReporter::stop() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    current_.reset();
+    pause_ = 0;
+    ++attempt_;  // a reply still on its way changes nothing
+}
+
+void LiveEndReporter::reset() {
+    stop();
+    held_ = false;
+    owed_ = false;
+}
+
+void registerLiveEndReporter() {
+    AppRegistry::setHook(AppHook::LaunchLiveEnds, [](const base::Value&) { LiveEndReporter::shared().sendRemembered(); });
+}

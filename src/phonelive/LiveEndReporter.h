@@ -1,0 +1,75 @@
+#pragma once
+// Tells the service that the signed-in streamer's phone live is over (updateOutdoorLive with screenType 0) until
+// it confirms it. Only that update takes the room off the air: a lost one leaves the room listed as live, its
+// lines pointing at an ingest nobody publishes to, and viewers in front of a stream that never plays.
+//
+// An end that is not confirmed (no reply, an HTTP failure, a status other than 1) goes again after 1 s, then
+// twice the pause before, at most 30 s, on a main-loop timer. From its first sending until it is confirmed it is
+// remembered in the home (owner-only, replaced atomically), so one still unconfirmed when the client ends goes
+// again at the next launch. An end is only ever sent for the user and room it was made for, while that user is
+// signed in; another user's stays remembered for them. The streamer is told nothing either way.
+#include "platform/base/RunLoop.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class LiveEndReporter {
+public:
+    static constexpr double kFirstPause = 1.0;
+    static constexpr double kLongestPause = 30.0;
+
+    // Lives as long as the process: an end keeps going after the screen that made it has gone.
+    static LiveEndReporter& shared();
+    // Library/QBOutLiveEnds.plist: an array of {uid, cid}.
+    static std::string path();
+
+    // The signed-in user's live is over: remembered and sent now. Without a user id and room the update goes
+    // once, as a plain request, and nothing is remembered.
+    void liveEnded();
+    // The signed-in user goes live again: until liveStartAnswered, no end of their room is sent (one on its way
+    // still counts when it lands), so none can overtake the new live's update.
+    void liveStarting();
+    // The new live's update was confirmed: an earlier end is no longer sent nor remembered. Not confirmed: no live
+    // runs, and an end still unconfirmed goes again at once.
+    void liveStartAnswered(bool confirmed);
+    // At launch: the remembered end of the signed-in user's room is sent.
+    void sendRemembered();
+    // Runs the main loop until the end of this session is confirmed, for `seconds` of real time at most. True when
+    // none is left unconfirmed.
+    bool waitForConfirmation(double seconds);
+
+    // An end of this session is waiting for its reply or for its next sending.
+    bool unconfirmed() const { return current_.has_value(); }
+    // Its next sending waits on the timer, this long after the last failure.
+    bool waiting() const;
+    double pause() const { return pause_; }
+    // The ends remembered in the home, as (uid, cid).
+    using End = std::pair<std::string, std::string>;
+    static std::vector<End> remembered();
+
+    // Tests: as a new process would start, with nothing of this one's sending left; the home stays as it is.
+    void reset();
+
+private:
+    LiveEndReporter() = default;
+    static std::optional<End> signedIn();
+    static void remember(const End& end);
+    static void forget(const End& end);
+    void start(const End& end);
+    void send();
+    void replied(unsigned long long attempt, bool confirmed);
+    void stop();
+
+    std::optional<End> current_;
+    std::shared_ptr<base::Timer> timer_;
+    double pause_ = 0;
+    unsigned long long attempt_ = 0;  // the sending whose reply counts
+    bool held_ = false;               // a new live's update is on its way
+    bool owed_ = false;               // a sending came due while held
+};
+
+// Registers the launch sending of remembered ends (AppHook::LaunchLiveEnds).
+void registerLiveEndReporter();

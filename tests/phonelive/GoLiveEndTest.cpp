@@ -1,0 +1,205 @@
+// The end of a phone live reaching the service: sent again until it is confirmed, remembered across the end of
+// the client and sent at the next launch for its own user and room only, and sent when the client ends on air.
+#include "GoLiveFixture.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppMain.h"
+#include "app/CustomTabBarController.h"
+#include "phonelive/LiveEndReporter.h"
+#include "platform/kits/Reachability.h"
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+namespace {
+
+const std::string kUpdate = "/user/updateOutdoorLive";
+using End = LiveEndReporter::End;
+
+} // namespace
+
+class GoLiveEnd : public GoLiveTest {
+protected:
+    void TearDown() override {
+        sandbox::scriptFault(sandbox_->state(), kUpdate, "", 0);
+        ui::Application::shared().setDelegate(nullptr);
+        CustomTabBarController::resetShared();
+        kits::Reachability::reset();
+        GoLiveTest::TearDown();
+    }
+    LiveEndReporter& reporter() { return LiveEndReporter::shared(); }
+    void fault(const std::string& mode, int count) { sandbox::scriptFault(sandbox_->state(), kUpdate, mode, count); }
+    size_t endsSent() {
+        auto types = screenTypesSent();
+        return std::count(types.begin(), types.end(), "0");
+    }
+    bool onTheAir() { return roomField("3001", "is_live") == "1"; }
+    // Leaves the on-air screen by the start cover's back button, as far as the dismissal's completion.
+    void leaveFromCover(QBOutLiveShowController& show) {
+        ASSERT_TRUE(ui::testing::tap(show.liveView->backButton.get()));
+        ui::Presentation::finishPending();
+    }
+    // Goes on air and leaves by the cover while the service fails the end once, on the virtual clock: the end
+    // waits for its next sending and the set-up screen is back.
+    void leaveWithTheEndFailedOnce() {
+        auto show = goOnAirScreen();
+        ASSERT_TRUE(show);
+        fault("fail", 1);
+        base::RunLoop::main().useVirtualClock(true);
+        leaveFromCover(*show);
+        ASSERT_TRUE(waitFor([&] { return reporter().waiting(); }));
+        ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
+    }
+    // One run of the client as the executable runs it: launch, `whileUp`, then `quit`.
+    void runClient(const std::function<void()>& whileUp = {}) {
+        CustomTabBarController::resetShared();
+        std::ostringstream out;
+        bool asked = false;
+        int code = AppMain([&](std::string& line) {
+            if (!std::exchange(asked, true) && whileUp) whileUp();
+            line = "quit";
+            return true;
+        }, out);
+        EXPECT_EQ(code, 0);
+    }
+};
+
+TEST_F(GoLiveEnd, AFailedEndGoesAgainAfterGrowingPausesUntilTheRoomIsOffTheAir) {
+    struct Case {
+        const char* mode;
+        int failures;
+    };
+    for (Case c : {Case{"fail", 1}, Case{"refuse", 1}, Case{"fail", 3}}) {
+        SCOPED_TRACE(std::string(c.mode) + " x" + std::to_string(c.failures));
+        auto show = goOnAirScreen();
+        ASSERT_TRUE(show);
+        ASSERT_TRUE(onTheAir());
+        kits::HintView::resetHistory();
+        fault(c.mode, c.failures);
+        base::RunLoop::main().useVirtualClock(true);
+        const double left = base::RunLoop::main().now();
+        leaveFromCover(*show);
+        double pause = LiveEndReporter::kFirstPause;
+        for (int i = 0; i < c.failures; ++i, pause *= 2) {
+            ASSERT_TRUE(waitFor([&] { return reporter().waiting(); })) << "failure " << i;
+            EXPECT_EQ(reporter().pause(), pause);
+            EXPECT_EQ(endsSent(), size_t(i + 1));
+            EXPECT_TRUE(onTheAir());
+            EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+            base::RunLoop::main().advance(pause - 0.05);
+            EXPECT_TRUE(reporter().waiting()) << "sent before its pause was over";
+            base::RunLoop::main().advance(0.05);
+        }
+        ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }));
+        EXPECT_LE(base::RunLoop::main().now() - left, 7.0);
+        EXPECT_EQ(roomField("3001", "keepStreams"), false);
+        EXPECT_EQ(endsSent(), size_t(c.failures + 1));
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        EXPECT_FALSE(reporter().waiting());
+        // The streamer is not told.
+        EXPECT_TRUE(kits::HintView::history().empty());
+        base::RunLoop::main().useVirtualClock(false);
+        closeAll();
+        sandbox_->clearRequests();
+    }
+}
+
+TEST_F(GoLiveEnd, AnEndWaitingToGoAgainGivesWayToTheNextLive) {
+    ASSERT_NO_FATAL_FAILURE(leaveWithTheEndFailedOnce());
+
+    // The streamer goes live again from the set-up screen; its update is handled but its reply held while the
+    // old end's pause runs out: that end is not sent under it.
+    fault("hold", 1);
+    ASSERT_TRUE(ui::testing::tap(setup->buttonStart.get()));
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+    base::RunLoop::main().advance(LiveEndReporter::kFirstPause);
+    EXPECT_FALSE(reporter().waiting());
+    EXPECT_EQ(endsSent(), 1u);
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
+
+    // Confirmed, the new live stands: the old end is forgotten and never sent again.
+    EXPECT_FALSE(reporter().unconfirmed());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
+    EXPECT_EQ(endsSent(), 1u);
+    EXPECT_TRUE(onTheAir());
+    EXPECT_EQ(screenTypesSent().back(), "2");
+    base::RunLoop::main().useVirtualClock(false);
+}
+
+TEST_F(GoLiveEnd, AnEndRefusedOnceGoesAgainWhenTheNextLiveCannotStart) {
+    ASSERT_NO_FATAL_FAILURE(leaveWithTheEndFailedOnce());
+    // The new live's update is refused: no live runs, and the old end still goes.
+    fault("refuse", 1);
+    ASSERT_TRUE(ui::testing::tap(setup->buttonStart.get()));
+    ASSERT_TRUE(waitFor([&] { return hinted("服务器繁忙，请稍后再试"); }));
+    base::RunLoop::main().advance(LiveEndReporter::kFirstPause);
+    ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }));
+    EXPECT_EQ(onAir(), nullptr);
+    base::RunLoop::main().useVirtualClock(false);
+}
+
+TEST_F(GoLiveEnd, QuittingOnAirEndsTheLiveAndAnUnconfirmedEndGoesAtTheNextLaunchOfItsUser) {
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start());
+    useIngest(ingestBase(nginx));
+    auto goOnAir = [&] {
+        auto show = goOnAirScreen("竖屏", CustomTabBarController::share());
+        ASSERT_TRUE(show);
+        ASSERT_TRUE(ui::testing::tap(show->liveView->startButton.get()));
+        ASSERT_TRUE(waitFor([&] { return pillReads(*show, "直播中"); }, 15));
+        ASSERT_TRUE(onTheAir());
+    };
+
+    // `quit` on air: the publisher goes and the room is off the air once the end is confirmed.
+    runClient(goOnAir);
+    EXPECT_EQ(LiveStreamSDK::sharedinstance().session(), nullptr);
+    EXPECT_TRUE(reporter().waitForConfirmation(10));
+    EXPECT_FALSE(onTheAir());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    closeAll();
+
+    // Again while the service fails every end: the client ends with it unconfirmed, and it stays remembered,
+    // readable by its owner only.
+    runClient([&] {
+        goOnAir();
+        fault("fail", 1000);
+    });
+    ASSERT_TRUE(waitFor([&] { return reporter().waiting(); }));
+    EXPECT_TRUE(onTheAir());
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(LiveEndReporter::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    reporter().reset();  // the process is gone
+    closeAll();
+    fault("", 0);
+    sandbox_->clearRequests();
+
+    // Launches signed out, as another user, and as the streamer with another room send nothing for it.
+    struct Other {
+        const char *uid, *cid;
+    };
+    for (Other o : {Other{"", ""}, Other{"20002", "3002"}, Other{"10001", "3002"}}) {
+        SCOPED_TRACE(std::string(o.uid) + "/" + o.cid);
+        UserManager::setUid(o.uid);
+        UserManager::setUserCid(o.cid);
+        runClient();
+        EXPECT_FALSE(reporter().unconfirmed());
+        EXPECT_TRUE(requestsTo(kUpdate).empty());
+        EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+    }
+    EXPECT_TRUE(onTheAir());
+
+    // The streamer's next launch sends it.
+    UserManager::setUid("10001");
+    UserManager::setUserCid("3001");
+    runClient();
+    EXPECT_TRUE(reporter().waitForConfirmation(10));
+    EXPECT_FALSE(onTheAir());
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(query(requestsTo(kUpdate)[0], "cid"), "3001");
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+}
