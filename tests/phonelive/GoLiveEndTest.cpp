@@ -141,6 +141,22 @@ TEST_F(GoLiveEnd, AnEndRefusedOnceGoesAgainWhenTheNextLiveCannotStart) {
     base::RunLoop::main().useVirtualClock(false);
 }
 
+TEST_F(GoLiveEnd, AnEndWaitingToGoAgainIsNotSentForAnotherUser) {
+    ASSERT_NO_FATAL_FAILURE(leaveWithTheEndFailedOnce());
+    // Signed out, then another user signs in before the pause is over: nothing goes under their name, and the end
+    // stays remembered for its own user.
+    UserManager::setUid("");
+    UserManager::setUid("20002");
+    UserManager::setUserCid("3002");
+    base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
+    base::RunLoop::main().drain();
+    EXPECT_FALSE(reporter().unconfirmed());
+    EXPECT_EQ(endsSent(), 1u);
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+    EXPECT_TRUE(onTheAir());
+    base::RunLoop::main().useVirtualClock(false);
+}
+
 TEST_F(GoLiveEnd, QuittingOnAirEndsTheLiveAndAnUnconfirmedEndGoesAtTheNextLaunchOfItsUser) {
     testsupport::NginxRtmp nginx;
     ASSERT_TRUE(nginx.start());
