@@ -93,7 +93,8 @@ bool runCommand(const std::string& line, std::ostream& out)
         }
         out << (tapped ? "tapped " : shownUnder() ? "covered: " : "not found: ") << rest << "\n";
     } else if (command == "type") {
-        out << (ui::testing::type(rest) ? "typed " : "no text input for: ") << rest << "\n";
+        // One edit, as a paste is: the field and its screen take the text once, not once per character.
+        out << (ui::testing::typeCommitted(rest) ? "typed " : "no text input for: ") << rest << "\n";
     } else if (command == "return") {
         out << (ui::testing::pressReturn() ? "return\n" : "no text input\n");
     } else if (command == "back") {

@@ -99,7 +99,8 @@ bool JSearchBar::textFieldShouldClear(ui::TextField& f)
 
 bool JSearchBar::shouldChangeCharactersInRange(ui::TextField& f, base::Range, const std::string& replacement)
 {
-    if (base::utf16Length(f.text()) == 1 && replacement.empty())
+    // One UTF-16 unit is at most three bytes: a long text is not walked on every change.
+    if (f.text().size() <= 3 && base::utf16Length(f.text()) == 1 && replacement.empty())
         if (auto d = delegate.get()) d->hideSearchResultTableView();
     return true;
 }

@@ -166,6 +166,13 @@ TEST_F(SearchTest, ResultsShowAndSpacedTextIsSentAsTyped) {
     s->searchBar()->searchTextField->setText("a");
     s->searchBar()->shouldChangeCharactersInRange(*s->searchBar()->searchTextField, {0, 1}, "");
     EXPECT_TRUE(s->resultTableView()->isHidden());
+    // A Chinese character is one unit as well; an emoji is two.
+    for (auto [text, hides] : {std::pair{"主", true}, std::pair{"😀", false}}) {
+        s->resultTableView()->setHidden(false);
+        s->searchBar()->searchTextField->setText(text);
+        s->searchBar()->shouldChangeCharactersInRange(*s->searchBar()->searchTextField, {0, 1}, "");
+        EXPECT_EQ(s->resultTableView()->isHidden(), hides) << text;
+    }
 }
 
 TEST_F(SearchTest, OnlyTheLatestSearchDecides) {

@@ -8,6 +8,7 @@
 #include "OutLiveRoomFixture.h"
 
 #include "support/NginxRtmp.h"
+#include "support/QuibraBinary.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,15 +23,7 @@ extern char** environ;
 
 namespace {
 
-// The quibra executable of this build (next to this test's folder), or empty.
-std::string quibraPath() {
-    if (const char* env = std::getenv("QUIBRA_BIN")) return env;
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    auto candidate = self.parent_path().parent_path().parent_path() / "src" / "main" / "quibra";
-    return std::filesystem::exists(candidate) ? candidate.string() : std::string();
-}
+using testsupport::quibraPath;
 
 // One quibra process fed on standard input; each command is followed by `echo` so its answer is known
 // to be complete when the echo comes back.
@@ -44,14 +37,7 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, in[0], 0);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string kv = *e;
-            if (kv.rfind("QUIBRA_HOME=", 0) == 0 || kv.rfind("QUIBRA_API_BASE=", 0) == 0) continue;
-            env.push_back(kv);
-        }
-        env.push_back("QUIBRA_HOME=" + home);
-        env.push_back("QUIBRA_API_BASE=" + apiBase);
+        std::vector<std::string> env = testsupport::quibraEnvironment(home, apiBase);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);

@@ -12,7 +12,11 @@ const char* const TextFieldTextDidEndEditingNotification = "UITextFieldTextDidEn
 TextField::TextField() = default;
 TextField::TextField(const Rect& frame) : Control(frame) {}
 
-void TextField::setText(const std::string& t) { text_ = t; }
+void TextField::setText(const std::string& t) {
+    text_ = t;
+    length_ = TextMetrics::utf16Length(t);
+    wellFormed_ = false;
+}
 
 void TextField::setLeftView(const View::Ptr& v) {
     if (leftView_) leftView_->removeFromSuperview();
@@ -57,7 +61,10 @@ bool TextField::becomeFirstResponder() {
         if (!d->textFieldShouldBeginEditing(*this)) return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
-    if (clearsOnBeginEditing_) text_.clear();
+    if (clearsOnBeginEditing_) {
+        text_.clear();
+        length_ = 0;
+    }
     setNeedsLayout();
     if (auto d = delegate_.get()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
@@ -82,24 +89,25 @@ bool TextField::replace(base::Range r, const std::string& replacement) {
     if (!editing_) return false;
     if (auto d = delegate_.get())
         if (!d->shouldChangeCharactersInRange(*this, r, replacement)) return false;
-    std::u16string u = TextMetrics::toUtf16(text_);
-    if (r.location > u.size()) r.location = u.size();
-    if (r.length > u.size() - r.location) r.length = u.size() - r.location;
-    u.replace(r.location, r.length, TextMetrics::toUtf16(replacement));
-    text_ = TextMetrics::fromUtf16(u);
+    // In place, from the end the edit is at: typing and pasting cost what they add, however long the text.
+    if (!wellFormed_) {
+        text_ = TextMetrics::wellFormed(text_);
+        wellFormed_ = true;
+    }
+    TextMetrics::replace(text_, length_, r, replacement);
     sendActionsForControlEvents(ControlEventEditingChanged);
     base::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, {}, this);
     return true;
 }
 
 bool TextField::insertText(const std::string& text) {
-    return replace({TextMetrics::utf16Length(text_), 0}, text);
+    return replace({length_, 0}, text);
 }
 
 bool TextField::deleteBackward() {
     size_t n = TextMetrics::lastCharacterLength(text_);
     if (n == 0) return false;
-    return replace({TextMetrics::utf16Length(text_) - n, n}, "");
+    return replace({length_ - n, n}, "");
 }
 
 void TextField::pressReturn() {
@@ -135,7 +143,7 @@ Size TextField::sizeThatFits(Size) const {
 
 void TextField::describeDetails(std::string& out) const {
     // Secure text never shows in dumps.
-    if (!text_.empty()) out += " text=\"" + (secure_ ? std::string(TextMetrics::utf16Length(text_), '*') : text_) + "\"";
+    if (!text_.empty()) out += " text=\"" + (secure_ ? std::string(length_, '*') : text_) + "\"";
     if (!placeholder_.empty()) out += " placeholder=\"" + placeholder_ + "\"";
     if (editing_) out += " editing";
     Control::describeDetails(out);

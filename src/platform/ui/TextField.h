@@ -102,6 +102,8 @@ private:
     bool sideViewShown(TextFieldViewMode m) const;
 
     std::string text_, placeholder_;
+    size_t length_ = 0;       // of text_, in UTF-16 units
+    bool wellFormed_ = true;  // no malformed UTF-8 in text_; text set by code is cleaned at its first edit
     Color placeholderColor_{199, 199, 205, 1};
     Font font_ = Font::system(17);
     Color textColor_ = Color::black();

@@ -32,6 +32,7 @@ std::u32string TextMetrics::codePoints(std::string_view s) {
 
 std::string TextMetrics::fromCodePoints(std::u32string_view cps) {
     std::string out;
+    out.reserve(cps.size());
     for (char32_t cp : cps) {
         if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
         if (cp < 0x80) out += char(cp);
@@ -77,9 +78,50 @@ size_t TextMetrics::utf16Length(std::string_view utf8) {
 }
 
 size_t TextMetrics::lastCharacterLength(std::string_view utf8) {
-    auto cps = codePoints(utf8);
-    if (cps.empty()) return 0;
-    return cps.back() >= 0x10000 ? 2 : 1;
+    if (utf8.empty()) return 0;
+    // Only a four-byte sequence ending the text is two units; whatever else ends it reads as one code point
+    // below U+10000 (a lead byte always starts a code point, so the tail decodes the same on its own).
+    if (utf8.size() < 4) return 1;
+    auto cps = codePoints(utf8.substr(utf8.size() - 4));
+    return cps.size() == 1 && cps[0] >= 0x10000 ? 2 : 1;
+}
+
+std::string TextMetrics::wellFormed(std::string_view utf8) { return fromCodePoints(codePoints(utf8)); }
+
+size_t TextMetrics::byteOffset(std::string_view s, size_t length, size_t position) {
+    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80; };
+    auto units = [&](size_t lead) { return (static_cast<unsigned char>(s[lead]) & 0xf8) == 0xf0 ? 2u : 1u; };
+    if (position >= length) return s.size();
+    size_t i = 0;
+    if (position < length - position) {
+        for (size_t at = 0; i < s.size() && at + units(i) <= position;) {
+            at += units(i);
+            do ++i;
+            while (i < s.size() && continuation(i));
+        }
+        return i;
+    }
+    i = s.size();
+    for (size_t at = length; at > position;) {
+        do --i;
+        while (i > 0 && continuation(i));
+        at -= units(i);
+    }
+    return i;
+}
+
+std::pair<base::Range, size_t> TextMetrics::replace(std::string& text, size_t& length, base::Range r,
+                                                    std::string_view replacement) {
+    r.location = std::min(r.location, length);
+    r.length = std::min(r.length, length - r.location);
+    size_t from = byteOffset(text, length, r.location), to = byteOffset(text, length, r.end());
+    auto cps = codePoints(replacement);
+    std::string with = fromCodePoints(cps);
+    size_t added = cps.size();
+    for (char32_t c : cps) added += c >= 0x10000;
+    length = length - utf16Length(std::string_view(text).substr(from, to - from)) + added;
+    text.replace(from, to - from, with);
+    return {r, added};
 }
 
 double TextMetrics::advance(char32_t cp, const Font& font) {

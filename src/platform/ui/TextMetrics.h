@@ -2,10 +2,12 @@
 // Text measurement without fonts: a code point in U+0020..U+007E advances 0.5 x the font size, any other
 // 1.0 x (bold the same); a line is 1.2 x the size high; wrapping breaks between characters; "\n" ends a
 // line. Lengths are UTF-16 code units.
+#include "platform/base/Utf16.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -27,8 +29,19 @@ public:
     static std::u16string toUtf16(std::string_view utf8);
     static std::string fromUtf16(std::u16string_view u16);
     static size_t utf16Length(std::string_view utf8);
-    // UTF-16 length of the last code point (what one backspace removes).
+    // UTF-16 length of the last code point (what one backspace removes), without reading the rest.
     static size_t lastCharacterLength(std::string_view utf8);
+
+    // The text classes edit well-formed text in place, so an edit costs what it touches, not the whole text.
+    // The text as it reads: each malformed byte becomes U+FFFD.
+    static std::string wellFormed(std::string_view utf8);
+    // Byte offset of a UTF-16 position in well-formed text of `length` units, walked from the nearer end; a
+    // position inside a surrogate pair stays before the pair.
+    static size_t byteOffset(std::string_view wellFormed, size_t length, size_t utf16Position);
+    // Replaces a UTF-16 range (clamped) of well-formed text of `length` units in place, keeping `length`; the
+    // replacement goes in well-formed. Returns the range, clamped, and the UTF-16 length of what went in.
+    static std::pair<base::Range, size_t> replace(std::string& wellFormed, size_t& length, base::Range r,
+                                                  std::string_view replacement);
 };
 
 } // namespace ui

@@ -16,8 +16,10 @@ TextView::TextView(const Rect& frame) : ScrollView(frame) { setBackgroundColor(C
 
 void TextView::setText(const std::string& t) {
     text_ = t;
+    length_ = TextMetrics::utf16Length(text_);
+    wellFormed_ = false;
     attributed_.reset();
-    selectedRange_ = {TextMetrics::utf16Length(text_), 0};
+    selectedRange_ = {length_, 0};
     updateContentSize();
 }
 
@@ -32,16 +34,23 @@ AttributedString TextView::attributedText() const {
 void TextView::setAttributedText(const AttributedString& s) {
     attributed_ = s;
     text_ = s.string();
-    selectedRange_ = {s.length(), 0};
+    length_ = s.length();
+    wellFormed_ = false;
+    selectedRange_ = {length_, 0};
     updateContentSize();
 }
 
 void TextView::setSelectedRange(base::Range r) {
-    size_t len = TextMetrics::utf16Length(text_);
-    if (r.location > len) r.location = len;
-    if (r.length > len - r.location) r.length = len - r.location;
+    if (r.location > length_) r.location = length_;
+    if (r.length > length_ - r.location) r.length = length_ - r.location;
     selectedRange_ = r;
     if (auto d = delegate_.get()) d->textViewDidChangeSelection(*this);
+}
+
+void TextView::cleanText() {
+    if (wellFormed_) return;
+    text_ = TextMetrics::wellFormed(text_);
+    wellFormed_ = true;
 }
 
 void TextView::updateContentSize() {
@@ -77,14 +86,11 @@ bool TextView::replace(base::Range r, const std::string& replacement) {
     if (!editing_) return false;
     if (auto d = delegate_.get())
         if (!d->shouldChangeTextInRange(*this, r, replacement)) return false;
-    std::u16string u = TextMetrics::toUtf16(text_);
-    if (r.location > u.size()) r.location = u.size();
-    if (r.length > u.size() - r.location) r.length = u.size() - r.location;
-    std::u16string rep = TextMetrics::toUtf16(replacement);
-    u.replace(r.location, r.length, rep);
-    text_ = TextMetrics::fromUtf16(u);
+    // In place, at the caret: an edit costs what it changes in the text.
+    cleanText();
+    auto [changed, added] = TextMetrics::replace(text_, length_, r, replacement);
     attributed_.reset();
-    selectedRange_ = {r.location + rep.size(), 0};
+    selectedRange_ = {changed.location + added, 0};
     updateContentSize();
     if (auto d = delegate_.get()) d->textViewDidChange(*this);
     base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, {}, this);
@@ -93,18 +99,18 @@ bool TextView::replace(base::Range r, const std::string& replacement) {
 
 bool TextView::insertText(const std::string& text) {
     base::Range r = selectedRange_;
-    size_t len = TextMetrics::utf16Length(text_);
-    if (r.location > len) r = {len, 0};
+    if (r.location > length_) r = {length_, 0};
     return replace(r, text);
 }
 
 bool TextView::deleteBackward() {
     base::Range r = selectedRange_;
-    size_t len = TextMetrics::utf16Length(text_);
-    if (r.location > len) r = {len, 0};
+    if (r.location > length_) r = {length_, 0};
     if (r.length == 0) {
         if (r.location == 0) return false;
-        size_t n = TextMetrics::lastCharacterLength(TextMetrics::fromUtf16(TextMetrics::toUtf16(text_).substr(0, r.location)));
+        cleanText();
+        std::string_view before(text_.data(), TextMetrics::byteOffset(text_, length_, r.location));
+        size_t n = TextMetrics::lastCharacterLength(before);
         r = {r.location - n, n};
     }
     return replace(r, "");

@@ -74,8 +74,11 @@ public:
 private:
     bool replace(base::Range r, const std::string& replacement);
     void updateContentSize();
+    void cleanText();
 
     std::string text_;
+    size_t length_ = 0;       // of text_, in UTF-16 units
+    bool wellFormed_ = true;  // no malformed UTF-8 in text_; text set by code is cleaned at its first edit
     std::optional<AttributedString> attributed_;
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();

@@ -261,6 +261,77 @@ TEST_F(GestureAndDriverTest, TypingAsksTheFieldDelegateKeystrokeByKeystroke) {
     base::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+// A paste is one edit however long: one question to the delegate, one changed event, one notification; a
+// limit the delegate keeps refuses a paste that would pass it, whole. Keys after it go in at its end and a
+// backspace takes its last character off, with ranges in UTF-16 units of the long text.
+TEST_F(GestureAndDriverTest, APasteIsOneEditAndTheFieldGoesOnEditingAtItsEnd) {
+    struct Delegate : TextFieldDelegate {
+        std::vector<std::string> calls;
+        size_t limit = size_t(1) << 20;
+        bool shouldChangeCharactersInRange(TextField& f, base::Range r, const std::string& s) override {
+            calls.push_back(std::to_string(r.location) + "," + std::to_string(r.length) + " " +
+                            std::to_string(s.size()) + " bytes");
+            return base::utf16Length(f.text()) - r.length + base::utf16Length(s) <= limit;
+        }
+    };
+    auto d = std::make_shared<Delegate>();
+    auto field = add<TextField>({20, 20, 200, 30});
+    field->setDelegate(d);
+    int changed = 0, notes = 0;
+    field->addAction([&](Control&) { ++changed; }, ControlEventEditingChanged);
+    base::NotificationCenter::defaultCenter().addObserver(this, TextFieldTextDidChangeNotification,
+                                                          [&](const base::Notification&) { ++notes; });
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    std::string paste;
+    while (paste.size() < (1u << 20)) paste += "a主😀";  // 4 UTF-16 units per 8 bytes: 524,288 units
+    ASSERT_TRUE(t::typeCommitted(paste));
+    EXPECT_EQ(field->text(), paste);
+    EXPECT_EQ(d->calls, (std::vector<std::string>{"0,0 1048576 bytes"}));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(notes, 1);
+
+    d->calls.clear();
+    EXPECT_TRUE(t::backspace());  // the emoji: two units
+    EXPECT_TRUE(t::type("x😀"));
+    EXPECT_EQ(field->text(), paste.substr(0, paste.size() - 4) + "x😀");
+    EXPECT_EQ(d->calls, (std::vector<std::string>{"524286,2 0 bytes", "524286,0 1 bytes", "524287,0 4 bytes"}));
+
+    d->limit = 524288 + 10;
+    EXPECT_FALSE(t::typeCommitted(std::string(10, 'b')));  // 524,289 + 10 units: refused whole
+    EXPECT_EQ(field->text(), paste.substr(0, paste.size() - 4) + "x😀");
+    EXPECT_TRUE(t::typeCommitted(std::string(9, 'b')));
+    EXPECT_EQ(base::utf16Length(field->text()), d->limit);
+    EXPECT_EQ(changed, 5);
+    EXPECT_EQ(notes, 5);
+
+    // Text set by code reads as U+FFFD per malformed byte, as ever, once it is edited.
+    field->setText("ab\xFF");
+    EXPECT_TRUE(t::type("c"));
+    EXPECT_EQ(field->text(), "ab\uFFFDc");
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// The text view edits at its caret: a character before it comes off whole, what is typed goes in there, and a
+// selection is replaced; in a long text as in a short one.
+TEST_F(GestureAndDriverTest, TheTextViewEditsAtItsCaret) {
+    auto tv = add<TextView>({0, 300, 300, 80});
+    ASSERT_TRUE(t::tap(tv.get()));
+    for (const std::string& tail : {std::string(), std::string(300000, 'z')}) {
+        tv->setText("a😀b主" + tail);
+        tv->setSelectedRange({3, 0});  // after the emoji
+        EXPECT_TRUE(t::backspace());
+        EXPECT_EQ(tv->text(), "ab主" + tail);
+        EXPECT_EQ(tv->selectedRange(), (base::Range{1, 0}));
+        EXPECT_TRUE(t::type("你"));
+        EXPECT_EQ(tv->text(), "a你b主" + tail);
+        tv->setSelectedRange({1, 2});
+        EXPECT_TRUE(t::typeCommitted("😀x"));
+        EXPECT_EQ(tv->text(), "a😀x主" + tail);
+        EXPECT_EQ(tv->selectedRange(), (base::Range{4, 0}));
+    }
+}
+
 TEST_F(GestureAndDriverTest, SecureTextNeverShowsInDumpsAndRemovedFieldsResign) {
     auto field = add<TextField>({20, 20, 200, 30});
     field->setSecureTextEntry(true);

@@ -44,6 +44,47 @@ TEST_F(TextAndControlsTest, MetricsFollowTheFixedAdvances) {
     EXPECT_EQ(TextMetrics::utf16Length("a😀中"), 4u);
 }
 
+// What the text classes edit in place with: the last character and UTF-16 positions found from the end
+// they are near, malformed text read as U+FFFD per byte.
+TEST_F(TextAndControlsTest, EditingHelpersReadFromTheNearerEnd) {
+    struct Last {
+        std::string text;
+        size_t units;
+    } lasts[] = {
+        {"", 0}, {"a", 1}, {"中", 1}, {"😀", 2}, {"a😀", 2}, {"😀a", 1}, {"\xF0\x9F\x98", 1}, {"😀\x80", 1},
+        {"\xF0\x80\x80\x80", 1},  // an overlong sequence reads as U+0000
+    };
+    for (auto& c : lasts) EXPECT_EQ(TextMetrics::lastCharacterLength(c.text), c.units) << c.text;
+    EXPECT_EQ(TextMetrics::wellFormed("a\xFF中\xE4\xBD"), "a\uFFFD中\uFFFD\uFFFD");
+
+    // "a😀中b😀": UTF-16 positions 0..7, bytes 0, 1, 5, 8, 9, 13.
+    const std::string text = "a😀中b😀";
+    struct Offset {
+        size_t position, byte;
+    } offsets[] = {{0, 0}, {1, 1}, {2, 1}, {3, 5}, {4, 8}, {5, 9}, {6, 9}, {7, 13}, {9, 13}};
+    for (auto& c : offsets) EXPECT_EQ(TextMetrics::byteOffset(text, 7, c.position), c.byte) << c.position;
+
+    struct Edit {
+        base::Range range;
+        std::string with, after;
+        size_t added;
+    } edits[] = {
+        {{7, 0}, "x", "a😀中b😀x", 1},
+        {{5, 2}, "", "a😀中b", 0},
+        {{1, 2}, "\xFF\xFF", "a\uFFFD\uFFFD中b😀", 2},
+        {{9, 5}, "主播", "a😀中b😀主播", 2},  // past the end: clamped to it
+    };
+    for (auto& e : edits) {
+        std::string t = text;
+        size_t length = 7;
+        auto [range, added] = TextMetrics::replace(t, length, e.range, e.with);
+        EXPECT_EQ(t, e.after) << e.with;
+        EXPECT_EQ(length, TextMetrics::utf16Length(e.after)) << e.with;
+        EXPECT_EQ(added, e.added) << e.with;
+        EXPECT_LE(range.end(), 7u) << e.with;
+    }
+}
+
 TEST_F(TextAndControlsTest, WrappingBreaksBetweenCharacters) {
     Font f = Font::system(10);
     EXPECT_EQ(TextMetrics::lines("abcdefg", f, 20), (std::vector<std::string>{"abcd", "efg"}));

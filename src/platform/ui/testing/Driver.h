@@ -72,7 +72,7 @@ void endPan(Point at, double dt = 0.05);
 // Types into the first responder, one character (code point) at a time, asking its delegate each time.
 // False when there is no text input first responder or a keystroke was refused.
 bool type(const std::string& text);
-// One committed text at once (input-method text).
+// One committed text at once (input-method text, or a paste): one question to the delegate, one edit.
 bool typeCommitted(const std::string& text);
 bool backspace(int times = 1);
 bool pressReturn();
