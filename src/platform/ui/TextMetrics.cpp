@@ -162,6 +162,26 @@ std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& f
     return out;
 }
 
+TextWrap TextMetrics::wrap(std::string_view utf8, const Font& font, double maxWidth, TextWrap w) {
+    // The rule of `lines`, keeping only what it needs of the open line.
+    for (char32_t cp : codePoints(utf8)) {
+        if (cp == '\n') {
+            ++w.breaks;
+            w.lineWidth = 0;
+            w.lineEmpty = true;
+            continue;
+        }
+        double a = advance(cp, font);
+        if (maxWidth > 0 && !w.lineEmpty && w.lineWidth + a > maxWidth + 1e-9) {
+            ++w.breaks;
+            w.lineWidth = 0;
+        }
+        w.lineWidth += a;
+        w.lineEmpty = false;
+    }
+    return w;
+}
+
 Size TextMetrics::size(std::string_view utf8, const Font& font, Size constraint, int maxLines) {
     if (utf8.empty()) return {0, 0};
     auto ls = lines(utf8, font, constraint.width, maxLines);

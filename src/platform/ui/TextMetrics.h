@@ -12,6 +12,13 @@
 
 namespace ui {
 
+// Where wrapping stands at the end of a text, so that text added at its end wraps on from there alone.
+struct TextWrap {
+    size_t breaks = 0;     // lines ended so far
+    double lineWidth = 0;  // of the line still open
+    bool lineEmpty = true;
+};
+
 class TextMetrics {
 public:
     static double advance(char32_t cp, const Font& font);
@@ -22,6 +29,10 @@ public:
     // The size the text needs in the constraint: width of the widest line, height lines x line height.
     static Size size(std::string_view utf8, const Font& font, Size constraint = {0, 0}, int maxLines = 0);
     static double lineHeight(const Font& font) { return font.size * 1.2; }
+    // Where wrapping stands after the text, at `maxWidth` as `lines` wraps, going on from `from`.
+    static TextWrap wrap(std::string_view utf8, const Font& font, double maxWidth, TextWrap from = {});
+    // The height `size` gives a non-empty text that wraps to this state.
+    static double height(const TextWrap& w, const Font& font) { return double(w.breaks + 1) * lineHeight(font); }
 
     // UTF-8 helpers shared by the text classes.
     static std::u32string codePoints(std::string_view utf8);

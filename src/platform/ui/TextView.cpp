@@ -53,10 +53,21 @@ void TextView::cleanText() {
     wellFormed_ = true;
 }
 
-void TextView::updateContentSize() {
+void TextView::updateContentSize(size_t appendedBytes) {
     double w = width() - textContainerInset_.left - textContainerInset_.right;
-    Size s = attributed_ ? measureAttributed(*attributed_, font_, w) : TextMetrics::size(text_, font_, {w, 0});
-    setContentSize({width(), s.height + textContainerInset_.top + textContainerInset_.bottom});
+    double h = 0;
+    if (attributed_) {
+        wrapFor_.reset();
+        h = measureAttributed(*attributed_, font_, w).height;
+    } else {
+        // Typing at the end measures what was typed, not the whole text again.
+        bool onward = appendedBytes <= text_.size() && wrapFor_ == std::pair{w, font_};
+        std::string_view measured = onward ? std::string_view(text_).substr(text_.size() - appendedBytes) : text_;
+        wrap_ = TextMetrics::wrap(measured, font_, w, onward ? wrap_ : TextWrap{});
+        wrapFor_ = std::pair{w, font_};
+        h = text_.empty() ? 0 : TextMetrics::height(wrap_, font_);
+    }
+    setContentSize({width(), h + textContainerInset_.top + textContainerInset_.bottom});
 }
 
 bool TextView::becomeFirstResponder() {
@@ -88,10 +99,12 @@ bool TextView::replace(base::Range r, const std::string& replacement) {
         if (!d->shouldChangeTextInRange(*this, r, replacement)) return false;
     // In place, at the caret: an edit costs what it changes in the text.
     cleanText();
+    size_t before = text_.size();
     auto [changed, added] = TextMetrics::replace(text_, length_, r, replacement);
+    bool atTheEnd = !attributed_ && changed.length == 0 && changed.location + added == length_;
     attributed_.reset();
     selectedRange_ = {changed.location + added, 0};
-    updateContentSize();
+    updateContentSize(atTheEnd ? text_.size() - before : std::string::npos);
     if (auto d = delegate_.get()) d->textViewDidChange(*this);
     base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, {}, this);
     return true;

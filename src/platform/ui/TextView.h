@@ -4,6 +4,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace ui {
 
@@ -73,13 +74,17 @@ public:
 
 private:
     bool replace(base::Range r, const std::string& replacement);
-    void updateContentSize();
+    // `appendedBytes`: the text only grew at its end by that many bytes, which alone are then measured.
+    void updateContentSize(size_t appendedBytes = std::string::npos);
     void cleanText();
 
     std::string text_;
     size_t length_ = 0;       // of text_, in UTF-16 units
     bool wellFormed_ = true;  // no malformed UTF-8 in text_; text set by code is cleaned at its first edit
     std::optional<AttributedString> attributed_;
+    // How the plain text wraps at its end, for the width and font it was measured with.
+    TextWrap wrap_;
+    std::optional<std::pair<double, Font>> wrapFor_;
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;

@@ -11,6 +11,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -330,6 +331,30 @@ TEST_F(GestureAndDriverTest, TheTextViewEditsAtItsCaret) {
         EXPECT_EQ(tv->text(), "a😀x主" + tail);
         EXPECT_EQ(tv->selectedRange(), (base::Range{4, 0}));
     }
+}
+
+// What is typed at the end of a text view is measured on from where the text wrapped; the height is the one
+// the whole text gives, at every key, after a backspace, and after the font or the text is set by code.
+TEST_F(GestureAndDriverTest, TheTextViewHeightFollowsTypingAtItsEnd) {
+    auto tv = add<TextView>({0, 300, 100, 80});
+    tv->setTextContainerInset({8, 0, 8, 0});
+    ASSERT_TRUE(t::tap(tv.get()));
+    auto wholeHeight = [&] { return TextMetrics::size(tv->text(), tv->font(), {100, 0}).height + 16; };
+    const std::string keys = "abcdefghijklmnop主播你好\n\nab😀cdefghijklmnopqrstu\n中";
+    for (char32_t cp : TextMetrics::codePoints(keys)) {
+        ASSERT_TRUE(t::typeCommitted(TextMetrics::fromCodePoints(std::u32string(1, cp))));
+        EXPECT_DOUBLE_EQ(tv->contentSize().height, wholeHeight()) << tv->text();
+    }
+    EXPECT_GT(tv->contentSize().height, 6 * tv->font().lineHeight());
+    EXPECT_TRUE(t::backspace(3));
+    EXPECT_DOUBLE_EQ(tv->contentSize().height, wholeHeight()) << tv->text();
+    tv->setFont(Font::system(20));
+    ASSERT_TRUE(t::typeCommitted("xyzxyz"));
+    EXPECT_DOUBLE_EQ(tv->contentSize().height, wholeHeight()) << tv->text();
+    tv->setText("");
+    EXPECT_DOUBLE_EQ(tv->contentSize().height, 16);
+    ASSERT_TRUE(t::typeCommitted("a"));
+    EXPECT_DOUBLE_EQ(tv->contentSize().height, wholeHeight());
 }
 
 TEST_F(GestureAndDriverTest, SecureTextNeverShowsInDumpsAndRemovedFieldsResign) {
