@@ -1,6 +1,8 @@
 // The quibra executable launched over a home an earlier version left: what that home holds becomes its
 // owner's alone, and stored documents nested too deep for the XML library are kept aside, not the end of the
 // client.
+#include "support/QuibraBinary.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,8 +17,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-extern "C" const char* quibra_executable();
 
 namespace {
 
@@ -88,14 +88,11 @@ Launched launch(const fs::path& home, const std::string& commands) {
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> env = {"QUIBRA_HOME=" + home.string(), "QUIBRA_API_BASE=http://127.0.0.1:9"};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QUIBRA_HOME=", 0) != 0 && std::string(*e).rfind("QUIBRA_API_BASE=", 0) != 0)
-            env.push_back(*e);
+    std::vector<std::string> env = testsupport::quibraEnvironment(home.string(), "http://127.0.0.1:9");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = quibra_executable();
+    std::string program = testsupport::quibraPath();
     char* argv[] = {program.data(), nullptr};
     Launched run;
     pid_t pid = -1;
