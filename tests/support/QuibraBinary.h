@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include <unistd.h>  // environ
 
 namespace testsupport {
 
