@@ -303,7 +303,10 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
         auto& rec = *recs[i];
         ASSERT_TRUE(waitFor([&] { return rec.has("prepared") || rec.finishReason >= 0; }, 20)) << rec.joined();
         ASSERT_TRUE(rec.has("prepared")) << rec.joined();
-        EXPECT_FALSE(rec.has("decoder")) << "opened after the picture had started";
+        // Read from the order of this player's own notices: by the time the loop gets to the second player both
+        // pictures have started, and its decoder notice may well have come.
+        EXPECT_LT(rec.indexOf("prepared"), rec.indexOf("decoder")) << "opened after the picture had started: "
+                                                                   << rec.joined();
         if (cases[i].shown) {
             ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 10; }, 20)) << rec.joined();
             EXPECT_TRUE(p->hasVideo());
