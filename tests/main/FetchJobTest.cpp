@@ -7,6 +7,7 @@
 #include "platform/base/testing/ScopedHome.h"
 #include "service/UserManager.h"
 #include "support/TestHttpServer.h"
+#include "JobRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +18,9 @@
 
 namespace {
 
-// Runs the job in this process with its output in memory.
-struct FetchRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using jobtest::JobRun;
 
-std::string readAll(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
-FetchRun runFetch() {
-    std::vector<std::string> args = {"fetch", "--room", "3001"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    FetchRun run;
-    run.exitCode = runFetchJob(static_cast<int>(argv.size()), argv.data(), out, err);
-    run.out = readAll(out);
-    run.err = readAll(err);
-    return run;
-}
+JobRun runFetch() { return jobtest::runJob(runFetchJob, {"fetch", "--room", "3001"}); }
 
 const char* kGoodUser = R"({"status":1,"data":{"uid":"20002","username":"新用户","id":"4004",
     "stream_url":"rtmp://ingest.example:1935/live/sk_0123456789?auth=abcdef","ye":5,"poor":7}})";
@@ -82,7 +59,7 @@ protected:
 };
 
 TEST_F(FetchJobTest, PrintsTheRecordWithTheStreamKeyMasked) {
-    FetchRun run = runFetch();
+    JobRun run = runFetch();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("新用户"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("rtmp://ingest.example:1935/live/***?***"), std::string::npos) << run.out;
@@ -116,7 +93,7 @@ TEST_F(FetchJobTest, ARecordOrLoginReplyWithoutAUsableUidFailsAndChangesNothing)
         login_ = c.login;
         user_ = c.user;
         const bool loginRefused = std::string(c.what).rfind("login", 0) == 0;
-        FetchRun run = runFetch();
+        JobRun run = runFetch();
         EXPECT_NE(run.exitCode, 0) << run.out;
         EXPECT_NE(run.err.find("failed"), std::string::npos) << run.err;
         base::UserDefaults::resetStandard();

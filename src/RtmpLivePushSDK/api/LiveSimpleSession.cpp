@@ -389,6 +389,11 @@ long LiveSimpleSession::framesMixed() {
     return gl ? gl->framesOut() : 0;
 }
 
+std::shared_ptr<IOutputSession> LiveSimpleSession::outputSession() {
+    std::lock_guard<std::mutex> lk(graph_->mu);
+    return graph_->outputSession;
+}
+
 void LiveSimpleSession::applyFilter() {
     Graph& g = *graph_;
     std::shared_ptr<IVideoMixer> mixer;

@@ -154,6 +154,9 @@ public:
     void runOnGraphQueue(const std::function<void()>& fn);
     // Frames the video mixer has put out so far (0 before it exists).
     long framesMixed();
+    // The RTMP output of the publish under way (none before a start and after its end). It reconnects by itself
+    // and reports nothing of a link it lost, so a caller that must know watches it here.
+    std::shared_ptr<livecore::IOutputSession> outputSession();
 
 private:
     LiveSimpleSession(VideoSize videoSize, int fps, int bps, bool useInterfaceOrientation, int cameraState,
