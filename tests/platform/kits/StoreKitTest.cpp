@@ -240,8 +240,11 @@ TEST_F(StoreKitTest, AQueueEntryThisClientCannotReadKeepsTheFileAsItWas)
 TEST_F(StoreKitTest, AQueueAndAReceiptThatCannotBeOpenedAreNotWrittenOver)
 {
     StoreScript::scriptPayments({Outcome::Unfinished});
+    // The observer hears p1 before the window: the address checker's first look at a type takes a descriptor.
+    SKPaymentQueue::defaultQueue().addTransactionObserver(&recorder);
     SKPaymentQueue::defaultQueue().addPayment({"p1"});
     settle();
+    recorder.updates.clear();
     const auto queueBytes = base::readFileBytes(queueFile());
     const auto receiptBytes = base::readFileBytes(SKPaymentQueue::appStoreReceiptPath());
     ASSERT_TRUE(queueBytes && receiptBytes);
