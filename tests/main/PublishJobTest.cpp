@@ -48,18 +48,19 @@ TEST_F(PublishJobTest, AnIngestLostMidPublishIsSaidAndFailsTheRun) {
         testsupport::NginxRtmp nginx;
         ASSERT_TRUE(nginx.start()) << nginx.errorLog();
         const std::string stream = "job" + std::to_string(++n);
-        // The ingest goes once it has recorded pictures of this publish, while the job still has seconds to run.
+        // The ingest goes once it has recorded a picture of this publish, while the job still has seconds to run:
+        // a starved address-checked build can take most of a publish to mix its first pictures.
         std::atomic<bool> jobDone{false}, stopped{false}, restarted{false};
         std::thread ingest([&] {
             if (c.ingest == Ingest::Kept) return;
-            while (!jobDone.load() && nginx.recordedVideoFrames(stream) < 10)
+            while (!jobDone.load() && nginx.recordedVideoFrames(stream) < 1)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (jobDone.load()) return;
             nginx.stop();
             stopped = true;
             if (c.ingest == Ingest::Restarted) restarted = nginx.start();
         });
-        const JobRun run = jobtest::runJob(runPublishJob, {"publish", nginx.url("live", stream), "6"});
+        const JobRun run = jobtest::runJob(runPublishJob, {"publish", nginx.url("live", stream), "10"});
         jobDone = true;
         ingest.join();
         if (c.ingest != Ingest::Kept) {
@@ -79,7 +80,7 @@ TEST_F(PublishJobTest, AnIngestLostMidPublishIsSaidAndFailsTheRun) {
         }
         ASSERT_NE(lost, std::string::npos) << run.out;
         const std::string line = run.out.substr(lost + 1, run.out.find('\n', lost + 1) - lost - 1);
-        EXPECT_NE(line.find(" s into the publish of 6.0 s" + std::string(c.lostTo)), std::string::npos) << line;
+        EXPECT_NE(line.find(" s into the publish of 10.0 s" + std::string(c.lostTo)), std::string::npos) << line;
         EXPECT_FALSE(hasLine(run.out, "published")) << run.out;
     }
 }

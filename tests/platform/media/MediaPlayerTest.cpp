@@ -289,8 +289,9 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
     std::vector<std::shared_ptr<MediaPlayer>> players;
     std::vector<std::unique_ptr<Recorder>> recs;
     for (const Case& c : cases) {
-        // Played once nginx has the publish (it records it from the start).
-        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(nginx.recordingPath(c.name)); }, 10)) << c.name;
+        // Played once nginx has the publish (it records it from the start). A publisher slow to start on a loaded
+        // machine moves its pictures' start as late: the wait is for the publish, not against the picture.
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(nginx.recordingPath(c.name)); }, 60)) << c.name;
         // Opening reads five seconds of sound looking for the picture: the default time to open allows for that.
         players.push_back(MediaPlayer::create(nginx.url("live", c.name), MediaPlayerOptions::defaultOptions()));
         recs.push_back(std::make_unique<Recorder>(players.back()));
