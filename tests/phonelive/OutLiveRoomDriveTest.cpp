@@ -113,7 +113,8 @@ public:
         (void)!::write(stdin_, q, sizeof q - 1);
         ::close(stdin_);
         int status = 0;
-        for (int i = 0; i < 200 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+        // A starved address-checked build can take many seconds to tear down and check its leaks.
+        for (int i = 0; i < 1200 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(50000);
         if (::waitpid(pid_, &status, WNOHANG) == 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
