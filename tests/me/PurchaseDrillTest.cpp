@@ -3,6 +3,7 @@
 #include "WalletTestSupport.h"
 
 #include "me/MeLaunchRefresh.h"
+#include "platform/base/PropertyList.h"
 #include "support/ChildProcess.h"
 
 #include <csignal>
@@ -46,8 +47,8 @@ protected:
         ::kill(child.pid(), SIGKILL);
         child.wait(10);
     }
-    // Polls what another process wrote into this home.
-    bool waitForOther(const std::function<bool()>& pred, double seconds = 20) { return waitFor(pred, seconds); }
+    // Polls what another process wrote into this home; a starved checked build takes long to start the buyer.
+    bool waitForOther(const std::function<bool()>& pred, double seconds = 60) { return waitFor(pred, seconds); }
     testsupport::StreamProcess child;
 };
 
@@ -75,10 +76,13 @@ TEST_F(PurchaseDrillTest, KilledBeforeTheRecordWasWrittenTheNextTapVerifiesThePu
 {
     std::string uid = signInFreshUser();
     startBuyer("unfinished");
+    // Read, not loaded: a load here would sweep the buyer's temporaries as leftovers while it writes them, and
+    // a queue it cannot write refuses the payment.
     ASSERT_TRUE(waitForOther([] {
-        kits::StoreScript::reset();
-        auto t = kits::SKPaymentQueue::defaultQueue().transactions();
-        return !t.empty() && t[0]->transactionState == kits::SKPaymentTransactionState::Purchased;
+        auto queue = base::PropertyList::readFile(base::AppFolders::library() + "/StoreKit/transactions.plist");
+        return queue && queue->is_array() && !queue->empty() &&
+               base::intValue(base::member((*queue)[0], "state")) ==
+                   static_cast<int>(kits::SKPaymentTransactionState::Purchased);
     }));
     killBuyer();
     kits::StoreScript::reset();
