@@ -92,16 +92,8 @@ size_t TextMetrics::byteOffset(std::string_view s, size_t length, size_t positio
     auto continuation = [&](size_t i) { return (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80; };
     auto units = [&](size_t lead) { return (static_cast<unsigned char>(s[lead]) & 0xf8) == 0xf0 ? 2u : 1u; };
     if (position >= length) return s.size();
-    size_t i = 0;
-    if (position < length - position) {
-        for (size_t at = 0; i < s.size() && at + units(i) <= position;) {
-            at += units(i);
-            do ++i;
-            while (i < s.size() && continuation(i));
-        }
-        return i;
-    }
-    i = s.size();
+    if (position < length - position) return base::utf8OffsetOfUtf16(s, position);
+    size_t i = s.size();
     for (size_t at = length; at > position;) {
         do --i;
         while (i > 0 && continuation(i));
@@ -135,6 +127,13 @@ double TextMetrics::width(std::string_view utf8, const Font& font) {
     return w;
 }
 
+namespace {
+// A character of advance `a` goes to a new line when the open one has something and it would not fit.
+bool wrapsBefore(double a, double lineWidth, bool lineEmpty, double maxWidth) {
+    return maxWidth > 0 && !lineEmpty && lineWidth + a > maxWidth + 1e-9;
+}
+} // namespace
+
 std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& font, double maxWidth, int maxLines) {
     std::vector<std::string> out;
     std::u32string cur;
@@ -152,7 +151,7 @@ std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& f
             continue;
         }
         double a = advance(cp, font);
-        if (maxWidth > 0 && !cur.empty() && w + a > maxWidth + 1e-9) flush();
+        if (wrapsBefore(a, w, cur.empty(), maxWidth)) flush();
         cur += cp;
         w += a;
         pending = true;
@@ -172,7 +171,7 @@ TextWrap TextMetrics::wrap(std::string_view utf8, const Font& font, double maxWi
             continue;
         }
         double a = advance(cp, font);
-        if (maxWidth > 0 && !w.lineEmpty && w.lineWidth + a > maxWidth + 1e-9) {
+        if (wrapsBefore(a, w.lineWidth, w.lineEmpty, maxWidth)) {
             ++w.breaks;
             w.lineWidth = 0;
         }
