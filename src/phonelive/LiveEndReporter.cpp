@@ -2,6 +2,7 @@
 
 #include "app/AppRegistry.h"
 #include "platform/base/AppFolders.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/StoredFile.h"
@@ -88,7 +89,7 @@ void LiveEndReporter::liveStartAnswered(bool confirmed) {
     bool owed = std::exchange(owed_, false);
     auto end = signedIn();
     if (!confirmed) {
-        if (owed) send();
+        if (owed) sendAgain();
         return;
     }
     if (!end) return;
@@ -100,13 +101,13 @@ void LiveEndReporter::sendRemembered() {
     auto end = signedIn();
     if (!end || current_ == end) return;
     auto ends = remembered();
-    if (std::find(ends.begin(), ends.end(), *end) != ends.end()) start(*end);
+    if (std::find(ends.begin(), ends.end(), *end) != ends.end()) start(*end, true);
 }
 
-void LiveEndReporter::start(const End& end) {
+void LiveEndReporter::start(const End& end, bool again) {
     stop();
     current_ = end;
-    send();
+    again ? sendAgain() : send();
 }
 
 void LiveEndReporter::send() {
@@ -128,6 +129,25 @@ void LiveEndReporter::send() {
     });
 }
 
+void LiveEndReporter::sendAgain() {
+    if (!current_ || held_ || signedIn() != current_) return send();
+    End end = *current_;
+    check_ = LiveOnAirCheck::start(end.second, [this, end](LiveOnAirCheck::Answer answer) { checked(end, answer); });
+}
+
+void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
+    check_.reset();
+    // Ended, or another user since: the answer belongs to nothing any more.
+    if (current_ != end) return;
+    if (signedIn() != current_) return stop();
+    using Answer = LiveOnAirCheck::Answer;
+    if (answer == Answer::NoPicture || answer == Answer::Unknown) return send();
+    if (answer == Answer::Published)
+        base::log(base::format("房间%@有新的直播在推流，上一场的结束不再发送", end.second));
+    forget(end);
+    stop();
+}
+
 void LiveEndReporter::replied(unsigned long long attempt, bool confirmed) {
     if (attempt != attempt_ || !current_) return;
     if (confirmed) {
@@ -138,18 +158,22 @@ void LiveEndReporter::replied(unsigned long long attempt, bool confirmed) {
     }
     pause_ = pause_ == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
     // The reporter is never destroyed, so `this` is alive whenever the timer fires.
-    timer_ = base::Timer::scheduled(pause_, false, [this](base::Timer&) { send(); });
+    timer_ = base::Timer::scheduled(pause_, false, [this](base::Timer&) { sendAgain(); });
 }
 
 bool LiveEndReporter::waiting() const { return timer_ && timer_->isValid(); }
 
 bool LiveEndReporter::waitForConfirmation(double seconds) {
-    return base::RunLoop::main().runUntil([this] { return !unconfirmed(); }, seconds);
+    bool confirmed = base::RunLoop::main().runUntil([this] { return !unconfirmed(); }, seconds);
+    // The check's player must not outlive the process.
+    if (check_) stop();
+    return confirmed;
 }
 
 void LiveEndReporter::stop() {
     if (timer_) timer_->invalidate();
     timer_.reset();
+    check_.reset();
     current_.reset();
     pause_ = 0;
     ++attempt_;  // a reply still on its way changes nothing

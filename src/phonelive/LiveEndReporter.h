@@ -8,6 +8,11 @@
 // remembered in the home (owner-only, replaced atomically), so one still unconfirmed when the client ends goes
 // again at the next launch. An end is only ever sent for the user and room it was made for, while that user is
 // signed in; another user's stays remembered for them. The streamer is told nothing either way.
+//
+// The end names only the room, so one that goes late would end whatever live the room has now. Every sending but
+// the first (the pause after a failure, the next launch) waits for a LiveOnAirCheck of the room: not live, or
+// showing a picture on its line, the end is done without being sent; no picture, or no answer, it goes.
+#include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
 #include <memory>
@@ -38,13 +43,16 @@ public:
     // At launch: the remembered end of the signed-in user's room is sent.
     void sendRemembered();
     // Runs the main loop until the end of this session is confirmed, for `seconds` of real time at most. True when
-    // none is left unconfirmed.
+    // none is left unconfirmed. A check of the room still under way then is given up: the process is going, and
+    // the end stays remembered.
     bool waitForConfirmation(double seconds);
 
     // An end of this session is waiting for its reply or for its next sending.
     bool unconfirmed() const { return current_.has_value(); }
     // Its next sending waits on the timer, this long after the last failure.
     bool waiting() const;
+    // Its next sending waits for the check of its room.
+    const LiveOnAirCheck* checking() const { return check_.get(); }
     double pause() const { return pause_; }
     // The ends remembered in the home, as (uid, cid).
     using End = std::pair<std::string, std::string>;
@@ -58,13 +66,18 @@ private:
     static std::optional<End> signedIn();
     static void remember(const End& end);
     static void forget(const End& end);
-    void start(const End& end);
+    // `again`: an end remembered from an earlier session.
+    void start(const End& end, bool again = false);
     void send();
+    // Sends again once the room is known not to be published by a live started since.
+    void sendAgain();
+    void checked(const End& end, LiveOnAirCheck::Answer answer);
     void replied(unsigned long long attempt, bool confirmed);
     void stop();
 
     std::optional<End> current_;
     std::shared_ptr<base::Timer> timer_;
+    std::shared_ptr<LiveOnAirCheck> check_;
     double pause_ = 0;
     unsigned long long attempt_ = 0;  // the sending whose reply counts
     bool held_ = false;               // a new live's update is on its way

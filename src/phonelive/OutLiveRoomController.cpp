@@ -31,9 +31,6 @@ std::optional<std::string> messageOf(const base::Value& reply) {
     return std::nullopt;
 }
 
-// The URL a CDN line offers for a quality key; empty when it has none.
-std::string lineUrl(const base::Value& line, const char* key) { return base::stringValue(base::member(line, key)); }
-
 } // namespace
 
 OutLiveRoomController::OutLiveRoomController() = default;
@@ -155,18 +152,7 @@ void OutLiveRoomController::handleRoomDetail(const base::Value& reply) {
     liveinfo = QBModelOutPlayLive::parseJsonWithDictionary(reply);
     auto overlay = playerView();
     if (base::intValue(base::Value(liveinfo->is_live)) == 1) {
-        currentStreamURL.clear();
-        const base::Value& lines = liveinfo->streamList;
-        if (lines.is_array() && !lines.empty()) {
-            int key = liveinfo->cdn_key;
-            if (key >= 0 && size_t(key) < lines.size()) {
-                const base::Value& line = lines[size_t(key)];
-                const char* first = isCellularNetwork ? "SD" : "HD";
-                const char* second = isCellularNetwork ? "HD" : "SD";
-                currentStreamURL = lineUrl(line, first);
-                if (currentStreamURL.empty()) currentStreamURL = lineUrl(line, second);
-            }
-        }
+        currentStreamURL = liveinfo->viewerPlayUrl();
         if (!currentStreamURL.empty()) overlay->noLiveView->setHidden(true);
         initPlayLiveRoom();
     } else {

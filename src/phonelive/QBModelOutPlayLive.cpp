@@ -1,5 +1,7 @@
 #include "phonelive/QBModelOutPlayLive.h"
 
+#include "app/AppGlobals.h"
+
 const ModelFields& QBModelOutPlayLive::modelFields() const {
     static const ModelFields fields = [this] {
         ModelFields f;
@@ -18,6 +20,14 @@ std::shared_ptr<QBModelOutPlayLive> QBModelOutPlayLive::parseJsonWithDictionary(
     if (data.contains("id")) record->cid = base::describe(data["id"]);
     if (data.contains("uid")) record->channel_uid = base::describe(data["uid"]);
     return record;
+}
+
+std::string QBModelOutPlayLive::viewerPlayUrl() const {
+    if (!streamList.is_array() || cdn_key < 0 || size_t(cdn_key) >= streamList.size()) return {};
+    const base::Value& line = streamList[size_t(cdn_key)];
+    auto url = [&](const char* key) { return base::stringValue(base::member(line, key)); };
+    std::string chosen = url(isCellularNetwork ? "SD" : "HD");
+    return chosen.empty() ? url(isCellularNetwork ? "HD" : "SD") : chosen;
 }
 
 const ModelFields& ModelOutliveViewsInfo::modelFields() const {

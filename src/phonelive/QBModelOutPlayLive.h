@@ -16,6 +16,10 @@ public:
     // A new record from a whole reply; empty when the reply has no `data` object. Never null.
     static std::shared_ptr<QBModelOutPlayLive> parseJsonWithDictionary(const base::Value& reply);
 
+    // The URL a viewer plays: the line of cdn_key, HD on Wi-Fi and SD on a cellular network, the other quality
+    // when the line lacks it. Empty when there is none.
+    std::string viewerPlayUrl() const;
+
 protected:
     // The stream room's fields, and streamUrl only when the reply carries it.
     const ModelFields& modelFields() const override;

@@ -1,0 +1,259 @@
+// An end of a phone live that goes late (again after a failure, or at the next launch) names only the room: it
+// must not take off the air a live of that room started since, on another phone or on this one. Before it goes,
+// the room's details and its line, opened as a viewer opens it, tell whether someone publishes.
+#include "GoLiveFixture.h"
+
+#include "phonelive/LiveEndReporter.h"
+#include "phonelive/LiveOnAirCheck.h"
+#include "platform/base/Log.h"
+#include "service/QuibraNetClient.h"
+#include "support/ChildProcess.h"
+#include "support/StreamFixtures.h"
+
+namespace {
+
+const std::string kUpdate = "/user/updateOutdoorLive";
+const std::string kDetail = "/channels/channelDetail";
+const std::string kDropped = "上一场的结束不再发送";
+using End = LiveEndReporter::End;
+const std::vector<End> kRemembered{{"10001", "3001"}};
+
+size_t linesWith(const base::LogCapture& log, const std::string& part) {
+    const auto& lines = log.lines();
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.find(part) != l.npos; }));
+}
+
+} // namespace
+
+class GoLiveLateEnd : public GoLiveTest {
+protected:
+    void TearDown() override {
+        otherPhone.stop();
+        sandbox::releaseHeld(sandbox_->state());
+        for (const auto& path : {kUpdate, kDetail}) sandbox::scriptFault(sandbox_->state(), path, "", 0);
+        GoLiveTest::TearDown();
+    }
+    LiveEndReporter& reporter() { return LiveEndReporter::shared(); }
+    void fault(const std::string& path, const std::string& mode, int count = 1) {
+        sandbox::scriptFault(sandbox_->state(), path, mode, count);
+    }
+    size_t endsSent() {
+        auto types = screenTypesSent();
+        return size_t(std::count(types.begin(), types.end(), "0"));
+    }
+    bool onTheAir() { return roomField("3001", "is_live") == "1"; }
+    // The room's lines point at this ingest from the next record fetched on.
+    void startIngest() {
+        ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+        useIngest(ingestBase(nginx));
+    }
+    // This phone goes on the air screen and leaves it while the service fails the end once; on the virtual clock,
+    // so the end waits for its next sending.
+    void leaveWithTheEndFailed() {
+        auto show = goOnAirScreen();
+        ASSERT_TRUE(show);
+        fault(kUpdate, "fail");
+        base::RunLoop::main().useVirtualClock(true);
+        ASSERT_TRUE(ui::testing::tap(show->liveView->backButton.get()));
+        ui::Presentation::finishPending();
+        ASSERT_TRUE(waitFor([&] { return reporter().waiting(); }));
+        ASSERT_EQ(LiveEndReporter::remembered(), kRemembered);
+        ASSERT_TRUE(onTheAir());
+    }
+    // As above, then the client ends: the end is remembered for the streamer's next launch.
+    void rememberAFailedEnd() {
+        ASSERT_NO_FATAL_FAILURE(leaveWithTheEndFailed());
+        reporter().reset();
+        closeAll();
+        sandbox_->clearRequests();
+    }
+    // The next launch of this phone, on the virtual clock: its remembered end is about to go.
+    void launch() {
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    }
+    bool watching() { return reporter().checking() && reporter().checking()->watching(); }
+    // Every reply the client was waiting for has been handled.
+    bool nothingInFlight() {
+        if (QuibraNetClient::sharedClient().session().pendingCount() != 0) return false;
+        base::RunLoop::main().drain();
+        return true;
+    }
+
+    // The same streamer goes live from another phone: its start update under the same account, then its
+    // publisher on the room's line.
+    void goLiveOnTheOtherPhone() {
+        ASSERT_TRUE(sendUpdate(2));
+        std::string file = testsupport::StreamFixtures::flv(4);
+        ASSERT_FALSE(file.empty());
+        ASSERT_TRUE(otherPhone.start(testsupport::rtmpPublishCommand(file, nginx.url("live", "10001_cn"))));
+        ASSERT_TRUE(waitFor([&] { return nginx.recordedVideoFrames("10001_cn") > 0; }, 20)) << nginx.errorLog();
+        ASSERT_TRUE(onTheAir());
+    }
+    void endLiveOnTheOtherPhone() {
+        otherPhone.stop();
+        ASSERT_TRUE(sendUpdate(0));
+    }
+    bool sendUpdate(int screenType) {
+        bool done = false, confirmed = false;
+        QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [&](const base::Value& reply, const auto& error) {
+            confirmed = !error && base::intValue(base::member(reply, "status")) == 1;
+            done = true;
+        });
+        return waitFor([&] { return done; }) && confirmed;
+    }
+
+    testsupport::NginxRtmp nginx;
+    testsupport::StreamProcess otherPhone;
+};
+
+TEST_F(GoLiveLateEnd, ARememberedEndLeavesTheLiveOfAnotherPhoneOnTheAir) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    ASSERT_NO_FATAL_FAILURE(rememberAFailedEnd());
+    ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+    sandbox_->clearRequests();
+
+    // This phone's next launch finds the room published: the end is dropped, said once, and not sent.
+    base::LogCapture log;
+    launch();
+    EXPECT_TRUE(reporter().checking());
+    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+    EXPECT_EQ(endsSent(), 0u);
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    EXPECT_EQ(linesWith(log, kDropped), 1u);
+    EXPECT_TRUE(onTheAir());
+    EXPECT_EQ(roomField("3001", "keepStreams"), true);
+    EXPECT_TRUE(otherPhone.running());
+
+    // The other phone's live ends when that phone ends it, and this one sends nothing more.
+    base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
+    EXPECT_TRUE(onTheAir());
+    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+    EXPECT_FALSE(onTheAir());
+    EXPECT_EQ(endsSent(), 1u);
+}
+
+TEST_F(GoLiveLateEnd, ARememberedEndOfALiveNobodyPublishesStillTakesTheRoomOffTheAir) {
+    struct Case {
+        const char* name;
+        bool ingest;               // the line's ingest runs, and nobody publishes to it; else its port is closed
+        const char* detailFault;   // the service's answer to the room's details
+        bool roomLive;             // the room is still live when the launch asks
+        bool watchRunsOut;         // the end waits for the whole watch of the line
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a line that shows nothing", true, "", true, true, true},
+        {"a line that answers with an error", false, "", true, false, true},
+        {"details that cannot be had", true, "fail", true, false, true},
+        {"a room no longer live", true, "", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        ASSERT_NO_FATAL_FAILURE(rememberAFailedEnd());
+        if (!c.ingest) nginx.stop();
+        if (!c.roomLive) ASSERT_TRUE(sendUpdate(0));
+        sandbox_->clearRequests();
+        fault(kDetail, c.detailFault, *c.detailFault ? 1 : 0);
+
+        launch();
+        if (c.watchRunsOut) {
+            ASSERT_TRUE(waitFor([&] { return watching(); }, 20));
+            base::RunLoop::main().advance(LiveOnAirCheck::kWatchSeconds - 0.05);
+            EXPECT_TRUE(watching()) << "the watch ended early";
+            EXPECT_EQ(endsSent(), 0u);
+            EXPECT_EQ(LiveEndReporter::remembered(), kRemembered) << "forgotten while the check runs";
+            base::RunLoop::main().advance(0.05);
+        }
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+        EXPECT_EQ(requestsTo(kDetail).size(), 1u);
+        EXPECT_EQ(endsSent(), c.sent ? 1u : 0u);
+        EXPECT_FALSE(onTheAir());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+
+        fault(kDetail, "", 0);
+        nginx.stop();
+        useIngest("");
+        base::RunLoop::main().useVirtualClock(false);
+        {
+            std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+            sandbox_->state().seed();
+        }
+    }
+}
+
+TEST_F(GoLiveLateEnd, AnEndGoingAgainInTheSessionIsDroppedWhileAnotherPhonePublishes) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    ASSERT_NO_FATAL_FAILURE(leaveWithTheEndFailed());
+    EXPECT_EQ(endsSent(), 1u);
+    ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+
+    // Its pause is over: the room is checked, not ended.
+    base::LogCapture log;
+    base::RunLoop::main().advance(LiveEndReporter::kFirstPause);
+    EXPECT_TRUE(reporter().checking());
+    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+    EXPECT_EQ(endsSent(), 1u);
+    EXPECT_TRUE(onTheAir());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    EXPECT_EQ(linesWith(log, kDropped), 1u);
+    base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
+    EXPECT_EQ(endsSent(), 1u);
+    EXPECT_FALSE(reporter().waiting());
+    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+    EXPECT_FALSE(onTheAir());
+}
+
+TEST_F(GoLiveLateEnd, ACheckWhoseUserSignedOutChangesNothing) {
+    // Signed out while the room's details are on their way (its line then fails: the end would go), or while its
+    // line is being watched: the end is neither sent nor forgotten, and stays for the streamer's next launch.
+    for (bool duringWatch : {false, true}) {
+        SCOPED_TRACE(duringWatch ? "during the watch" : "during the details");
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        ASSERT_NO_FATAL_FAILURE(rememberAFailedEnd());
+        if (!duringWatch) fault(kDetail, "hold");
+        launch();
+        if (duringWatch) {
+            ASSERT_TRUE(waitFor([&] { return watching(); }, 20));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+        }
+        UserManager::setUid("");
+        if (duringWatch) {
+            base::RunLoop::main().advance(LiveOnAirCheck::kWatchSeconds);
+        } else {
+            nginx.stop();
+            sandbox::releaseHeld(sandbox_->state());
+        }
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed() && nothingInFlight(); }, 30));
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+        EXPECT_TRUE(onTheAir());
+
+        nginx.stop();
+        base::RunLoop::main().useVirtualClock(false);
+        UserManager::setUid("10001");
+    }
+}
+
+TEST_F(GoLiveLateEnd, ACheckOverTakenByANewLiveOnThisPhoneChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(rememberAFailedEnd());
+    fault(kDetail, "hold");
+    launch();
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+
+    // The streamer goes live again before the room's details come back: the new live stands, and the old end,
+    // whatever its check finds, is gone.
+    auto setupScreen = openSetup();
+    ASSERT_TRUE(ui::testing::tap(setupScreen->buttonStart.get()));
+    ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
+    EXPECT_FALSE(reporter().unconfirmed());
+    EXPECT_FALSE(reporter().checking());
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return nothingInFlight(); }));
+    base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
+    EXPECT_EQ(endsSent(), 0u);
+    EXPECT_TRUE(onTheAir());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+}
