@@ -4,6 +4,8 @@
 #include "platform/base/NotificationCenter.h"
 #include "service/QBHttpManager.h"
 
+#include <string_view>
+
 namespace {
 
 // The player posts these once a picture is decoded (prepared, playable) and when its line fails or ends.
@@ -40,7 +42,7 @@ void LiveOnAirCheck::watch(const std::string& url) {
     if (!player_) return answer(Answer::NoPicture);
     auto& center = base::NotificationCenter::defaultCenter();
     for (const char* name : kPlayerNotifications) {
-        bool finished = name == media::MediaPlayerPlaybackDidFinishNotification;
+        bool finished = std::string_view(name) == media::MediaPlayerPlaybackDidFinishNotification;
         center.addObserver(this, name, [this, finished](const base::Notification& n) {
             if (player_ && n.object == player_.get()) playerChanged(finished);
         });
