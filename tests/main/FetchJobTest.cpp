@@ -39,12 +39,12 @@ using jobtest::JobRun;
 
 JobRun runFetch() { return jobtest::runJob(runFetchJob, {"fetch", "--room", "3001"}); }
 
-// What the home cannot do for the process that uses it.
+// What the process is refused besides what its home refuses. Writes: mode bits bind it even as root (it gives
+// up the right to pass them), so a read-only home is one; Space: no file may grow, as on a full disk.
 enum class Refusal { None, Writes, Space };
 
-// `quibra fetch` as its own process over `home`. Writes: the owner's write bits count even for root (it
-// loses the right to pass them); Space: no file may grow, as on a full disk. Its output comes through pipes,
-// which no file size limit reaches.
+// `quibra fetch` as its own process over `home`. Its output comes through pipes, which no file size limit
+// reaches.
 JobRun runFetchProcess(const std::string& home, const std::string& service, Refusal refusal) {
     std::vector<std::string> env = testsupport::quibraEnvironment(home, service);
     std::vector<char*> envp;

@@ -34,8 +34,7 @@ bool exists(const std::string& path, struct stat& st) { return ::stat(path.c_str
 
 // What is the client's own inside the home is its alone: made so, and narrowed (keeping what the owner may
 // do) when an earlier version or the umask left it open, so that whatever an earlier version left in it is out
-// of others' reach whether this launch reads it or not.
-// A setgid bit that a shared folder hands down goes too: it is not the owner's wish.
+// of others' reach whether this launch reads it or not. A setgid bit that a shared home hands down goes too.
 void narrowIfThere(const std::string& path) {
     struct stat st {};
     if (exists(path, st) && S_ISDIR(st.st_mode) && (st.st_mode & 07077)) ::chmod(path.c_str(), st.st_mode & 0700);
