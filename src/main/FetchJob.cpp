@@ -93,6 +93,12 @@ int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "user record failed: the reply holds no user record with a user id\n");
         return 1;
     }
+    // A home that keeps nothing (read-only, full, not a folder) would leave the next launch signed out.
+    if (!base::UserDefaults::standard().writePendingChanges()) {
+        std::fprintf(err, "the sign-in could not be kept: %s cannot be written\n",
+                     base::UserDefaults::filePath().c_str());
+        return 1;
+    }
     auto user = QBModelUser::parseJsonWithDictionary(reply);
     std::fprintf(out, "user:\n");
     field("uid", user->uid);

@@ -1,6 +1,7 @@
 #pragma once
 // `quibra fetch`: prints the sandbox user's record and one room's details. argv[0] is "fetch".
-// Exits non-zero when any step fails, a reply without a usable user id included.
+// Exits non-zero when any step fails, a reply without a usable user id included, and when the sign-in
+// cannot be stored in the home.
 #include <cstdio>
 #include <string>
 

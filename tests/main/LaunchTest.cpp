@@ -1,6 +1,6 @@
-// The quibra executable launched over a home an earlier version left: what that home holds becomes its
-// owner's alone, and stored documents nested too deep for the XML library are kept aside, not the end of the
-// client.
+// The quibra executable launched over a home an earlier version left: what that home holds of the client's
+// becomes its owner's alone, and stored documents nested too deep for the XML library are kept aside, not the
+// end of the client. A home that others share keeps its mode and their files.
 #include "support/QuibraBinary.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,10 @@ ino_t inodeOf(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// What group or others could read: the entry readable by them, through folders they may pass.
+const char* const kOwnFolders[] = {"Library", "Documents", "tmp"};
+
+// What of the client's own group or others could read: the entry readable by them, through folders they may
+// pass.
 std::vector<std::string> readableByOthers(const fs::path& home) {
     std::vector<std::string> found;
     const auto reach = [&](const fs::path& p, unsigned classBits) {
@@ -55,15 +58,21 @@ std::vector<std::string> readableByOthers(const fs::path& home) {
             if (at == home) return true;
         }
     };
-    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path p = it->path();
-        if (p == home / "Library/Caches") {
-            it.disable_recursion_pending();
-            continue;
-        }
+    const auto check = [&](const fs::path& p) {
         if (((modeOf(p) & 0040) && reach(p, 0070)) || ((modeOf(p) & 0004) && reach(p, 0007))) found.push_back(p.string());
+    };
+    for (const char* own : kOwnFolders) {
+        if (!fs::exists(home / own)) continue;
+        check(home / own);
+        for (auto it = fs::recursive_directory_iterator(home / own); it != fs::recursive_directory_iterator(); ++it) {
+            const fs::path p = it->path();
+            if (p == home / "Library/Caches") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            check(p);
+        }
     }
-    if (modeOf(home) & 0044) found.push_back(home.string());
     return found;
 }
 
@@ -119,8 +128,9 @@ protected:
 
 // An earlier version's home: every store's file 0644 in 0755 folders, the settings and the search history
 // each a valid list 200,000 levels deep (the settings stopped every launch before the first command, the
-// history the search screen), and one file the owner made read-only.
-TEST_F(LaunchTest, AnEarlierVersionsHomeBecomesTheOwnersAloneAndDocumentsNestedTooDeepAreKeptAside) {
+// history the search screen), one file the owner made read-only, and the camera recording of a live show.
+// The home itself keeps its mode: it may be the user's own folder.
+TEST_F(LaunchTest, WhatAnEarlierVersionLeftBecomesTheOwnersAloneAndDocumentsNestedTooDeepAreKeptAside) {
     const std::string deep = nestedArrays(200000);
     const fs::path settings = home_ / "Library/Preferences/com.quibra.zeririro.plist";
     const fs::path history = home_ / "Documents/history.plist";
@@ -134,8 +144,9 @@ TEST_F(LaunchTest, AnEarlierVersionsHomeBecomesTheOwnersAloneAndDocumentsNestedT
     put(readOnly, "channels", 0444);
     const ino_t readOnlyFile = inodeOf(readOnly);
     put(home_ / "Library/Caches/image", "cached", 0644);
+    put(home_ / "tmp/tmp1.mov", "recording", 0644);
     for (const fs::path& folder : {home_, home_ / "Library", home_ / "Library/Preferences", home_ / "Library/StoreKit",
-                                   home_ / "Library/Caches", home_ / "Documents"})
+                                   home_ / "Library/Caches", home_ / "Documents", home_ / "tmp"})
         ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 
     const Launched run = launch(home_, "tap find_samll\ntree\nquit\n");
@@ -150,12 +161,64 @@ TEST_F(LaunchTest, AnEarlierVersionsHomeBecomesTheOwnersAloneAndDocumentsNestedT
         EXPECT_EQ(fs::file_size(aside[0]), deep.size());
     }
     EXPECT_EQ(readableByOthers(home_), std::vector<std::string>{});
-    for (const fs::path& folder : {home_, home_ / "Library", home_ / "Documents"}) EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    EXPECT_EQ(modeOf(home_), 0755u);
+    for (const char* own : kOwnFolders) EXPECT_EQ(modeOf(home_ / own), 0700u) << own;
     // Wherever the store put it, the owner still may not write it.
     unsigned readOnlyMode = 0;
     for (auto& e : fs::directory_iterator(home_ / "Library"))
         if (inodeOf(e.path()) == readOnlyFile) readOnlyMode = modeOf(e.path());
     EXPECT_EQ(readOnlyMode, 0400u);
+}
+
+// A home that is not the client's alone (a sticky folder everyone writes in, a group's folder, the user's own,
+// a link to a sticky folder) keeps its mode through a launch, and a file of someone else's in it stays as it
+// was; the client's own folders in it, with what an earlier launch left there, are the owner's alone.
+TEST_F(LaunchTest, AHomeOthersShareKeepsItsModeAndTheirFiles) {
+    struct Case {
+        const char* what;
+        unsigned mode;
+        bool throughLink;
+    } cases[] = {
+        {"sticky", 01777, false},
+        {"group", 02775, false},
+        {"user", 0755, false},
+        {"linked-sticky", 01777, true},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = root_ / c.what;
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        // Someone else's: another user's when the test may give it one, else a mode the client would never make.
+        const fs::path theirs = folder / "theirs.txt";
+        put(theirs, "not the client's", 0664);
+        if (root) ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        struct stat before {};
+        ASSERT_EQ(::lstat(theirs.c_str(), &before), 0);
+        put(folder / "tmp/tmp1.mov", "recording", 0644);
+        put(folder / "Documents/history.plist", "", 0644);
+        for (const char* own : {"tmp", "Documents"}) ASSERT_EQ(::chmod((folder / own).c_str(), 0755), 0);
+        fs::path home = folder;
+        if (c.throughLink) {
+            home = root_ / (std::string(c.what) + "-link");
+            fs::create_symlink(folder, home);
+        }
+
+        const Launched run = launch(home, "quit\n");
+        ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+
+        EXPECT_EQ(modeOf(folder), c.mode);
+        if (c.throughLink) EXPECT_TRUE(fs::is_symlink(home));
+        struct stat after {};
+        ASSERT_EQ(::lstat(theirs.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        for (const char* own : kOwnFolders) EXPECT_EQ(modeOf(folder / own), 0700u) << own;
+        EXPECT_EQ(readableByOthers(folder), std::vector<std::string>{});
+    }
 }
 
 } // namespace

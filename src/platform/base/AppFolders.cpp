@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex gMu;
 std::string gHomeOverride;
+const char* const kOwnFolders[] = {"Library", "Documents", "tmp"};
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
@@ -29,18 +30,24 @@ std::string ensure(const std::string& path) {
     return path;
 }
 
-// The home and the folders of what is the user's own are theirs alone: created so, and narrowed (keeping what
-// the owner may do) when an earlier version or the umask left them open, so that whatever an earlier version
-// left in them is out of others' reach whether this launch loads it or not.
-std::string ensureOwn(const std::string& path) {
+bool exists(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+
+// What is the client's own inside the home is its alone: made so, and narrowed (keeping what the owner may
+// do) when an earlier version or the umask left it open, so that whatever an earlier version left in it is out
+// of others' reach whether this launch reads it or not. A setgid bit that a shared home hands down goes too.
+void narrowIfThere(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        std::error_code ec;
-        fs::create_directories(fs::path(path).parent_path(), ec);
-        ::mkdir(path.c_str(), 0700);
-        if (::stat(path.c_str(), &st) != 0) return path;
-    }
-    if (S_ISDIR(st.st_mode) && (st.st_mode & 077)) ::chmod(path.c_str(), st.st_mode & 0700);
+    if (exists(path, st) && S_ISDIR(st.st_mode) && (st.st_mode & 07077)) ::chmod(path.c_str(), st.st_mode & 0700);
+}
+
+void makeOwn(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) narrowIfThere(path);
+}
+
+std::string ownFolder(const char* name) {
+    const std::string path = AppFolders::home() + "/" + name;
+    struct stat st {};
+    if (!exists(path, st)) makeOwn(path);
     return path;
 }
 
@@ -56,16 +63,26 @@ std::string AppFolders::home() {
         std::lock_guard<std::mutex> lk(gMu);
         override = gHomeOverride;
     }
-    if (!override.empty()) return ensureOwn(override);
     std::string fallback = envOr("HOME", "/tmp") + "/.local/share/quibra";
-    return ensureOwn(stripSlash(envOr("QUIBRA_HOME", fallback)));
+    const std::string path = override.empty() ? stripSlash(envOr("QUIBRA_HOME", fallback)) : override;
+    // The home may be a folder others share (a sticky temporary folder, a group's folder, the user's own):
+    // one made here is the owner's alone, one found keeps its mode.
+    struct stat st {};
+    if (!exists(path, st)) {
+        std::error_code ec;
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        makeOwn(path);
+    }
+    // Own folders an earlier launch left open are narrowed before anything of theirs is read.
+    for (const char* own : kOwnFolders) narrowIfThere(path + "/" + own);
+    return path;
 }
 
-std::string AppFolders::documents() { return ensureOwn(home() + "/Documents"); }
-std::string AppFolders::library() { return ensureOwn(home() + "/Library"); }
+std::string AppFolders::documents() { return ownFolder("Documents"); }
+std::string AppFolders::library() { return ownFolder("Library"); }
 std::string AppFolders::caches() { return ensure(library() + "/Caches"); }
 std::string AppFolders::preferences() { return ensure(library() + "/Preferences"); }
-std::string AppFolders::tmp() { return ensure(home() + "/tmp"); }
+std::string AppFolders::tmp() { return ownFolder("tmp"); }
 
 void AppFolders::setHome(const std::string& path) {
     std::lock_guard<std::mutex> lk(gMu);

@@ -2,8 +2,9 @@
 // The application's folders. Everything lives under one home:
 //   $QUIBRA_HOME (default ~/.local/share/quibra)/{Documents, Library, Library/Caches,
 //   Library/Preferences, tmp}
-// Each accessor creates its folder on demand and returns it without a trailing slash. The home, Library and
-// Documents are the owner's alone (0700, narrowed when found wider).
+// Each accessor creates its folder on demand and returns it without a trailing slash. A home made here is the
+// owner's alone (0700); one that exists keeps its mode, as it may be a folder others share. Library, Documents
+// and tmp are the owner's alone (0700, narrowed to what the owner may do when found wider).
 #include <string>
 
 namespace base {

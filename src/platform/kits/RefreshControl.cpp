@@ -69,7 +69,19 @@ std::shared_ptr<RefreshHeader> RefreshHeader::attach(ui::View& list, std::functi
     h->stateLabel().setFrame(ui::Rect(0, 0, list.width(), kHeight / 2));
     h->timeLabel_->setFrame(ui::Rect(0, kHeight / 2, list.width(), kHeight / 2));
     list.addSubview(h);
+    if (auto* scroll = dynamic_cast<ui::ScrollView*>(&list)) scroll->setAlwaysBounceVertical(true);
     return h;
+}
+
+void RefreshHeader::scrollViewDidDrag(ui::ScrollView& list) {
+    if (isRefreshing() || isHidden()) return;
+    const bool past = list.contentOffset().y < list.minimumContentOffset().y - kHeight;
+    const RefreshState wanted = past ? RefreshState::Pulling : RefreshState::Idle;
+    if (state() != wanted) setState(wanted);
+}
+
+void RefreshHeader::scrollViewDidEndDragging(ui::ScrollView&) {
+    if (state() == RefreshState::Pulling && !pull()) setState(RefreshState::Idle);
 }
 
 void RefreshHeader::setLastUpdatedTimeLabelHidden(bool h) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace kits {
@@ -39,11 +40,14 @@ private:
     std::shared_ptr<ui::Label> stateLabel_;
 };
 
-class RefreshHeader : public RefreshControl {
+// A drag that pulls the content down past the header's height shows "release to refresh", and lifting the
+// finger there begins refreshing, as a pull does.
+class RefreshHeader : public RefreshControl, public ui::ScrollDragFollower {
 public:
     static constexpr double kHeight = 54;
     explicit RefreshHeader(std::function<void()> action);
-    // Attaches a header above `list`'s content (replacing one already there).
+    // Attaches a header above `list`'s content (replacing one already there). A list that scrolls then bounces
+    // vertically even when its content is short or empty, so that there is always something to pull.
     static std::shared_ptr<RefreshHeader> attach(ui::View& list, std::function<void()> action);
     static std::shared_ptr<RefreshHeader> of(const ui::View& list);
 
@@ -53,6 +57,9 @@ public:
     // A user's pull past the threshold: begins refreshing unless already refreshing.
     bool pull();
     void endRefreshingAt(double unixTime);
+
+    void scrollViewDidDrag(ui::ScrollView& list) override;
+    void scrollViewDidEndDragging(ui::ScrollView& list) override;
 
 protected:
     std::string textFor(RefreshState s) const override;

@@ -133,11 +133,13 @@ void ScrollView::handlePan(GestureRecognizer& g) {
         if (canScrollVertically()) o.y -= t.y;
         if (!bounces_) o = clampOffset(o);
         setOffsetInternal(o);
+        tellDragFollowers(&ScrollDragFollower::scrollViewDidDrag);
         break;
     }
     case GestureState::Ended:
     case GestureState::Cancelled: {
         dragging_ = false;
+        tellDragFollowers(&ScrollDragFollower::scrollViewDidEndDragging);
         Point velocity = pan.velocityInView(this);
         // The platform reports velocity in points per millisecond here.
         Point v{-velocity.x / 1000, -velocity.y / 1000};
@@ -155,6 +157,12 @@ void ScrollView::handlePan(GestureRecognizer& g) {
     default:
         break;
     }
+}
+
+void ScrollView::tellDragFollowers(void (ScrollDragFollower::*call)(ScrollView&)) {
+    const std::vector<Ptr> parts = subviews();  // a follower may change them
+    for (const auto& v : parts)
+        if (auto* follower = dynamic_cast<ScrollDragFollower*>(v.get())) (follower->*call)(*this);
 }
 
 bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer& g) {

@@ -28,6 +28,17 @@ public:
     virtual void scrollViewDidZoom(ScrollView& s) {}
 };
 
+// A part of a scroll view that follows the user's drags on it, whatever delegate the scroll view has (a
+// pull-to-refresh header): a direct subview that also derives from this.
+class ScrollDragFollower {
+public:
+    virtual ~ScrollDragFollower() = default;
+    // The content moved under the finger.
+    virtual void scrollViewDidDrag(ScrollView& s) {}
+    // The finger lifted, before the content settles.
+    virtual void scrollViewDidEndDragging(ScrollView& s) {}
+};
+
 class ScrollView : public View {
 public:
     ScrollView();
@@ -99,6 +110,7 @@ protected:
 
 private:
     void handlePan(GestureRecognizer& g);
+    void tellDragFollowers(void (ScrollDragFollower::*call)(ScrollView&));
     Point clampOffset(Point p) const;
     Point pageTarget(Point current, Point velocity) const;
     void setOffsetInternal(Point p);

@@ -18,6 +18,12 @@ void TextField::setText(const std::string& t) {
     wellFormed_ = false;
 }
 
+void TextField::clearText() {
+    text_.clear();
+    length_ = 0;
+    wellFormed_ = true;
+}
+
 void TextField::setLeftView(const View::Ptr& v) {
     if (leftView_) leftView_->removeFromSuperview();
     leftView_ = v;
@@ -61,10 +67,7 @@ bool TextField::becomeFirstResponder() {
         if (!d->textFieldShouldBeginEditing(*this)) return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
-    if (clearsOnBeginEditing_) {
-        text_.clear();
-        length_ = 0;
-    }
+    if (clearsOnBeginEditing_) clearText();
     setNeedsLayout();
     if (auto d = delegate_.get()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
@@ -123,7 +126,7 @@ void TextField::pressReturn() {
 bool TextField::pressClear() {
     if (auto d = delegate_.get())
         if (!d->textFieldShouldClear(*this)) return false;
-    text_.clear();
+    clearText();
     if (editing_) {
         sendActionsForControlEvents(ControlEventEditingChanged);
         base::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, {}, this);

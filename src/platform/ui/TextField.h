@@ -99,6 +99,8 @@ public:
 
 private:
     bool replace(base::Range r, const std::string& replacement);
+    // Empties the text and what is kept about it, together.
+    void clearText();
     bool sideViewShown(TextFieldViewMode m) const;
 
     std::string text_, placeholder_;

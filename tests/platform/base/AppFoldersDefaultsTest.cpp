@@ -35,13 +35,14 @@ TEST(AppFoldersTest, FoldersLiveUnderTheHomeAndAreCreatedOnDemand) {
     for (auto p : {AppFolders::documents(), AppFolders::caches(), AppFolders::tmp()}) EXPECT_TRUE(fs::is_directory(p));
 }
 
-// The home, Library and Documents are their owner's alone: made so whatever the umask, and narrowed when an
-// earlier version left them wider, keeping what the owner may do, so nothing it left in them is others' to
-// read, loaded or not. Folders above the home are not the client's.
-TEST(AppFoldersTest, TheHomeAndItsOwnFoldersAreTheOwnersAlone) {
+// A home made here is its owner's alone whatever the umask; one found keeps its mode, as it may be a folder
+// others share. Library, Documents and tmp are the client's own: made so, and narrowed as soon as the home is
+// asked for when an earlier version left them wider, keeping what the owner may do, so nothing it left in them
+// is others' to read, loaded or not. Folders above the home are not the client's.
+TEST(AppFoldersTest, AHomeMadeHereAndTheClientsOwnFoldersAreTheOwnersAlone) {
     const auto modeOf = [](const std::string& path) {
         struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
     };
     base::testing::ScopedHome scoped;
     const std::string home = scoped.path() + "/above/home";
@@ -49,16 +50,20 @@ TEST(AppFoldersTest, TheHomeAndItsOwnFoldersAreTheOwnersAlone) {
     AppFolders::setHome(home);
     EXPECT_EQ(AppFolders::caches(), home + "/Library/Caches");
     EXPECT_EQ(AppFolders::documents(), home + "/Documents");
+    EXPECT_EQ(AppFolders::tmp(), home + "/tmp");
     ::umask(previous);
     EXPECT_EQ(modeOf(scoped.path() + "/above"), 0777u);
-    for (const auto& folder : {home, home + "/Library", home + "/Documents"}) EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    for (const auto& folder : {home, home + "/Library", home + "/Documents", home + "/tmp"})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
     struct Case {
         std::string folder;
         unsigned before, after;
-    } cases[] = {{home, 0755, 0700}, {home + "/Library", 0555, 0500}, {home + "/Documents", 0777, 0700}};
+    } cases[] = {{home, 01777, 01777},
+                 {home + "/Library", 0555, 0500},
+                 {home + "/Documents", 0777, 0700},
+                 {home + "/tmp", 0755, 0700}};
     for (const auto& c : cases) ASSERT_EQ(::chmod(c.folder.c_str(), c.before), 0);
-    AppFolders::preferences();
-    AppFolders::documents();
+    AppFolders::home();
     for (const auto& c : cases) EXPECT_EQ(modeOf(c.folder), c.after) << c.folder;
     ::chmod((home + "/Library").c_str(), 0700);
     AppFolders::setHome(scoped.path());

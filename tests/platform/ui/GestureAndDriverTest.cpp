@@ -370,6 +370,38 @@ TEST_F(GestureAndDriverTest, SecureTextNeverShowsInDumpsAndRemovedFieldsResign) 
     EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
 }
 
+// The clear button leaves nothing of the old text behind: every range the delegate is asked about after it lies
+// within the new text, a backspace takes off what was typed since, and a secure field shows a star for each
+// character of the new text.
+TEST_F(GestureAndDriverTest, AfterTheClearButtonTheFieldEditsOnlyTheNewText) {
+    struct Delegate : TextFieldDelegate {
+        std::vector<std::string> outside;
+        bool shouldChangeCharactersInRange(TextField& f, base::Range r, const std::string&) override {
+            if (r.location + r.length > base::utf16Length(f.text()))
+                outside.push_back(std::to_string(r.location) + "," + std::to_string(r.length) + " over \"" + f.text() +
+                                  "\"");
+            return true;
+        }
+    };
+    auto d = std::make_shared<Delegate>();
+    auto field = add<TextField>({20, 20, 200, 30});
+    field->setDelegate(d);
+    field->setSecureTextEntry(true);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(t::type("pass😀w"));
+    ASSERT_TRUE(field->pressClear());
+    EXPECT_EQ(field->text(), "");
+    ASSERT_TRUE(t::type("x"));
+    EXPECT_NE(t::dump().find("text=\"*\""), std::string::npos) << t::dump();
+    ASSERT_TRUE(t::type("主"));
+    EXPECT_TRUE(t::backspace());
+    EXPECT_EQ(field->text(), "x");
+    EXPECT_TRUE(t::backspace());
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(t::backspace());
+    EXPECT_EQ(d->outside, std::vector<std::string>{});
+}
+
 TEST_F(GestureAndDriverTest, TextViewReturnGoesThroughTheChangeQuestion) {
     struct Delegate : TextViewDelegate {
         int sends = 0;
