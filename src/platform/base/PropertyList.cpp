@@ -1,12 +1,18 @@
 #include "platform/base/PropertyList.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <plist/plist.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +25,9 @@ namespace base {
 namespace {
 
 constexpr double kMacEpochOffset = 978307200.0; // 2001-01-01 in Unix seconds
-constexpr int kMaxDepth = 256;                  // deeper nesting is refused, not recursed into
+// Values nest at most 256 levels (depths 0 to 255), deeper is refused, not recursed into: with its <plist>
+// that is 257 elements, as deep as libxml2 reads.
+constexpr int kMaxDepth = 255;
 
 struct PlistFree {
     void operator()(plist_t p) const {
@@ -34,46 +42,6 @@ uint64_t readBigEndian(const unsigned char* p, unsigned size) {
     return v;
 }
 
-// Elements nested deeper than this are refused before libplist sees them: it builds and frees its tree by
-// recursion, and a valid document some 200,000 levels deep (3 MB) overflows the stack. Far above what this
-// client writes (values nest at most kMaxDepth deep).
-constexpr size_t kMaxXmlNesting = 512;
-
-// libplist asserts, and so ends the process, on raw NUL bytes in XML text: such bytes are refused before they
-// reach it, and so is nesting it would overflow the stack on. Binary lists do not go through libplist (see
-// BinaryReader).
-bool xmlIsSafeToParse(std::string_view bytes) {
-    return bytes.find('\0') == std::string_view::npos && PropertyList::xmlNestingWithin(bytes, kMaxXmlNesting);
-}
-
-// Past a "<!DOCTYPE" or other declaration at `i`: quoted texts, and the comments and processing instructions
-// of an internal subset in brackets, may hold '>'. False when it does not end.
-bool skipDeclaration(std::string_view b, size_t& i) {
-    int brackets = 0;
-    char quote = 0;
-    for (i += 2; i < b.size(); ++i) {
-        const char c = b[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (brackets > 0 && (b.compare(i, 4, "<!--") == 0 || b.compare(i, 2, "<?") == 0)) {
-            const std::string_view end = b[i + 1] == '?' ? "?>" : "-->";
-            const size_t at = b.find(end, i + 2);
-            if (at == std::string_view::npos) return false;
-            i = at + end.size() - 1;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
-        } else if (c == '>' && brackets <= 0) {
-            ++i;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Texts are UTF-8 everywhere else: a byte that is not (an "ASCII" text of a binary list may hold
 // any byte) becomes U+FFFD instead of travelling on into JSON and logs.
 std::string validUtf8(std::string text) {
@@ -85,119 +53,264 @@ std::string validUtf8(std::string text) {
     return text;
 }
 
-// A text node's characters, read without libplist's asserting accessors; false when it holds a NUL.
-bool readText(plist_t node, Value& out) {
-    uint64_t length = 0;
-    const char* s = plist_get_string_ptr(node, &length);
-    if (!s) {
-        out = std::string();
+// XML lists are read by libxml2, which bounds nesting itself (an element past its depth limit ends the read
+// as an error, and it reads without recursion), and the value is built from the tree it read: nothing else
+// judges the bytes' nesting.
+//
+// The XML writer (libplist) writes a text's characters as they are, and some are not XML's: libxml2 refuses
+// C0 controls other than tab, newline and carriage return, and U+FFFE and U+FFFF, and turns a carriage return
+// in text into a newline. Those characters go through the parse as stand-ins from a block of private-use code
+// points that the document does not use, and are put back in the texts read. A carriage return only gets one
+// inside the text of a <string> or <key> as the writer writes them; elsewhere it is white space between
+// markup. Bytes that are not UTF-8 become U+FFFD each, as texts always did. This pass only decides which
+// characters a text keeps; a document it misjudges is at worst refused by libxml2.
+class XmlCharacters {
+public:
+    // False when the document holds a NUL or uses every block the stand-ins could come from.
+    bool prepare(const std::string& bytes) {
+        if (bytes.find('\0') != std::string::npos) return false;
+        document_ = validUtf8(bytes);
+        std::vector<bool> used(kBlocks);
+        bool needed = false;
+        forEachCharacter([&](size_t, char32_t c, bool inText) {
+            if (c >= kFirst && c < kFirst + kBlocks * kBlockSize) used[(c - kFirst) / kBlockSize] = true;
+            needed = needed || standsIn(c, inText);
+        });
+        if (!needed) return true;
+        size_t block = 0;
+        while (block < kBlocks && used[block]) ++block;
+        if (block == kBlocks) return false;
+        base_ = kFirst + static_cast<char32_t>(block * kBlockSize);
+        std::string mapped;
+        mapped.reserve(document_.size() + 64);
+        size_t copied = 0;
+        forEachCharacter([&](size_t at, char32_t c, bool inText) {
+            if (!standsIn(c, inText)) return;
+            mapped.append(document_, copied, at - copied);
+            appendUtf8(mapped, base_ + (c < 0x20 ? c : 0x20 + (c - 0xFFFE)));
+            copied = at + (c < 0x80 ? 1 : 3);
+        });
+        mapped.append(document_, copied);
+        document_ = std::move(mapped);
         return true;
     }
-    const size_t shown = ::strnlen(s, static_cast<size_t>(length));
-    if (shown != length) return false;
-    out = validUtf8(std::string(s, shown));
-    return true;
+    const std::string& document() const { return document_; }
+
+    // A text as libxml2 read it, with the characters the stand-ins stood for.
+    std::string restore(std::string text) const {
+        if (!base_) return text;
+        std::string out;
+        size_t copied = 0;
+        for (size_t i = 0; i + 3 < text.size(); ++i) {
+            const char32_t c = privateUse(text, i);
+            if (c < base_ || c >= base_ + kStandIns) continue;
+            out.append(text, copied, i - copied);
+            const char32_t was = c - base_;
+            appendUtf8(out, was < 0x20 ? was : 0xFFFE + (was - 0x20));
+            copied = i + 4;
+            i += 3;
+        }
+        if (copied == 0) return text;
+        out.append(text, copied);
+        return out;
+    }
+
+private:
+    static constexpr char32_t kFirst = 0xF0000; // the private-use plane
+    static constexpr size_t kBlockSize = 64, kBlocks = 1023, kStandIns = 0x22;
+
+    // The code point of the private-use plane whose UTF-8 starts at text[i], or 0.
+    static char32_t privateUse(std::string_view text, size_t i) {
+        const auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+        if (b(0) != 0xF3 || b(1) < 0xB0 || b(1) > 0xBF) return 0;
+        return 0xC0000 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    }
+    static bool standsIn(char32_t c, bool inText) {
+        if (c == '\r') return inText;
+        return (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF;
+    }
+    // Each control character, U+FFFE, U+FFFF and private-use code point of the document, at its byte offset,
+    // and whether it lies in the text of a <string> or <key> (as far as a carriage return's stand-in goes).
+    template <typename Fn>
+    void forEachCharacter(Fn&& fn) const {
+        const std::string& d = document_;
+        std::string_view closing;
+        for (size_t i = 0; i < d.size(); ++i) {
+            const auto c = static_cast<unsigned char>(d[i]);
+            if (c == '<') {
+                if (closing.empty()) {
+                    if (d.compare(i, 8, "<string>") == 0) closing = "</string>";
+                    else if (d.compare(i, 5, "<key>") == 0) closing = "</key>";
+                } else if (d.compare(i, closing.size(), closing) == 0) {
+                    closing = {};
+                }
+            } else if (c < 0x20) {
+                fn(i, c, !closing.empty());
+            } else if (c == 0xEF && i + 2 < d.size() && static_cast<unsigned char>(d[i + 1]) == 0xBF &&
+                       (static_cast<unsigned char>(d[i + 2]) & 0xFE) == 0xBE) {
+                fn(i, 0xFFFE + (static_cast<unsigned char>(d[i + 2]) & 1), !closing.empty());
+            } else if (const char32_t p = privateUse(d, i)) {
+                fn(i, p, false);
+            }
+        }
+    }
+
+    std::string document_;
+    char32_t base_ = 0;
+};
+
+struct XmlDocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+struct XmlParserFree {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+// Entities other than XML's own have no place in a property list: declaring one ends the read as an error,
+// before anything expands it (a reference to one never declared is an error of libxml2's).
+void refuseEntityDecl(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
 }
 
-bool toValue(plist_t node, Value& out, int depth) {
-    if (!node || depth > kMaxDepth) return false;
-    switch (plist_get_node_type(node)) {
-    case PLIST_DICT: {
-        out = Value::object();
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        if (!it) return true;
-        bool ok = true;
-        for (;;) {
-            char* key = nullptr;
-            plist_t child = nullptr;
-            plist_dict_next_item(node, it, &key, &child);
-            if (!child) {
-                free(key);
-                break;
-            }
-            Value v;
-            if (key && toValue(child, v, depth + 1)) out[validUtf8(key)] = std::move(v);
-            else ok = false;
-            free(key);
-            if (!ok) break;
+bool isXmlSpace(std::string_view text) { return text.find_first_not_of(" \t\n\r") == std::string_view::npos; }
+
+class XmlReader {
+public:
+    explicit XmlReader(const XmlCharacters& characters) : characters_(characters) {}
+
+    bool read(xmlNode* root, Value& out) {
+        if (!isElement(root, "plist")) return value(root, out, 0);
+        // The list's value is the first element in it (anything after it is not read, as libplist did).
+        for (xmlNode* n = root->children; n; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) return value(n, out, 0);
+            if (!ignorable(n)) return false;
         }
-        free(it);
-        return ok;
+        return false;
     }
-    case PLIST_ARRAY: {
-        // Walked by iterator: fetching item i by its index costs a walk of the list in libplist.
-        out = Value::array();
-        out.get_ref<Value::array_t&>().reserve(plist_array_get_size(node));
-        plist_array_iter it = nullptr;
-        plist_array_new_iter(node, &it);
-        if (!it) return true;
-        bool ok = true;
-        for (;;) {
-            plist_t child = nullptr;
-            plist_array_next_item(node, it, &child);
-            if (!child) break;
-            Value v;
-            if (!toValue(child, v, depth + 1)) {
-                ok = false;
-                break;
+
+private:
+    static bool isElement(const xmlNode* n, const char* name) {
+        return n->type == XML_ELEMENT_NODE && (!n->ns || !n->ns->prefix) && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+    }
+    // Comments, processing instructions and white space between elements.
+    static bool ignorable(const xmlNode* n) {
+        if (n->type == XML_COMMENT_NODE || n->type == XML_PI_NODE) return true;
+        return (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) &&
+               isXmlSpace(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST ""));
+    }
+    // The characters of an element that holds no elements.
+    bool text(const xmlNode* element, std::string& out) const {
+        out.clear();
+        for (const xmlNode* n = element->children; n; n = n->next) {
+            if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+                if (n->content) out += reinterpret_cast<const char*>(n->content);
+            } else if (n->type != XML_COMMENT_NODE && n->type != XML_PI_NODE) {
+                return false;
             }
-            out.push_back(std::move(v));
         }
-        free(it);
-        return ok;
-    }
-    case PLIST_STRING: return readText(node, out);
-    case PLIST_KEY: {
-        // A lone key as the root (XML allows it); its bytes were checked before parsing.
-        char* s = nullptr;
-        plist_get_key_val(node, &s);
-        out = validUtf8(s ? std::string(s) : std::string());
-        free(s);
+        out = characters_.restore(std::move(out));
         return true;
     }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        // libplist keeps signed integers in the same node type, two's complement.
-        out = static_cast<int64_t>(v);
+
+    bool value(const xmlNode* node, Value& out, int depth) {
+        if (depth > kMaxDepth || node->type != XML_ELEMENT_NODE || (node->ns && node->ns->prefix)) return false;
+        const std::string_view name = reinterpret_cast<const char*>(node->name);
+        if (name == "array") {
+            out = Value::array();
+            for (const xmlNode* n = node->children; n; n = n->next) {
+                if (n->type != XML_ELEMENT_NODE) {
+                    if (!ignorable(n)) return false;
+                    continue;
+                }
+                out.push_back(Value());
+                if (!value(n, out.back(), depth + 1)) return false;
+            }
+            return true;
+        }
+        if (name == "dict") {
+            // Keys and values in turn; a key with no value after it is left out, as libplist did.
+            out = Value::object();
+            bool keyed = false;
+            std::string key;
+            for (const xmlNode* n = node->children; n; n = n->next) {
+                if (n->type != XML_ELEMENT_NODE) {
+                    if (!ignorable(n)) return false;
+                } else if (!keyed) {
+                    if (!isElement(n, "key") || !text(n, key)) return false;
+                    keyed = true;
+                } else {
+                    Value v;
+                    if (!value(n, v, depth + 1)) return false;
+                    out[key] = std::move(v);
+                    keyed = false;
+                }
+            }
+            return true;
+        }
+        std::string t;
+        if (!text(node, t)) return false;
+        if (name == "string" || name == "key") { // a key where a value goes is a text
+            out = std::move(t);
+        } else if (name == "integer") {
+            out = integer(t);
+        } else if (name == "real") {
+            const double d = std::strtod(t.c_str(), nullptr);
+            out = std::isfinite(d) ? d : 0.0;
+        } else if (name == "true" || name == "false") {
+            out = name == "true";
+        } else if (name == "date") {
+            out = date(t);
+        } else if (name == "data") {
+            out = base64Encode(base64Decode(t).value_or(std::string()));
+        } else {
+            return false;
+        }
         return true;
     }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        if (!std::isfinite(d)) d = 0;
-        out = d;
-        return true;
+
+    // Signed 64-bit, read as libplist read it: a sign, then any base strtoull takes ("0x10", "010").
+    static int64_t integer(const std::string& t) {
+        const bool negative = !t.empty() && t[0] == '-';
+        const char* digits = t.c_str() + (!t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0);
+        uint64_t v = std::strtoull(digits, nullptr, 0);
+        if (negative) v = 0 - v;
+        return static_cast<int64_t>(v);
     }
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        out = b != 0;
-        return true;
+    // Unix seconds of "YYYY-MM-DDTHH:MM:SSZ"; anything else reads as 0, as libplist read it.
+    static double date(const std::string& t) {
+        std::tm tm{};
+        // Widths keep every field far from overflowing.
+        if (std::sscanf(t.c_str(), "%5d-%2d-%2dT%2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                        &tm.tm_sec) != 6)
+            return 0;
+        tm.tm_year -= 1900;
+        tm.tm_mon -= 1;
+        return static_cast<double>(::timegm(&tm));
     }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        out = kMacEpochOffset + sec + usec / 1e6;
-        return true;
-    }
-    case PLIST_DATA: {
-        char* d = nullptr;
-        uint64_t len = 0;
-        plist_get_data_val(node, &d, &len);
-        out = base64Encode(std::string_view(d ? d : "", d ? len : 0));
-        free(d);
-        return true;
-    }
-    case PLIST_UID: {
-        uint64_t v = 0;
-        plist_get_uid_val(node, &v);
-        out = static_cast<int64_t>(v);
-        return true;
-    }
-    default: return false;
-    }
+
+    const XmlCharacters& characters_;
+};
+
+std::optional<Value> parseXml(const std::string& bytes) {
+    XmlCharacters characters;
+    if (!characters.prepare(bytes) || characters.document().size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    static std::once_flag initialized;
+    std::call_once(initialized, [] { xmlInitParser(); });
+    std::unique_ptr<xmlParserCtxt, XmlParserFree> context(xmlNewParserCtxt());
+    if (!context) return std::nullopt;
+    context->sax->entityDecl = refuseEntityDecl;
+    // libxml2's own depth limit stays (no XML_PARSE_HUGE); nothing is fetched or loaded, no entity is
+    // substituted, and the text is UTF-8 whatever its declaration says, as the writer wrote it.
+    const int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const std::string& document = characters.document();
+    std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlCtxtReadMemory(context.get(), document.data(), static_cast<int>(document.size()),
+                                                              nullptr, "UTF-8", options));
+    // Only what libxml2 read without an error is a list; its warnings (an XML version it does not know) are not.
+    if (!doc || !context->wellFormed || context->errNo != XML_ERR_OK) return std::nullopt;
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    Value v;
+    if (!root || !XmlReader(characters).read(root, v)) return std::nullopt;
+    return v;
 }
 
 // The binary format read straight into a Value, the mirror of BinaryWriter below: libplist built a tree of its
@@ -610,56 +723,7 @@ std::optional<Value> PropertyList::parse(const std::string& bytes) {
         if (!BinaryReader(bytes).read(v)) return std::nullopt;
         return v;
     }
-    if (!xmlIsSafeToParse(bytes)) return std::nullopt;
-    plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
-    PlistPtr root(raw);
-    if (!root) return std::nullopt;
-    Value v;
-    if (!toValue(root.get(), v, 0)) return std::nullopt;
-    return v;
-}
-
-bool PropertyList::xmlNestingWithin(std::string_view b, size_t limit) {
-    constexpr auto npos = std::string_view::npos;
-    size_t depth = 0;
-    size_t i = 0;
-    // Past the next `end`, false when there is none.
-    auto skipPast = [&](std::string_view end) {
-        const size_t at = b.find(end, i);
-        if (at == npos) return false;
-        i = at + end.size();
-        return true;
-    };
-    while ((i = b.find('<', i)) != npos) {
-        if (b.compare(i, 4, "<!--") == 0) {
-            i += 4;
-            if (!skipPast("-->")) return false;
-        } else if (b.compare(i, 9, "<![CDATA[") == 0) {
-            i += 9;
-            if (!skipPast("]]>")) return false;
-        } else if (b.compare(i, 2, "<?") == 0) {
-            i += 2;
-            if (!skipPast("?>")) return false;
-        } else if (b.compare(i, 2, "<!") == 0) {
-            if (!skipDeclaration(b, i)) return false;
-        } else if (b.compare(i, 2, "</") == 0) {
-            if (depth == 0) return false;
-            --depth;
-            i += 2;
-            if (!skipPast(">")) return false;
-        } else {
-            // A start tag; its attribute values may hold '>'. "<array/>" opens nothing.
-            char quote = 0;
-            for (++i; i < b.size() && (quote || b[i] != '>'); ++i) {
-                if (quote ? b[i] == quote : b[i] == '"' || b[i] == '\'') quote = quote ? 0 : b[i];
-            }
-            if (i == b.size()) return false;
-            if (b[i - 1] != '/' && ++depth > limit) return false;
-            ++i;
-        }
-    }
-    return true;
+    return parseXml(bytes);
 }
 
 std::optional<Value> PropertyList::readFile(const std::string& path) {

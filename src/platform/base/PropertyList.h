@@ -1,9 +1,10 @@
 #pragma once
-// Property lists (XML through libplist; the binary format read and written here) as base::Value, and keyed archives.
+// Property lists (XML read through libxml2 and written through libplist; the binary format read and written here)
+// as base::Value, and keyed archives.
 //
 // Reading maps: dictionary -> object, array -> array, string -> text, integer -> integer (signed 64-bit),
 // real -> float, boolean -> bool, date -> number of Unix seconds (float), data -> its base64 text,
-// uid -> integer.
+// uid -> integer. Values nest at most 256 levels; deeper ones are refused when read and cut when written.
 // Writing maps the other way; a property list has no null, so null members and null array items are left out.
 // Whole numbers are written as integers, other numbers as reals.
 #include <optional>
@@ -20,13 +21,9 @@ class PropertyList {
 public:
     enum class Format { Xml, Binary };
 
-    // nullopt when the bytes are not a property list (either format is detected). XML nested deeper than
-    // libplist can take is refused as such.
+    // nullopt when the bytes are not a property list (either format is detected), nest too deep, or (XML)
+    // declare or use entities other than XML's own.
     static std::optional<Value> parse(const std::string& bytes);
-    // Whether XML text nests its elements at most `limit` deep, judged on the bytes alone, without recursion
-    // (comments, CDATA, processing instructions and declarations hold no elements; "<array/>" opens none).
-    // False as well when its markup is cut short or closes more than it opened.
-    static bool xmlNestingWithin(std::string_view bytes, size_t limit);
     // nullopt when the file is missing, unreadable or not a property list.
     static std::optional<Value> readFile(const std::string& path);
 

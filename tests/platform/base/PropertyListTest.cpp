@@ -1,4 +1,5 @@
 #include "platform/base/PropertyList.h"
+#include "platform/base/Utf16.h"
 #include "platform/base/testing/ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,14 +129,6 @@ TEST(PropertyListTest, ReadsDatesAndDataFromAnXmlFile) {
     EXPECT_EQ((*v)["items"][0]["productId"], "com.quibra.coin6");
 }
 
-TEST(PropertyListTest, BadInputGivesNothingNotACrash) {
-    for (std::string bad : {std::string(), std::string("garbage"), std::string("bplist00\xff\xff\xff", 11),
-                            std::string("<plist><dict><key>a</key>"), std::string(4096, '\0')}) {
-        EXPECT_FALSE(PropertyList::parse(bad)) << bad.size();
-    }
-    EXPECT_FALSE(PropertyList::readFile("/nonexistent/file.plist"));
-}
-
 std::string repeated(const std::string& text, size_t times) {
     std::string out;
     out.reserve(text.size() * times);
@@ -142,50 +136,187 @@ std::string repeated(const std::string& text, size_t times) {
     return out;
 }
 
-// The nesting of XML elements is judged on the bytes: only elements count, wherever markup that holds none
-// looks like them.
-TEST(PropertyListTest, XmlNestingIsJudgedOnTheBytes) {
-    struct Case {
-        const char* name;
-        std::string xml;
-        size_t limit;
-        bool within;
-    } cases[] = {
-        {"at the limit", "<plist><array><string>a</string></array></plist>", 3, true},
-        {"past the limit", "<plist><array><array><string>a</string></array></array></plist>", 3, false},
-        {"siblings do not add up", "<plist><array>" + repeated("<array></array>", 100) + "</array></plist>", 3, true},
-        {"self-closing tags open nothing", "<plist><array>" + repeated("<array/><true/><dict/>", 100) + "</array></plist>", 2, true},
-        {"a comment", "<plist><!-- <array><array><array> -- > --></plist>", 1, true},
-        {"CDATA", "<plist><string><![CDATA[<array><array><array>]]></string></plist>", 2, true},
-        {"processing instructions", "<?xml version=\"1.0\"?><?pi <array><array> ?><plist/>", 1, true},
-        {"a DOCTYPE", "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\"><plist/>", 1, true},
-        {"a DOCTYPE's internal subset",
-         "<!DOCTYPE plist [<!ENTITY a \"<array>\"><!-- ]> <array> --><?pi ]> ?><!ELEMENT plist ANY>]><plist/>", 1, true},
-        {"'>' in an attribute", "<plist version='1>0' a=\"/>\"><array></array></plist>", 2, true},
-        {"text holding '>'", "<plist><string>a > b</string></plist>", 2, true},
-        {"a comment cut short", "<plist><!-- <array>", 5, false},
-        {"a tag cut short", "<plist><array", 5, false},
-        {"more closed than opened", "<plist></plist></array><array><array>", 5, false},
-        {"no markup", "not a list", 0, true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(PropertyList::xmlNestingWithin(c.xml, c.limit), c.within) << c.name;
+Value arrays(int levels, Value core) {
+    for (int i = 0; i < levels; ++i) core = Value::array({std::move(core)});
+    return core;
 }
 
-// A valid list nested 200,000 levels deep (3 MB) overflowed the stack in libplist, freeing the tree it built:
-// it is refused before libplist sees it. One as deep as this client ever writes still reads.
-TEST(PropertyListTest, XmlNestedTooDeepIsRefusedBeforeItIsParsed) {
+TEST(PropertyListTest, BadInputGivesNothingNotACrash) {
+    const std::string bad[] = {
+        std::string(),
+        "garbage",
+        std::string("bplist00\xff\xff\xff", 11),
+        "<plist><dict><key>a</key>",
+        std::string(4096, '\0'),
+        std::string("<plist><string>a\0b</string></plist>", 35),
+        "<plist></plist>",
+        "<plist><dict><string>a value with no key</string></dict></plist>",
+        "<plist><dict><key>a</key><key>b</key><string>x</string></dict></plist>",
+        "<plist><array>text<string>a</string></array></plist>",
+        "<plist><string>a<true/>b</string></plist>",
+        "<plist><array><unknown/></array></plist>",
+        "<plist><array><string>a</array></string></plist>",
+        "<x:plist xmlns:x=\"u\"><x:string>a</x:string></x:plist>",
+    };
+    for (const auto& b : bad) EXPECT_FALSE(PropertyList::parse(b)) << b.substr(0, 60);
+    EXPECT_FALSE(PropertyList::readFile("/nonexistent/file.plist"));
+}
+
+// An XML list is read as libplist read it, at the edges too: a key where a value goes is a text, a key with no
+// value is left out, a key given twice keeps its place and its last value, the list is the first value in
+// <plist>, integers take any base strtoull takes, and what does not read as a number, date or data reads as
+// zero or nothing rather than losing the list. Dates past 2038 no longer wrap around as libplist's did.
+TEST(PropertyListTest, XmlEdgesReadAsBefore) {
+    const struct {
+        const char* xml;
+        Value expected;
+    } cases[] = {
+        {"<plist><dict><key>a</key><key>b</key></dict></plist>", Value{{"a", "b"}}},
+        {"<plist><dict><key>a</key><string>x</string><key>left</key></dict></plist>", Value{{"a", "x"}}},
+        {"<plist><dict><key>a</key><string>1</string><key>b</key><string>2</string><key>a</key><string>3</string></dict></plist>",
+         Value{{"a", "3"}, {"b", "2"}}},
+        {"<plist><dict><key></key><true/><key>c</key><!-- a comment --><false/></dict></plist>", Value{{"", true}, {"c", false}}},
+        {"<plist><string>first</string><string>second</string></plist>", "first"},
+        {"<array><key>k</key></array>", Value::array({"k"})},
+        {"<plist><array><integer>0x10</integer><integer>-42</integer><integer> 7 </integer><integer>+5</integer>"
+         "<integer>9223372036854775807</integer><integer>-9223372036854775808</integer><integer>abc</integer></array></plist>",
+         Value::array({16, -42, 7, 5, INT64_MAX, INT64_MIN, 0})},
+        {"<plist><array><real>-2.5</real><real>1e400</real><real>nan</real><real/></array></plist>", Value::array({-2.5, 0.0, 0.0, 0.0})},
+        {"<plist><array><date>1970-01-02T00:00:00Z</date><date>2100-01-01T00:00:00Z</date><date>not a date</date></array></plist>",
+         Value::array({86400.0, 4102444800.0, 0.0})},
+        {"<plist><array><data>\n\taGVs\n\tbG8=\n\t</data><data>!!</data><data/></array></plist>", Value::array({"aGVsbG8=", "", ""})},
+        {"<plist><array><true>yes</true><false></false></array></plist>", Value::array({true, false})},
+        {"<plist><string>&lt;&amp;&gt;&quot;&apos;&#x4E2D;&#25991;<![CDATA[<b>]]></string></plist>", "<&>\"'中文<b>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE6\x99\xB6 \xFF</string></plist>", "晶 \xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        auto v = PropertyList::parse(c.xml);
+        ASSERT_TRUE(v) << c.xml;
+        EXPECT_EQ(*v, c.expected) << c.xml;
+    }
+}
+
+// Markup that holds no elements reads as such, whatever element-like text it holds.
+TEST(PropertyListTest, XmlMarkupThatHoldsNoElementsReads) {
+    const struct {
+        const char* what;
+        std::string xml;
+        Value expected;
+    } cases[] = {
+        {"a comment", "<plist><!-- <array><array><array> --><true/></plist>", true},
+        {"CDATA", "<plist><string><![CDATA[<array><array><array>]]></string></plist>", "<array><array><array>"},
+        {"processing instructions", "<?xml version=\"1.0\"?><?pi <array><array> ?><plist><false/></plist>", false},
+        {"a DOCTYPE", "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\"><plist><integer>1</integer></plist>", 1},
+        {"a DOCTYPE's internal subset",
+         "<!DOCTYPE plist [<!-- ]> <array> --><?pi ]> ?><!ELEMENT plist ANY><!ATTLIST plist v CDATA \"]>\">]><plist><integer>7</integer></plist>", 7},
+        {"'>' in attributes", "<plist version='1>0' a=\"/>\"><array></array></plist>", Value::array()},
+        {"text holding '>'", "<plist><string>a > b</string></plist>", "a > b"},
+        {"self-closing tags", "<plist><array>" + repeated("<array/><true/><dict/>", 2) + "</array></plist>",
+         Value::array({Value::array(), true, Value::object(), Value::array(), true, Value::object()})},
+    };
+    for (const auto& c : cases) {
+        auto v = PropertyList::parse(c.xml);
+        ASSERT_TRUE(v) << c.what;
+        EXPECT_EQ(*v, c.expected) << c.what;
+    }
+}
+
+// Entities other than XML's own could stand for any amount of text or markup: a list that declares or uses one
+// is refused before anything expands it.
+TEST(PropertyListTest, XmlEntitiesOfTheirOwnAreRefused) {
+    const std::string laughs = "<!DOCTYPE plist [<!ENTITY a \"lol\">" + [] {
+        std::string decls;
+        for (char c = 'b'; c <= 'k'; ++c)
+            decls += std::string("<!ENTITY ") + c + " \"" + repeated(std::string("&") + char(c - 1) + ";", 10) + "\">";
+        return decls;
+    }() + "]><plist><string>&k;</string></plist>";
+    const std::string cases[] = {
+        "<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>no use of it</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY e \"<array>\">]><plist>&e;</array></plist>",
+        "<!DOCTYPE plist SYSTEM \"file:///etc/passwd\"><plist><string>&undeclared;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><plist><string>&e;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY % p \"\">]><plist><true/></plist>",
+        laughs,
+    };
+    for (const auto& xml : cases) EXPECT_FALSE(PropertyList::parse(xml)) << xml.substr(0, 80);
+}
+
+// libplist writes a text's characters as they are, some of which XML cannot hold or would change: each reads
+// back as it was written, in texts and keys, next to private-use characters of the text's own.
+TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls.push_back(c);
+    const std::string texts[] = {
+        controls,
+        "a\r\nb\rc\n",
+        "\r",
+        " \r\n\t ",
+        "x\xEF\xBF\xBEy\xEF\xBF\xBFz",
+        "\xF3\xB0\x80\x80\xF3\xB0\x80\x81\x01\xF3\xB0\x81\x80\r", // U+F0000, U+F0001, U+F0040 beside stand-ins
+        "<![CDATA[\x02]]>",
+        "]]>\x03</string>\r",
+        "晶币 \x1B[0m",
+    };
+    for (const auto& t : texts) {
+        const Value v{{"k" + t, Value::array({t, Value{{t, t}}})}};
+        EXPECT_EQ(PropertyList::parse(PropertyList::serialize(v)), v) << Value(t).dump();
+        EXPECT_EQ(PropertyList::parse(PropertyList::serializeTexts({t, "plain", t})), Value::array({t, "plain", t})) << Value(t).dump();
+    }
+    // A file edited into CRLF line ends: white space between the elements, kept in the texts.
+    EXPECT_EQ(PropertyList::parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t<key>a</key>\r\n"
+                                  "\t<string>x\r\ny</string>\r\n</dict>\r\n</plist>\r\n"),
+              (Value{{"a", "x\r\ny"}}));
+    // A list whose own characters leave no stand-in free is refused, not misread.
+    std::string everyBlock;
+    for (char32_t c = 0xF0000; c < 0xFFFC0; c += 64) base::appendUtf8(everyBlock, c);
+    EXPECT_EQ(PropertyList::parse("<plist><string>" + everyBlock + "</string></plist>"), Value(everyBlock));
+    EXPECT_FALSE(PropertyList::parse("<plist><string>" + everyBlock + "\x01</string></plist>"));
+}
+
+// The XML reader bounds nesting itself, however the markup around it is spelled: a list nested 200,000 levels
+// deep (3 MB) is refused without a crash, or read as what it is when the nesting sits in a comment or a text.
+// The byte checks that came before it disagreed with the reader on quotes and declarations, and the reader's
+// recursion ended the process.
+TEST(PropertyListTest, XmlNestedTooDeepIsRefusedHoweverItIsSpelled) {
+    constexpr size_t kLevels = 200000;
+    const std::string deep = repeated("<array>", kLevels) + repeated("</array>", kLevels);
+    const std::string dicts = repeated("<dict><key>k</key>", kLevels) + "<true/>" + repeated("</dict>", kLevels);
+    const struct {
+        const char* what;
+        std::string xml;
+        std::optional<Value> expected;
+    } cases[] = {
+        {"plainly", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + deep + "</plist>", std::nullopt},
+        {"in a single-quoted attribute", "<plist version=\"1.0\"><array q='>" + deep + "'></array></plist>", std::nullopt},
+        {"in a DOCTYPE's single-quoted text", "<!DOCTYPE plist 'x>" + deep + "'><plist version=\"1.0\"><array/></plist>", std::nullopt},
+        {"after <?>", "<array><?>" + deep + "<? ?></array>", std::nullopt},
+        {"in single quotes after empty double ones", "<plist><array q='\"\">" + deep + "'></array></plist>", std::nullopt},
+        {"dictionaries in a single-quoted attribute", "<plist><array q='>" + dicts + "'></array></plist>", std::nullopt},
+        {"dictionaries after <?>", "<plist><array><?>" + dicts + "<? ?></array></plist>", std::nullopt},
+        {"in an entity of an internal subset", "<!DOCTYPE plist [<!ENTITY a \"]>" + deep + "\">]><plist><array/></plist>", std::nullopt},
+        {"in CDATA in an array", "<plist><array><![CDATA[" + deep + "]]></array></plist>", std::nullopt},
+        {"after ']>' in a comment of an internal subset", "<!DOCTYPE plist [<!-- ]>" + deep + " -->]><plist><array/></plist>",
+         Value::array()},
+        {"after ']>' in an instruction of an internal subset", "<!DOCTYPE plist [<?pi ]>" + deep + " ?>]><plist><array/></plist>",
+         Value::array()},
+        {"in a comment opened by <!-->", "<plist><array><!-->" + deep + "--></array></plist>", Value::array()},
+        {"in CDATA in a text", "<plist><string><![CDATA[>" + deep + "]]></string></plist>", Value(">" + deep)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PropertyList::parse(c.xml), c.expected) << c.what;
+
+    // As deep as values go (256 levels, the 257th element with its <plist>) reads, in a document of any
+    // spelling; a level deeper is refused, and a value that deep is cut to fit when written.
+    for (auto format : {PropertyList::Format::Xml, PropertyList::Format::Binary}) {
+        EXPECT_EQ(PropertyList::parse(PropertyList::serialize(arrays(255, "x"), format)), arrays(255, "x"));
+        EXPECT_EQ(PropertyList::parse(PropertyList::serialize(arrays(256, "x"), format)), arrays(255, Value::array()));
+    }
     const auto nested = [](size_t levels, const std::string& core) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + repeated("<array>", levels) +
-               core + repeated("</array>", levels) + "</plist>";
+        return "<plist version='1.0'>" + repeated("<array>", levels) + core + repeated("</array>", levels) + "</plist>";
     };
-    EXPECT_FALSE(PropertyList::parse(nested(200000, "")));
-    EXPECT_FALSE(PropertyList::parse(nested(600, "")));
-    const auto arrays = [](int levels, Value core) {
-        for (int i = 0; i < levels; ++i) core = Value::array({std::move(core)});
-        return core;
-    };
-    EXPECT_EQ(PropertyList::parse(PropertyList::serialize(arrays(256, "x"))), arrays(256, "x"));
-    EXPECT_EQ(PropertyList::parse(nested(200, "<!-- " + repeated("<array>", 1000) + " --><true/>")), arrays(200, true));
+    EXPECT_EQ(PropertyList::parse(nested(255, "<!-- " + repeated("<array>", 1000) + " --><true/>")), arrays(255, true));
+    EXPECT_FALSE(PropertyList::parse(nested(256, "<true/>")));
+    EXPECT_FALSE(PropertyList::parse(nested(257, "")));
 }
 
 // Binary lists are read by our own reader: a damaged or hostile file is refused whole, whatever it points at.
