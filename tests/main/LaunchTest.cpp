@@ -1,19 +1,15 @@
 // The quibra executable launched over a home an earlier version left: what that home holds of the client's
 // becomes its owner's alone, and stored documents nested too deep for the XML library are kept aside, not the
 // end of the client. A home that others share keeps its mode and their files.
-#include "support/QuibraBinary.h"
+#include "support/QuibraLaunch.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Launched;
 
 std::string nestedArrays(size_t levels) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
@@ -76,43 +73,9 @@ std::vector<std::string> readableByOthers(const fs::path& home) {
     return found;
 }
 
-std::vector<fs::path> keptAside(const fs::path& path) {
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(path.parent_path()))
-        if (e.path().filename().string().rfind(path.filename().string() + ".unreadable-", 0) == 0) out.push_back(e.path());
-    return out;
-}
+using testsupport::keptAside;
 
-struct Launched {
-    int status = -1;
-    std::string out, err;
-};
-
-// quibra with `commands` on its standard input, against a service that is not there.
-Launched launch(const fs::path& home, const std::string& commands) {
-    const fs::path in = home.parent_path() / "commands", out = home.parent_path() / "out", err = home.parent_path() / "err";
-    std::ofstream(in) << commands;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> env = testsupport::quibraEnvironment(home.string(), "http://127.0.0.1:9");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = testsupport::quibraPath();
-    char* argv[] = {program.data(), nullptr};
-    Launched run;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) ::waitpid(pid, &run.status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    for (auto [path, text] : {std::pair{&out, &run.out}, std::pair{&err, &run.err}}) {
-        std::ifstream file(*path);
-        text->assign(std::istreambuf_iterator<char>(file), {});
-    }
-    return run;
-}
+Launched launch(const fs::path& home, const std::string& commands) { return testsupport::launchQuibra(home, commands); }
 
 class LaunchTest : public ::testing::Test {
 protected:
