@@ -1,5 +1,6 @@
-// The streamer's quibra process ended from outside: kill -9 leaves the end to its next launch, on air or with the
-// start still unanswered.
+// The streamer's quibra process ended from outside while on air: a terminating signal ends it as `quit` does, the
+// live's end confirmed before it exits; kill -9 leaves the end to its next launch, on air or with the start still
+// unanswered.
 #include "GoLiveFixture.h"
 
 #include "support/QuibraProcess.h"
@@ -69,6 +70,24 @@ protected:
     TempHome home_;
     testsupport::NginxRtmp nginx_;
 };
+
+class GoLiveSignal : public GoLiveProcess, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GoLiveSignal, OnAirEndsTheClientAsQuitDoes) {
+    auto streamer = launch();
+    ASSERT_NO_FATAL_FAILURE(goOnAir(*streamer));
+    // A command with long to run is cut short.
+    ASSERT_TRUE(streamer->send("wait 600\n"));
+    ASSERT_TRUE(streamer->signal(GetParam()));
+    EXPECT_EQ(streamer->waitExit(120), 0);
+    EXPECT_FALSE(onTheAir());
+    EXPECT_FALSE(endOwed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GoLiveSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "TERM" : info.param == SIGINT ? "INT" : "HUP");
+                         });
 
 TEST_F(GoLiveProcess, KilledOnAirTheNextLaunchTakesTheRoomOffTheAir) {
     auto streamer = launch();
