@@ -137,9 +137,9 @@ void scriptFault(SandboxState& state, const std::string& path, const std::string
     for (int i = 0; i < count; ++i) queue.push_back(mode);
 }
 
-void releaseHeld(SandboxState& state) {
+void releaseHeld(SandboxState& state, int count) {
     std::lock_guard<std::mutex> lock(state.mu);
-    ++state.releases;
+    state.releasedBelow = count < 0 ? state.nextHeld : std::min(state.nextHeld, state.releasedBelow + count);
     state.heldChanged.notify_all();
 }
 
@@ -213,8 +213,8 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
         if (!holdThisReply) return;
         holdThisReply = false;
         ++state.held;
-        long long seen = state.releases;
-        state.heldChanged.wait(lock, [&] { return state.releases != seen || state.stopping; });
+        long long number = state.nextHeld++;
+        state.heldChanged.wait(lock, [&] { return number < state.releasedBelow || state.stopping; });
         --state.held;
     });
     registerRouteFiles(server, state);

@@ -80,7 +80,8 @@ struct SandboxState {
     // "hold": handled, but the reply waits until releaseHeld() or the server stops). Under mu.
     std::map<std::string, std::deque<std::string>> faults;
     std::condition_variable heldChanged;
-    long long releases = 0;
+    long long nextHeld = 0;      // held replies are numbered in the order they are held
+    long long releasedBelow = 0; // those numbered below this go
     int held = 0;
     bool stopping = false;
 
@@ -110,8 +111,8 @@ void onLocked(httplib::Server& server, SandboxState& state, const std::string& m
 
 // Faults for the next `count` replies of a path (mode "refuse", "fail" or "hold"); count 0 clears them.
 void scriptFault(SandboxState& state, const std::string& path, const std::string& mode, int count = 1);
-// Lets every held reply go; how many replies are held right now.
-void releaseHeld(SandboxState& state);
+// Lets the held replies go, oldest first: `count` of them, or every one; how many replies are held right now.
+void releaseHeld(SandboxState& state, int count = -1);
 int heldReplies(SandboxState& state);
 
 // Every route: signature check and recording first, then each <Area>Routes file.

@@ -24,9 +24,12 @@ namespace {
 constexpr double kSettleSeconds = 0.4;
 constexpr double kCoveredWaitSeconds = 6, kCoveredStepSeconds = 0.25;
 
+bool quitRequested = false;
+
+// Cut short when the client is asked to end.
 void runFor(double seconds)
 {
-    base::RunLoop::main().runUntil([] { return false; }, seconds);
+    base::RunLoop::main().runUntil([] { return quitRequested; }, seconds);
 }
 
 // Opens a room as a room-list entry does ("<cid> [screenType]"): through the opener when one is registered;
@@ -142,16 +145,19 @@ int AppMain(const std::function<bool(std::string& line)>& nextLine, std::ostream
     if (!ui::Application::shared().launch(delegate)) return 1;
     runFor(kSettleSeconds);
     std::string line;
-    while (nextLine(line)) {
-        if (!runCommand(line, out)) break;
+    while (!quitRequested && nextLine(line)) {
+        if (quitRequested || !runCommand(line, out)) break;
         runFor(kSettleSeconds);
     }
     ui::Application::shared().terminate();
     // The delegate and everything it holds go now, while the process-wide objects they reach still live.
     ui::Application::shared().setDelegate(nullptr);
     delegate.reset();
+    quitRequested = false;
     return 0;
 }
+
+void requestAppQuit() { quitRequested = true; }
 
 int AppMain(std::istream& in, std::ostream& out)
 {

@@ -12,3 +12,7 @@
 int AppMain(const std::function<bool(std::string& line)>& nextLine, std::ostream& out);
 // The same, reading commands from `in`.
 int AppMain(std::istream& in, std::ostream& out);
+// Ends the running AppMain as `quit` does (a signal): a command still waiting stops, and no other runs; before a
+// run, that run takes no command. Main loop only; the caller also ends the wait for the next command, which
+// AppMain does not own.
+void requestAppQuit();

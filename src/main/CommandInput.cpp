@@ -30,6 +30,14 @@ void CommandInput::readSome() {
     source_ = 0;
 }
 
+void CommandInput::close() {
+    ended_ = true;
+    buffer_.clear();
+    scanned_ = 0;
+    if (source_) base::RunLoop::main().removeSource(source_);
+    source_ = 0;
+}
+
 bool CommandInput::hasLine() {
     size_t nl = buffer_.find('\n', scanned_);
     scanned_ = nl == std::string::npos ? buffer_.size() : nl;

@@ -17,6 +17,8 @@ public:
     // Runs the main loop until a whole line, or the end of the input, is there; false at the end. A last line
     // without its newline still counts.
     bool nextLine(std::string& line);
+    // The client is ending: no more lines, not even those already read; a wait in nextLine returns false.
+    void close();
 
 private:
     void readSome();

@@ -1,7 +1,8 @@
 // quibra: the client. With no arguments it launches the application and takes commands on standard
 // input, read as a source of the main loop (see app/AppMain.h); `quibra fetch ...` only checks the service
 // path and prints two models;
-// `quibra publish <url>` publishes the virtual camera and microphone for a few seconds.
+// `quibra publish <url>` publishes the virtual camera and microphone for a few seconds. SIGTERM, SIGINT and SIGHUP
+// end the application as `quit` does.
 #include "account/LoginViewController.h"
 #include "app/AppMain.h"
 #include "discovery/QBHomeViewController.h"
@@ -9,6 +10,7 @@
 #include "main/CommandInput.h"
 #include "main/FetchJob.h"
 #include "main/PublishJob.h"
+#include "main/QuitSignals.h"
 #include "me/MeViewController.h"
 #include "phonelive/LiveEndReporter.h"
 #include "phonelive/OutLiveRoomController.h"
@@ -32,9 +34,13 @@ int main(int argc, char** argv) {
     registerPhoneLiveViewerScreens();
     registerPhoneLiveStreamerScreens();
     CommandInput input(STDIN_FILENO);
+    QuitSignals signals([&input] {
+        input.close();
+        requestAppQuit();
+    });
     int code = AppMain([&input](std::string& line) { return input.nextLine(line); }, std::cout);
-    // A live ended by the quit has its end on the way: it is given a moment to be confirmed; one that is not is
-    // remembered and goes at the next launch.
+    // A live ended by the quit, or a start taken back, has its end on the way: it is given a moment to be
+    // confirmed; one that is not is remembered and goes at the next launch.
     LiveEndReporter::shared().waitForConfirmation(kEndConfirmationSeconds);
     return code;
 }

@@ -4,8 +4,10 @@
 #include "platform/base/AppFolders.h"
 #include "platform/base/Format.h"
 #include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/StoredFile.h"
+#include "platform/ui/Application.h"
 #include "service/QBHttpManager.h"
 #include "service/UserManager.h"
 
@@ -72,8 +74,9 @@ void LiveEndReporter::forget(const End& end) {
     if (ends->size() != kept && !store(*ends)) base::log("直播结束记录删除失败");
 }
 
-void LiveEndReporter::liveEnded() {
-    auto end = signedIn();
+void LiveEndReporter::liveEnded() { endLive(signedIn()); }
+
+void LiveEndReporter::endLive(const std::optional<End>& end) {
     if (!end) {
         QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [](const base::Value&, const auto&) {});
         return;
@@ -82,19 +85,36 @@ void LiveEndReporter::liveEnded() {
     start(*end);
 }
 
-void LiveEndReporter::liveStarting() { held_ = true; }
+unsigned long long LiveEndReporter::liveStarting() {
+    startEnd_ = signedIn();
+    if (startEnd_) remember(*startEnd_);
+    held_ = true;
+    return ++starts_;
+}
 
-void LiveEndReporter::liveStartAnswered(bool confirmed) {
-    held_ = false;
+bool LiveEndReporter::liveStartAnswered(unsigned long long start, bool followedByLive) {
+    // A later start decides for the room, and takes itself back if need be.
+    if (start != starts_) return false;
+    // Not held any more: the client ended while it was on its way and it was taken back then; an answer that says
+    // it was applied may have come after that end, so it is taken back again.
+    bool wasHeld = std::exchange(held_, false);
     bool owed = std::exchange(owed_, false);
-    auto end = signedIn();
-    if (!confirmed) {
-        if (owed) sendAgain();
-        return;
+    if (followedByLive && wasHeld) {
+        // The live's own end replaces an earlier one, which would end this live.
+        if (current_ && current_ == startEnd_) stop();
+        else if (owed) sendAgain();
+        return true;
     }
-    if (!end) return;
-    if (current_ == end) stop();
-    forget(*end);
+    endLive(startEnd_);
+    return false;
+}
+
+void LiveEndReporter::clientEnding() {
+    if (!held_) return;
+    held_ = false;
+    owed_ = false;
+    base::log("开播请求未得到答复,撤回开播");
+    endLive(startEnd_);
 }
 
 void LiveEndReporter::sendRemembered() {
@@ -124,8 +144,9 @@ void LiveEndReporter::send() {
         return;
     }
     auto attempt = ++attempt_;
-    QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [this, attempt](const base::Value& reply, const auto& error) {
-        replied(attempt, !error && base::intValue(base::member(reply, "status")) == 1);
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [this, attempt, startsBefore = starts_](const base::Value& reply,
+                                                                                               const auto& error) {
+        replied(attempt, startsBefore, !error && base::intValue(base::member(reply, "status")) == 1);
     });
 }
 
@@ -141,18 +162,20 @@ void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
     if (current_ != end) return;
     if (signedIn() != current_) return stop();
     using Answer = LiveOnAirCheck::Answer;
-    if (answer == Answer::NoPicture || answer == Answer::Unknown) return send();
+    // A start on its way owes the room an end of its own: the answer waits for it, as a sending does.
+    if (held_ || answer == Answer::NoPicture || answer == Answer::Unknown) return send();
     if (answer == Answer::Published)
         base::log(base::format("房间%@有新的直播在推流，上一场的结束不再发送", end.second));
     forget(end);
     stop();
 }
 
-void LiveEndReporter::replied(unsigned long long attempt, bool confirmed) {
+void LiveEndReporter::replied(unsigned long long attempt, unsigned long long startsBefore, bool confirmed) {
     if (attempt != attempt_ || !current_) return;
     if (confirmed) {
         base::log("直播状态修改成功");
-        forget(*current_);
+        // A start sent after this end owes an end of its own.
+        if (startsBefore == starts_) forget(*current_);
         stop();
         return;
     }
@@ -183,8 +206,15 @@ void LiveEndReporter::reset() {
     stop();
     held_ = false;
     owed_ = false;
+    startEnd_.reset();
+    ++starts_;  // answers to this process's starts change nothing
 }
 
 void registerLiveEndReporter() {
     AppRegistry::setHook(AppHook::LaunchLiveEnds, [](const base::Value&) { LiveEndReporter::shared().sendRemembered(); });
+    auto* reporter = &LiveEndReporter::shared();
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.removeObserver(reporter, ui::ApplicationWillTerminateNotification);
+    center.addObserver(reporter, ui::ApplicationWillTerminateNotification,
+                       [reporter](const base::Notification&) { reporter->clientEnding(); });
 }

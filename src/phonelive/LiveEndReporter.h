@@ -3,11 +3,15 @@
 // it confirms it. Only that update takes the room off the air: a lost one leaves the room listed as live, its
 // lines pointing at an ingest nobody publishes to, and viewers in front of a stream that never plays.
 //
+// The end is owed from the moment a start update is sent: from then until an end sent after it is confirmed, the
+// room is remembered in the home (owner-only, replaced atomically), so a client killed or crashed on the way sends
+// it at that user's next launch. A start that no live follows (refused, failed, timed out, answered after the
+// set-up screen has gone, or on its way when the client ends) is taken back by an end.
+//
 // An end that is not confirmed (no reply, an HTTP failure, a status other than 1) goes again after 1 s, then
-// twice the pause before, at most 30 s, on a main-loop timer. From its first sending until it is confirmed it is
-// remembered in the home (owner-only, replaced atomically), so one still unconfirmed when the client ends goes
-// again at the next launch. An end is only ever sent for the user and room it was made for, while that user is
-// signed in; another user's stays remembered for them. The streamer is told nothing either way.
+// twice the pause before, at most 30 s, on a main-loop timer. An end is only ever sent for the user and room it
+// was made for, while that user is signed in; another user's stays remembered for them. The streamer is told
+// nothing either way.
 //
 // The end names only the room, so one that goes late would end whatever live the room has now. Every sending but
 // the first (the pause after a failure, the next launch) waits for a LiveOnAirCheck of the room: not live, or
@@ -34,12 +38,18 @@ public:
     // The signed-in user's live is over: remembered and sent now. Without a user id and room the update goes
     // once, as a plain request, and nothing is remembered.
     void liveEnded();
-    // The signed-in user goes live again: until liveStartAnswered, no end of their room is sent (one on its way
-    // still counts when it lands), so none can overtake the new live's update.
-    void liveStarting();
-    // The new live's update was confirmed: an earlier end is no longer sent nor remembered. Not confirmed: no live
-    // runs, and an end still unconfirmed goes again at once.
-    void liveStartAnswered(bool confirmed);
+    // The signed-in user's start update is being sent: their room is remembered, and until the answer no end of
+    // it is sent (one on its way still counts when it lands), so none can overtake the start. The number names
+    // this start to liveStartAnswered.
+    unsigned long long liveStarting();
+    // The start's answer, and whether a live follows it (confirmed, and the set-up screen still up). True when it
+    // may: an earlier end is no longer sent, and the room stays remembered until the live's own end. Otherwise, or
+    // when the client began to end while the start was on its way, false, and the start is taken back by an end
+    // (an earlier end still unconfirmed goes with it). False and nothing sent when a later start has been sent
+    // since: that one decides.
+    bool liveStartAnswered(unsigned long long start, bool followedByLive);
+    // The client ends: a start still on its way is taken back now, without its answer.
+    void clientEnding();
     // At launch: the remembered end of the signed-in user's room is sent.
     void sendRemembered();
     // Runs the main loop until the end of this session is confirmed, for `seconds` of real time at most. True when
@@ -66,13 +76,15 @@ private:
     static std::optional<End> signedIn();
     static void remember(const End& end);
     static void forget(const End& end);
+    // An end for `end`, or a plain one when no user and room are known.
+    void endLive(const std::optional<End>& end);
     // `again`: an end remembered from an earlier session.
     void start(const End& end, bool again = false);
     void send();
     // Sends again once the room is known not to be published by a live started since.
     void sendAgain();
     void checked(const End& end, LiveOnAirCheck::Answer answer);
-    void replied(unsigned long long attempt, bool confirmed);
+    void replied(unsigned long long attempt, unsigned long long startsBefore, bool confirmed);
     void stop();
 
     std::optional<End> current_;
@@ -80,9 +92,12 @@ private:
     std::shared_ptr<LiveOnAirCheck> check_;
     double pause_ = 0;
     unsigned long long attempt_ = 0;  // the sending whose reply counts
-    bool held_ = false;               // a new live's update is on its way
+    unsigned long long starts_ = 0;   // the latest start update
+    std::optional<End> startEnd_;     // the room that start was for
+    bool held_ = false;               // the latest start is on its way
     bool owed_ = false;               // a sending came due while held
 };
 
-// Registers the launch sending of remembered ends (AppHook::LaunchLiveEnds).
+// Registers the launch sending of remembered ends (AppHook::LaunchLiveEnds), and the taking back of a start still
+// on its way when the client ends.
 void registerLiveEndReporter();

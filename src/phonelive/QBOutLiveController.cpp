@@ -309,14 +309,19 @@ void QBOutLiveController::changeChannelName() {
 void QBOutLiveController::updateOutdoorLive() {
     int screenType = UserManager::getOutLiveScreenType() == kPortrait ? 2 : 1;
     ui::Weak<QBOutLiveController> self(this);
-    // An end of the room's previous live still being sent must not overtake this update and end the new one.
-    LiveEndReporter::shared().liveStarting();
-    QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [self](const base::Value& reply, const auto& error) {
-        LiveEndReporter::shared().liveStartAnswered(succeeded(reply, error));
+    // From here the service may think the room is on the air: the reporter owes an end until a live's end or the
+    // start's taking back is confirmed.
+    auto start = LiveEndReporter::shared().liveStarting();
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [self, start](const base::Value& reply,
+                                                                                const auto& error) {
         auto vc = self.get();
+        bool confirmed = succeeded(reply, error);
+        // A streamer who left the screen meanwhile is not put on the air.
+        bool live = LiveEndReporter::shared().liveStartAnswered(start, confirmed && vc && vc->isVisible());
         if (!vc) return;
-        if (succeeded(reply, error)) return vc->goAliveRoom();
+        if (live) return vc->goAliveRoom();
         UIViewControllerHUD::hideHud(*vc);
+        if (confirmed) return;
         std::string message = messageOf(reply);
         auto* app = AppDelegate::shared();
         if (!message.empty()) toastOnKeyWindow(message);

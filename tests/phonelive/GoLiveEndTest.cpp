@@ -1,69 +1,8 @@
 // The end of a phone live reaching the service: sent again until it is confirmed, remembered across the end of
 // the client and sent at the next launch for its own user and room only, and sent when the client ends on air.
-#include "GoLiveFixture.h"
-
-#include "app/AppDelegate.h"
-#include "app/AppMain.h"
-#include "app/CustomTabBarController.h"
-#include "phonelive/LiveEndReporter.h"
-#include "platform/kits/Reachability.h"
+#include "GoLiveEndFixture.h"
 
 #include <sys/stat.h>
-
-#include <sstream>
-
-namespace {
-
-const std::string kUpdate = "/user/updateOutdoorLive";
-using End = LiveEndReporter::End;
-
-} // namespace
-
-class GoLiveEnd : public GoLiveTest {
-protected:
-    void TearDown() override {
-        sandbox::scriptFault(sandbox_->state(), kUpdate, "", 0);
-        ui::Application::shared().setDelegate(nullptr);
-        CustomTabBarController::resetShared();
-        kits::Reachability::reset();
-        GoLiveTest::TearDown();
-    }
-    LiveEndReporter& reporter() { return LiveEndReporter::shared(); }
-    void fault(const std::string& mode, int count) { sandbox::scriptFault(sandbox_->state(), kUpdate, mode, count); }
-    size_t endsSent() {
-        auto types = screenTypesSent();
-        return std::count(types.begin(), types.end(), "0");
-    }
-    bool onTheAir() { return roomField("3001", "is_live") == "1"; }
-    // Leaves the on-air screen by the start cover's back button, as far as the dismissal's completion.
-    void leaveFromCover(QBOutLiveShowController& show) {
-        ASSERT_TRUE(ui::testing::tap(show.liveView->backButton.get()));
-        ui::Presentation::finishPending();
-    }
-    // Goes on air and leaves by the cover while the service fails the end once, on the virtual clock: the end
-    // waits for its next sending and the set-up screen is back.
-    void leaveWithTheEndFailedOnce() {
-        auto show = goOnAirScreen();
-        ASSERT_TRUE(show);
-        fault("fail", 1);
-        base::RunLoop::main().useVirtualClock(true);
-        leaveFromCover(*show);
-        ASSERT_TRUE(waitFor([&] { return reporter().waiting(); }));
-        ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
-    }
-    // One run of the client as the executable runs it: launch, `whileUp`, then `quit`.
-    void runClient(const std::function<void()>& whileUp = {}) {
-        CustomTabBarController::resetShared();
-        std::ostringstream out;
-        bool asked = false;
-        int code = AppMain([&](std::string& line) {
-            if (!std::exchange(asked, true) && whileUp) whileUp();
-            line = "quit";
-            return true;
-        }, out);
-        EXPECT_EQ(code, 0);
-    }
-};
 
 TEST_F(GoLiveEnd, AFailedEndGoesAgainAfterGrowingPausesUntilTheRoomIsOffTheAir) {
     struct Case {
@@ -119,14 +58,18 @@ TEST_F(GoLiveEnd, AnEndWaitingToGoAgainGivesWayToTheNextLive) {
     sandbox::releaseHeld(sandbox_->state());
     ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
 
-    // Confirmed, the new live stands: the old end is forgotten and never sent again.
+    // Confirmed, the new live stands: the old end is never sent again, and the room stays remembered for the new
+    // live's own end.
     EXPECT_FALSE(reporter().unconfirmed());
-    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
     base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
     EXPECT_EQ(endsSent(), 1u);
     EXPECT_TRUE(onTheAir());
     EXPECT_EQ(screenTypesSent().back(), "2");
     base::RunLoop::main().useVirtualClock(false);
+    leaveFromCover(*onAir());
+    ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }));
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
 }
 
 TEST_F(GoLiveEnd, AnEndRefusedOnceGoesAgainWhenTheNextLiveCannotStart) {

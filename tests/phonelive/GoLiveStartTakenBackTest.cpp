@@ -1,0 +1,127 @@
+// A start update puts the room on the air as soon as the service applies it, whatever becomes of its answer: the
+// room is remembered from the start's sending, and a start that no live follows is taken back by an end.
+#include "GoLiveEndFixture.h"
+
+class GoLiveStart : public GoLiveEnd {
+protected:
+    // The set-up screen sends its start; the service applies it and holds its answer.
+    void startHeld(std::shared_ptr<ui::ViewController> presenter = nullptr) {
+        UserManager::setOutLiveScreenType("竖屏");
+        auto vc = openSetup(base::Value(), std::move(presenter));
+        ASSERT_TRUE(vc);
+        fault("hold", 1);
+        ASSERT_TRUE(ui::testing::tap(vc->buttonStart.get()));
+        ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}})) << "owed from the sending";
+    }
+    // The indicator covers the screen's own back button: the way out is the system's.
+    void backOut() {
+        ASSERT_TRUE(ui::testing::back(false));
+        ui::Presentation::finishPending();
+        ASSERT_FALSE(setup->isVisible());
+    }
+    // Waits for the room to be off the air with nothing left to send or remember.
+    void expectTakenBack() {
+        EXPECT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }, 30));
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        EXPECT_EQ(onAir(), nullptr) << "no on-air screen for a start taken back";
+    }
+};
+
+TEST_F(GoLiveStart, AStartWhoseAnswerNeverReachesTheSetupScreenIsTakenBack) {
+    // Backed out: the answer lands on a screen that is gone. No end goes before it, so none can overtake the start.
+    ASSERT_NO_FATAL_FAILURE(startHeld());
+    ASSERT_NO_FATAL_FAILURE(backOut());
+    base::RunLoop::main().drain();
+    EXPECT_EQ(endsSent(), 0u);
+    sandbox::releaseHeld(sandbox_->state());
+    expectTakenBack();
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0"}));
+    closeAll();
+    sandbox_->clearRequests();
+
+    // Timed out on the screen: the screen stays as it was, the indicator gone.
+    net::HttpSession::shared().setRequestTimeout(1);
+    ASSERT_NO_FATAL_FAILURE(startHeld());
+    expectTakenBack();
+    EXPECT_TRUE(setup->isVisible());
+    EXPECT_TRUE(ui::testing::findText("保存设置"));
+    EXPECT_TRUE(waitFor([] { return !ui::testing::findText("正在开播"); }));
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0"}));
+}
+
+TEST_F(GoLiveStart, AStartOnItsWayWhenTheClientQuitsIsTakenBackAtOnce) {
+    runClient([&] { ASSERT_NO_FATAL_FAILURE(startHeld(CustomTabBarController::share())); });
+    // Within the client's last moments, without the start's answer.
+    EXPECT_TRUE(reporter().waitForConfirmation(10));
+    EXPECT_FALSE(onTheAir());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0"}));
+
+    // Its answer, should it still come, cannot tell whether it was applied before that end: it is taken back again.
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return screenTypesSent().size() == 3; }));
+    expectTakenBack();
+}
+
+TEST_F(GoLiveStart, AFailedStartIsTakenBack) {
+    UserManager::setOutLiveScreenType("竖屏");
+    auto vc = openSetup();
+    for (const char* mode : {"refuse", "fail"}) {
+        SCOPED_TRACE(mode);
+        sandbox_->clearRequests();
+        fault(mode, 1);
+        // Once the last round's toast no longer covers the button.
+        ASSERT_TRUE(waitFor([&] { return ui::testing::tap(vc->buttonStart.get()); }));
+        ASSERT_TRUE(waitFor([&] { return endsSent() == 1 && !reporter().unconfirmed(); }));
+        EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0"}));
+        expectTakenBack();
+        EXPECT_TRUE(waitFor([] { return !ui::testing::findText("正在开播"); }));
+    }
+    EXPECT_TRUE(hinted("服务器繁忙，请稍后再试"));
+}
+
+TEST_F(GoLiveStart, TheAnswerOfAStartOvertakenByALaterOneChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(startHeld());
+    ASSERT_NO_FATAL_FAILURE(backOut());
+    closeAll();
+    // The streamer comes back and goes live before the first answer lands.
+    auto show = goOnAirScreen();
+    ASSERT_TRUE(show);
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 0; }));
+    base::RunLoop::main().drain();
+    EXPECT_FALSE(reporter().unconfirmed());
+    EXPECT_EQ(endsSent(), 0u);
+    EXPECT_TRUE(onTheAir());
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+}
+
+// An earlier live's end still on its way when the next start is sent ends the earlier live only: its
+// confirmation leaves the room owed by the start after it.
+TEST_F(GoLiveStart, AnEndConfirmedWhileTheNextStartIsOnItsWayLeavesTheRoomOwed) {
+    auto show = goOnAirScreen();
+    ASSERT_TRUE(show);
+    fault("hold", 2);
+    leaveFromCover(*show);
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
+    ASSERT_TRUE(ui::testing::tap(setup->buttonStart.get()));
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 2; }));
+
+    // The end's answer first.
+    sandbox::releaseHeld(sandbox_->state(), 1);
+    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }));
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
+    EXPECT_TRUE(onTheAir());
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0", "2"}));
+
+    // The new live's end forgets it.
+    leaveFromCover(*onAir());
+    ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }));
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+}
