@@ -255,5 +255,35 @@ TEST_F(GoLiveLateEnd, ACheckOverTakenByANewLiveOnThisPhoneChangesNothing) {
     base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
     EXPECT_EQ(endsSent(), 0u);
     EXPECT_TRUE(onTheAir());
-    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    // The new live owes the room its own end.
+    EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+}
+
+TEST_F(GoLiveLateEnd, ACheckThatAnswersWhileTheNextStartIsOnItsWayLeavesTheRoomOwedToThatStart) {
+    ASSERT_NO_FATAL_FAILURE(rememberAFailedEnd());
+    // The room went off the air meanwhile, so the check finds the old end done.
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().rooms["3001"]["is_live"] = "0";
+    }
+    fault(kDetail, "hold");
+    launch();
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+    fault(kUpdate, "hold");
+    auto setupScreen = openSetup();
+    ASSERT_TRUE(ui::testing::tap(setupScreen->buttonStart.get()));
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 2; }));
+
+    // The details land first: the old end is done, but the start on its way still owes the room an end, so a kill
+    // now is followed by it at the next launch.
+    sandbox::releaseHeld(sandbox_->state(), 1);
+    ASSERT_TRUE(waitFor([&] { return !reporter().checking() && sandbox::heldReplies(sandbox_->state()) == 1; }));
+    EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+    EXPECT_EQ(endsSent(), 0u);
+
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
+    EXPECT_FALSE(reporter().unconfirmed());
+    EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+    EXPECT_EQ(endsSent(), 0u);
 }
