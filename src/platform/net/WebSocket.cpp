@@ -292,17 +292,22 @@ void WebSocket::open() {
             event(*owner);
         });
     };
-    Endpoint endpoint = parseUrl(url_);
-    if (!endpoint.ok) {
-        std::string error = endpoint.error;
-        deliver([error](WebSocket& s) {
+    auto refuse = [&deliver](std::string error) {
+        deliver([error = std::move(error)](WebSocket& s) {
             s.state_ = State::Closed;
             auto h = s.handlers_.onFail;
             if (h) h(error);
         });
-        return;
+    };
+    Endpoint endpoint = parseUrl(url_);
+    if (!endpoint.ok) return refuse(endpoint.error);
+    try {
+        impl_ = std::make_shared<Impl>(deliver);
+    } catch (const std::exception& e) {
+        // The first socket makes the WebSocket thread's poller, which needs descriptors of its own; without them
+        // this socket fails as one that cannot connect, and a later start makes the poller afresh.
+        return refuse(std::string("start: ") + e.what());
     }
-    impl_ = std::make_shared<Impl>(std::move(deliver));
     impl_->endpoint = endpoint;
     impl_->connectTimeout = connectTimeout_;
     impl_->handshakeTimeout = handshakeTimeout_;
