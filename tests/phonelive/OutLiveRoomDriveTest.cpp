@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 extern char** environ;
 
@@ -97,14 +98,19 @@ public:
     }
     // Shows the tree every half second until it holds the text; the last tree.
     std::string awaitTree(const std::string& text, double seconds = 30) {
-        std::string tree;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        do {
-            tree = run("tree");
-            if (tree.find(text) != std::string::npos) return tree;
-            run("wait 0.5");
-        } while (std::chrono::steady_clock::now() < deadline);
-        return tree;
+        return awaitTreeWhere([&](const std::string& tree) { return tree.find(text) != std::string::npos; }, seconds);
+    }
+    // The same until a view that holds the text is not hidden.
+    std::string awaitShown(const std::string& text, double seconds = 30) {
+        return awaitTreeWhere([&](const std::string& tree) { return shows(tree, text); }, seconds);
+    }
+    static bool shows(const std::string& tree, const std::string& text) {
+        for (size_t at = tree.find(text); at != std::string::npos; at = tree.find(text, at + 1)) {
+            size_t start = tree.rfind('\n', at);
+            std::string line = tree.substr(start == std::string::npos ? 0 : start + 1, at - start);
+            if (line.find(" hidden") == std::string::npos) return true;
+        }
+        return false;
     }
     // Ends the process; its exit status (0 when it ended well).
     int quit() {
@@ -126,6 +132,17 @@ public:
     }
 
 private:
+    std::string awaitTreeWhere(const std::function<bool(const std::string&)>& done, double seconds) {
+        std::string tree;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            tree = run("tree");
+            if (done(tree)) return tree;
+            run("wait 0.5");
+        } while (std::chrono::steady_clock::now() < deadline);
+        return tree;
+    }
+
     pid_t pid_ = -1;
     int stdin_ = -1, stdout_ = -1;
     int count_ = 0;
@@ -248,4 +265,22 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     std::string expected = size;
     expected[expected.find('x')] = ',';
     EXPECT_EQ(probed.substr(0, expected.size()), expected);
+}
+
+// A viewer's room whose line names the client's own standard input: the line is refused as one that does not answer,
+// the room says its streamer has gone, and the client answers every command until it quits.
+TEST_F(OutLiveRoomDriveTest, ARoomWhoseLineIsTheClientsInputLeavesTheClientAnswering)
+{
+    std::string binary = quibraPath();
+    if (binary.empty()) GTEST_SKIP() << "the quibra executable is not built";
+    setRoom("3002", "streamList", base::Value::array({base::Value{{"HD", "pipe:0"}}}));
+    setRoom("3002", "keepStreams", true);
+    TempHome home;
+    QuibraProcess viewer(binary, home.path, sandbox_->baseUrl());
+    ASSERT_TRUE(viewer.running());
+    EXPECT_EQ(viewer.run("room 3002 2").rfind("room 3002", 0), 0u);
+    std::string tree = viewer.awaitShown("当前主播已经离开房间啦!");
+    EXPECT_TRUE(QuibraProcess::shows(tree, "当前主播已经离开房间啦!")) << tree;
+    EXPECT_EQ(viewer.run("echo still answering"), "still answering\n");
+    EXPECT_EQ(viewer.quit(), 0);
 }
