@@ -289,6 +289,33 @@ TEST_F(WebSocketTest, CancelWhileConnectingAndDestroyInsideAHandler) {
     EXPECT_EQ(t, nullptr);
 }
 
+namespace {
+
+// The undefined-behaviour checker looks at an object of a kind it has not met through a pipe, which a process out
+// of descriptors cannot make, and then takes the object for a bad one. The kinds a socket's start goes through are
+// met here first: an I/O context of the test's own with a timer, a socket refused before it starts, and the error
+// a poller that cannot be made throws.
+void meetWhatAStartMeets() {
+    {
+        asio::io_context io;
+        asio::steady_timer timer(io);
+        auto guard = asio::make_work_guard(io);
+        io.poll();
+    }
+    Events refused;
+    net::WebSocket socket("ws://:80/");
+    socket.setHandlers(refused.handlers());
+    socket.open();
+    base::RunLoop::main().runUntil([&] { return !refused.fails.empty(); }, 10);
+    try {
+        asio::detail::throw_error(asio::error::no_descriptors, "poller");
+    } catch (const std::exception& e) {
+        (void)e.what();
+    }
+}
+
+} // namespace
+
 // The WebSocket thread makes its poller when the process's first socket starts. A process out of descriptors at
 // that moment (a phone after a leak elsewhere) gets a socket that fails as one that cannot connect, and a socket
 // started once descriptors are free again connects and echoes. Run in a process of its own, so that its first
@@ -305,6 +332,7 @@ TEST(WebSocketFirstStartTest, WithoutDescriptorsTheSocketFailsAndALaterOneWorks)
             net::WebSocket first(url), second(url);
             first.setHandlers(starved.handlers());
             second.setHandlers(later.handlers());
+            meetWhatAStartMeets();
             bool exhausted = false;
             {
                 testsupport::NoFreeDescriptors none;
