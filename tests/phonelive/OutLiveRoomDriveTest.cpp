@@ -122,3 +122,21 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     expected[expected.find('x')] = ',';
     EXPECT_EQ(probed.substr(0, expected.size()), expected);
 }
+
+// A viewer's room whose line names the client's own standard input: the line is refused as one that does not answer,
+// the room says its streamer has gone, and the client answers every command until it quits.
+TEST_F(OutLiveRoomDriveTest, ARoomWhoseLineIsTheClientsInputLeavesTheClientAnswering)
+{
+    std::string binary = quibraPath();
+    if (binary.empty()) GTEST_SKIP() << "the quibra executable is not built";
+    setRoom("3002", "streamList", base::Value::array({base::Value{{"HD", "pipe:0"}}}));
+    setRoom("3002", "keepStreams", true);
+    TempHome home;
+    QuibraProcess viewer(binary, home.path, sandbox_->baseUrl());
+    ASSERT_TRUE(viewer.running());
+    EXPECT_EQ(viewer.run("room 3002 2").rfind("room 3002", 0), 0u);
+    std::string tree = viewer.awaitShown("当前主播已经离开房间啦!");
+    EXPECT_TRUE(QuibraProcess::shows(tree, "当前主播已经离开房间啦!")) << tree;
+    EXPECT_EQ(viewer.run("echo still answering"), "still answering\n");
+    EXPECT_EQ(viewer.quit(), 0);
+}

@@ -7,6 +7,7 @@
 #include "platform/media/MediaPlayerView.h"
 #include "platform/ui/Application.h"
 #include "room/PlayManager.h"
+#include "support/FlvHttpServer.h"
 #include "support/StreamFixtures.h"
 
 using namespace media;
@@ -34,6 +35,7 @@ protected:
         view = std::make_shared<PlayerRoomVideoView>(ui::Rect{0, 20, 375, 211});
         delegate = std::make_shared<RecordingDelegate>();
         view->delegate = delegate;
+        ASSERT_GT(server.start(), 0);
     }
     void TearDown() override {
         view->endPlaying();
@@ -44,8 +46,10 @@ protected:
         for (auto& v : view->subviews()) n += std::dynamic_pointer_cast<MediaPlayerView>(v) != nullptr;
         return n;
     }
-    static std::string stream() { return testsupport::StreamFixtures::flv(3); }
+    // A three-second file, served whole over HTTP as a room's line would be.
+    std::string stream() const { return server.url("/file.flv"); }
 
+    testsupport::FlvHttpServer server{testsupport::StreamFixtures::flv(3)};
     base::testing::ScopedHome home;
     std::shared_ptr<PlayerRoomVideoView> view;
     std::shared_ptr<RecordingDelegate> delegate;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,14 +98,19 @@ public:
     }
     // Shows the tree every half second until it holds the text; the last tree.
     std::string awaitTree(const std::string& text, double seconds = 30) {
-        std::string tree;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        do {
-            tree = run("tree");
-            if (tree.find(text) != std::string::npos) return tree;
-            run("wait 0.5");
-        } while (std::chrono::steady_clock::now() < deadline);
-        return tree;
+        return awaitTreeWhere([&](const std::string& tree) { return tree.find(text) != std::string::npos; }, seconds);
+    }
+    // The same until a view that holds the text is not hidden.
+    std::string awaitShown(const std::string& text, double seconds = 30) {
+        return awaitTreeWhere([&](const std::string& tree) { return shows(tree, text); }, seconds);
+    }
+    static bool shows(const std::string& tree, const std::string& text) {
+        for (size_t at = tree.find(text); at != std::string::npos; at = tree.find(text, at + 1)) {
+            size_t start = tree.rfind('\n', at);
+            std::string line = tree.substr(start == std::string::npos ? 0 : start + 1, at - start);
+            if (line.find(" hidden") == std::string::npos) return true;
+        }
+        return false;
     }
     // Ends the process; its exit status (0 when it ended well).
     int quit() {
@@ -126,6 +132,17 @@ public:
     }
 
 private:
+    std::string awaitTreeWhere(const std::function<bool(const std::string&)>& done, double seconds) {
+        std::string tree;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            tree = run("tree");
+            if (done(tree)) return tree;
+            run("wait 0.5");
+        } while (std::chrono::steady_clock::now() < deadline);
+        return tree;
+    }
+
     pid_t pid_ = -1;
     int stdin_ = -1, stdout_ = -1;
     int count_ = 0;

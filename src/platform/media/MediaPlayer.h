@@ -72,6 +72,9 @@ struct MediaPlayerOptions {
     int videoThreads = 0;
     // Converting decoded pictures to RGBA for the view; off only for measurements of decoding alone.
     bool convertToRGBA = true;
+    // Local files (paths and file: addresses) open as well as network streams. A room's line never does: only
+    // tests and measurements ask.
+    bool allowLocalFiles = false;
 };
 
 class MediaPlayer : public std::enable_shared_from_this<MediaPlayer> {

@@ -3,10 +3,20 @@
 #include "platform/base/Log.h"
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/opt.h>
 }
 
 namespace media {
+
+namespace {
+
+// What a stream may be opened over, protocols nested under it included (a playlist's segments, a redirect): the
+// network streams a room names and the transports they run on. Standard input, files and devices are not among
+// them unless the caller asks for local files.
+constexpr const char* kNetworkProtocols = "rtmp,rtmps,http,https,tcp,tls,httpproxy";
+
+} // namespace
 
 int MediaPlayer::Impl::interruptCallback(void* opaque) {
     auto* self = static_cast<Impl*>(opaque);
@@ -91,7 +101,16 @@ bool MediaPlayer::Impl::queuesFull() {
 }
 
 void MediaPlayer::Impl::runDemux() {
+    const std::string allowed = std::string(kNetworkProtocols) + (options.allowLocalFiles ? ",file" : "");
+    // Refused before anything is opened, with a reason a log reader understands; FFmpeg's own whitelist below
+    // holds the nested protocols to the same list.
+    const char* protocol = avio_find_protocol_name(url.c_str());
+    if (!protocol || !av_match_list(protocol, allowed.c_str(), ','))
+        return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " +
+                    (protocol ? std::string(protocol) : std::string("an unknown protocol")) +
+                    " is not a network stream");
     AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", allowed.c_str(), 0);
     av_dict_set_int(&opts, "rw_timeout", static_cast<int64_t>(options.readTimeout * 1e6), 0);
     // Probing for a frame rate waits for 20 frames of a live source; timestamps carry the timing.
     av_dict_set(&opts, "fpsprobesize", "0", 0);

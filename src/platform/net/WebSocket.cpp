@@ -29,9 +29,12 @@ constexpr size_t kDeliveryOverhead = 256;
 constexpr size_t kUndeliveredHigh = WebSocket::kMaxUndeliveredBytes;
 constexpr size_t kUndeliveredLow = kUndeliveredHigh / 4;
 
-// One thread serves every socket; it lives as long as the process.
+// One thread serves every socket; it lives as long as the process. Its poller, which needs descriptors of its own,
+// is made with it (a timer needs one): a process without descriptors to spare fails to make the thread as a whole,
+// and the next socket tries again.
 struct IoThread {
     asio::io_context context{1};
+    asio::steady_timer poller{context};  // a timer runs on the poller: making one makes it
     asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
     IoThread() {
         std::thread([this] { context.run(); }).detach();
@@ -292,15 +295,21 @@ void WebSocket::open() {
             event(*owner);
         });
     };
-    Endpoint endpoint = parseUrl(url_);
-    if (!endpoint.ok) {
-        std::string error = endpoint.error;
-        deliver([error](WebSocket& s) {
+    auto refuse = [&deliver](std::string error) {
+        deliver([error = std::move(error)](WebSocket& s) {
             s.state_ = State::Closed;
             auto h = s.handlers_.onFail;
             if (h) h(error);
         });
-        return;
+    };
+    Endpoint endpoint = parseUrl(url_);
+    if (!endpoint.ok) return refuse(endpoint.error);
+    try {
+        ioContext();
+    } catch (const std::exception& e) {
+        // The first socket makes the WebSocket thread; a process out of descriptors cannot, and this socket fails
+        // as one that cannot connect.
+        return refuse(std::string("start: ") + e.what());
     }
     impl_ = std::make_shared<Impl>(std::move(deliver));
     impl_->endpoint = endpoint;

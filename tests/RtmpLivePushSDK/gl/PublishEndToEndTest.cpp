@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
@@ -67,8 +69,7 @@ constexpr double kSlowdown = 1;
 // Video frames a recording needs to be judged: the frame grid check leaves out the first few.
 constexpr int kFramesToJudge = 20;
 
-// A frame from the last part of a recording, when the camera and the chosen filter have long reached the mixer
-// (how soon they do depends on the machine's speed).
+// A frame from the last part of a recording, well past any the encoder started on.
 int settledFrame(const std::string& path) {
     const std::string n = run("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
                               "-of csv=p=0 '" + path + "'");
@@ -146,6 +147,23 @@ protected:
     bool waitFor(int state, double seconds = 10) {
         return base::RunLoop::main().runUntil([&] { return recorder_->has(state); }, seconds);
     }
+    // One RGB pixel of the preview's latest picture (180 x 320); empty before there is one.
+    static std::vector<int> previewAt(int x, int y) {
+        const media::PlayerFrame shown = LiveStreamSDK::sharedinstance().session()->previewView()->frames().latest();
+        if (shown.width != 180 || shown.height != 320) return {};
+        const uint8_t* p = shown.pixel(x, y);
+        return {p[0], p[1], p[2]};
+    }
+    // Waits until the preview shows a picture that `shows` accepts. The mixer draws nothing for a source that has
+    // not delivered a frame yet, nor a filter before it takes effect; a publish started before then records
+    // frames without them (a starved machine starts its camera late).
+    static bool waitForPreview(const std::function<bool(const std::vector<int>&)>& shows, int x, int y) {
+        return base::RunLoop::main().runUntil([&] { return shows(previewAt(x, y)); }, 30 * kSlowdown);
+    }
+    static std::string rgbText(const std::vector<int>& rgb) {
+        return rgb.size() == 3 ? std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2])
+                               : "no picture";
+    }
     // Lets the recording grow by `seconds` of real time.
     void publishFor(double seconds) { base::RunLoop::main().runUntil([] { return false; }, seconds * kSlowdown); }
     // Publishes for `seconds` of real time and on until nginx has recorded `frames` video frames: a loaded machine
@@ -185,23 +203,17 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
 
     ASSERT_TRUE(waitFor(1)) << "no preview frame";
     EXPECT_EQ(recorder_->labelOf(1), "com.livecore.composite");
+    // The preview shows the camera's picture upright: the first (red) bar down to the bottom, the frame number's
+    // blocks along the top edge. Publishing starts once it does, so every recorded frame holds the picture.
+    auto red = [](const std::vector<int>& rgb) { return rgb.size() == 3 && rgb[0] > 180 && rgb[2] < 70; };
+    ASSERT_TRUE(waitForPreview(red, 5, 312)) << "the preview's bar: " << rgbText(previewAt(5, 312));
+    const auto block = previewAt(1, 1);
+    ASSERT_EQ(block.size(), 3u);
+    EXPECT_NEAR(block[0], block[2], 24) << rgbText(block);
     sdk.connect();
     ASSERT_TRUE(waitFor(3)) << nginx_.errorLog();
     EXPECT_EQ(recorder_->labelOf(3), "com.livecore.librtmp.send");
     const double published = publishRecording("cam", 3, kFramesToJudge);
-    // The preview shows the picture upright: the frame number's blocks along the top edge, the first (red) bar
-    // down to the bottom.
-    const media::PlayerFrame shown = sdk.session()->previewView()->frames().latest();
-    ASSERT_EQ(shown.width, 180);
-    ASSERT_EQ(shown.height, 320);
-    auto rgbAt = [&](int x, int y) {
-        const uint8_t* p = &shown.rgba[(size_t(y) * 180 + size_t(x)) * 4];
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    const auto block = rgbAt(1, 1), bar = rgbAt(5, 312);
-    EXPECT_NEAR(block[0], block[2], 24) << block[0] << "," << block[1] << "," << block[2];
-    EXPECT_GT(bar[0], 180) << bar[0] << "," << bar[1] << "," << bar[2];
-    EXPECT_LT(bar[2], 70);
     const std::string plain = settled("cam", dir_.path + "/plain.flv");
     ASSERT_TRUE(recorder_->has(4));
     // Ending runs on the graph queue, so a start queued before it never overtakes it.
@@ -222,22 +234,26 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     EXPECT_EQ(decodingTimeFault(plain), "");
 
     // The back camera's first bar is saturated red: plain, it stays red.
-    auto red = pixelAt(plain, settledFrame(plain), 20, 560);
-    ASSERT_EQ(red.size(), 3u);
-    EXPECT_GT(red[0], 180) << red[0] << "," << red[1] << "," << red[2];
-    EXPECT_LT(red[1], 70);
-    EXPECT_LT(red[2], 70);
+    auto recorded = pixelAt(plain, settledFrame(plain), 20, 560);
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_GT(recorded[0], 180) << rgbText(recorded);
+    EXPECT_LT(recorded[1], 70);
+    EXPECT_LT(recorded[2], 70);
 
-    // Grayscale on the same session, a second publish: the red bar becomes an even grey.
+    // Grayscale on the same session, a second publish once the preview shows it: the red bar becomes an even grey.
     recorder_->clear();
     sdk.setFilter(3);
+    auto grey = [](const std::vector<int>& rgb) {
+        return rgb.size() == 3 && std::abs(rgb[0] - rgb[1]) <= 12 && std::abs(rgb[1] - rgb[2]) <= 12 && rgb[1] > 40;
+    };
+    ASSERT_TRUE(waitForPreview(grey, 5, 312)) << "the preview's bar: " << rgbText(previewAt(5, 312));
     sdk.connect();
     ASSERT_TRUE(waitFor(3)) << nginx_.errorLog();
     publishRecording("cam", 2.5, kFramesToJudge);
-    const std::string grey = settled("cam", dir_.path + "/grey.flv");
-    EXPECT_EQ(decodeProblems(grey), "") << "the second recording decodes from its first frame";
-    EXPECT_EQ(decodingTimeFault(grey), "");
-    auto g = pixelAt(grey, settledFrame(grey), 20, 560);
+    const std::string greyRecording = settled("cam", dir_.path + "/grey.flv");
+    EXPECT_EQ(decodeProblems(greyRecording), "") << "the second recording decodes from its first frame";
+    EXPECT_EQ(decodingTimeFault(greyRecording), "");
+    auto g = pixelAt(greyRecording, settledFrame(greyRecording), 20, 560);
     ASSERT_EQ(g.size(), 3u);
     EXPECT_NEAR(g[0], g[1], 12) << g[0] << "," << g[1] << "," << g[2];
     EXPECT_NEAR(g[1], g[2], 12);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -83,6 +86,40 @@ MediaPlayerOptions fastOptions() {
     o.readTimeout = 1.0;
     return o;
 }
+
+// Standard input replaced by a pipe that holds `text` (the client's commands waiting to be read); the real one
+// comes back when this goes.
+class StandInInput {
+public:
+    explicit StandInInput(const std::string& text) {
+        saved_ = ::dup(0);
+        int ends[2];
+        if (saved_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return;
+        ::dup2(ends[0], 0);
+        ::close(ends[0]);
+        writer_ = ends[1];
+        ready_ = ::write(writer_, text.data(), text.size()) == ssize_t(text.size());
+    }
+    ~StandInInput() {
+        if (saved_ >= 0) ::dup2(saved_, 0), ::close(saved_);
+        if (writer_ >= 0) ::close(writer_);
+    }
+    bool ready() const { return ready_; }
+    // What is still there for the client to read, without waiting for more.
+    std::string unread() const {
+        const int flags = ::fcntl(0, F_GETFL);
+        ::fcntl(0, F_SETFL, flags | O_NONBLOCK);
+        std::string got;
+        char buf[256];
+        for (ssize_t n; (n = ::read(0, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+        ::fcntl(0, F_SETFL, flags);
+        return got;
+    }
+
+private:
+    int saved_ = -1, writer_ = -1;
+    bool ready_ = false;
+};
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -215,9 +252,12 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
     ASSERT_FALSE(file.empty());
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
+    // The file itself only for a caller that asks for local files.
+    MediaPlayerOptions local = fastOptions();
+    local.allowLocalFiles = true;
     for (const std::string& url : {file, server.url("/file.flv")}) {
         SCOPED_TRACE(url);
-        auto p = MediaPlayer::create(url, fastOptions());
+        auto p = MediaPlayer::create(url, local);
         Recorder rec(p);
         double t0 = now();
         p->prepareToPlay();
@@ -244,7 +284,9 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
 TEST_F(MediaPlayerTest, VideoWithoutAudioRunsOnItsOwnClock) {
     std::string file = testsupport::StreamFixtures::flv(1.5, 320, 240, 30, false);
     ASSERT_FALSE(file.empty());
-    auto p = MediaPlayer::create(file, fastOptions());
+    MediaPlayerOptions local = fastOptions();
+    local.allowLocalFiles = true;
+    auto p = MediaPlayer::create(file, local);
     Recorder rec(p);
     double t0 = now();
     p->prepareToPlay();
@@ -408,6 +450,32 @@ TEST_F(MediaPlayerTest, UnreachableSourcesFinishWithAnErrorInBoundedTime) {
     }
 }
 
+// A room's line names a network stream. One that names the client's standard input, a local file or a device is
+// refused and ends as a line that does not answer, and the client's input is left to the client.
+TEST_F(MediaPlayerTest, LinesOutsideTheNetworkAreRefusedAsLinesThatDoNotAnswer) {
+    const std::string file = testsupport::StreamFixtures::flv(1);
+    ASSERT_FALSE(file.empty());
+    const std::string commands = "tree\necho still here\n";
+    StandInInput input(commands);
+    ASSERT_TRUE(input.ready());
+    for (const std::string& line : {std::string("pipe:0"), std::string("pipe:"), file, "file:" + file,
+                                    std::string("/dev/zero")}) {
+        SCOPED_TRACE(line);
+        base::LogCapture log;
+        auto p = MediaPlayer::create(line, fastOptions());
+        ASSERT_NE(p, nullptr);
+        Recorder rec(p);
+        p->prepareToPlay();
+        p->play();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 6)) << rec.joined();
+        EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
+        EXPECT_FALSE(rec.has("prepared")) << rec.joined();
+        EXPECT_EQ(p->stats().videoPacketsRead + p->stats().audioPacketsRead, 0u);
+        EXPECT_TRUE(log.contains("is not a network stream")) << log.joined();
+    }
+    EXPECT_EQ(input.unread(), commands) << "the player read the client's standard input";
+}
+
 TEST_F(MediaPlayerTest, ShutdownWhileOpeningASilentServerIsPrompt) {
     testsupport::SilentServer silent;
     MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();  // long default timeouts
@@ -456,7 +524,9 @@ TEST_F(MediaPlayerTest, RtmpFromNginxPlays) {
 
 TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerReachNobody) {
     std::string file = testsupport::StreamFixtures::flv(2);
-    auto p = MediaPlayer::create(file, fastOptions());
+    MediaPlayerOptions local = fastOptions();
+    local.allowLocalFiles = true;
+    auto p = MediaPlayer::create(file, local);
     int seen = 0;
     base::NotificationCenter::defaultCenter().addObserver(&seen, MediaPlayerPlaybackDidFinishNotification,
                                                           [&](const auto&) { ++seen; });

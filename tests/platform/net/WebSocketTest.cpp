@@ -1,6 +1,7 @@
 // WebSocket client against an in-process Beast echo server on 127.0.0.1.
 #include "platform/base/RunLoop.h"
 #include "platform/net/WebSocket.h"
+#include "support/NoFreeDescriptors.h"
 
 #include <utility>
 
@@ -11,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -51,6 +54,11 @@ private:
             beast::error_code ec;
             tcp::socket socket(io_);
             acceptor_.accept(socket, ec);
+            if (ec == asio::error::no_descriptors && !stopping_) {
+                // The test took every descriptor for a moment: the connection waits until they are back.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             if (ec || stopping_) return;
             sessions_.emplace_back([this, s = std::move(socket)]() mutable { session(std::move(s)); });
         }
@@ -279,4 +287,69 @@ TEST_F(WebSocketTest, CancelWhileConnectingAndDestroyInsideAHandler) {
     t->open();
     ASSERT_TRUE(waitFor([&] { return closed; }));
     EXPECT_EQ(t, nullptr);
+}
+
+namespace {
+
+// The undefined-behaviour checker looks at an object of a kind it has not met through a pipe, which a process out
+// of descriptors cannot make, and then takes the object for a bad one. The kinds a socket's start goes through are
+// met here first: an I/O context of the test's own with a timer, a socket refused before it starts, and the error
+// a poller that cannot be made throws.
+void meetWhatAStartMeets() {
+    {
+        asio::io_context io;
+        asio::steady_timer timer(io);
+        auto guard = asio::make_work_guard(io);
+        io.poll();
+    }
+    Events refused;
+    net::WebSocket socket("ws://:80/");
+    socket.setHandlers(refused.handlers());
+    socket.open();
+    base::RunLoop::main().runUntil([&] { return !refused.fails.empty(); }, 10);
+    try {
+        asio::detail::throw_error(asio::error::no_descriptors, "poller");
+    } catch (const std::exception& e) {
+        (void)e.what();
+    }
+}
+
+} // namespace
+
+// The WebSocket thread makes its poller when the process's first socket starts. A process out of descriptors at
+// that moment (a phone after a leak elsewhere) gets a socket that fails as one that cannot connect, and a socket
+// started once descriptors are free again connects and echoes. Run in a process of its own, so that its first
+// socket is this one.
+TEST(WebSocketFirstStartTest, WithoutDescriptorsTheSocketFailsAndALaterOneWorks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto startTwice = [] {
+        bool ok = false;
+        {
+            base::RunLoop::main().reset();
+            EchoServer server;
+            const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/";
+            Events starved, later;
+            net::WebSocket first(url), second(url);
+            first.setHandlers(starved.handlers());
+            second.setHandlers(later.handlers());
+            meetWhatAStartMeets();
+            bool exhausted = false;
+            {
+                testsupport::NoFreeDescriptors none;
+                exhausted = none.exhausted();
+                first.open();
+            }
+            const bool failed = base::RunLoop::main().runUntil([&] { return !starved.fails.empty(); }, 10);
+            second.open();
+            base::RunLoop::main().runUntil([&] { return later.opens == 1; }, 10);
+            second.send("again");
+            const bool echoed = base::RunLoop::main().runUntil([&] { return !later.messages.empty(); }, 10);
+            std::fprintf(stderr, "descriptors exhausted: %d; first socket failed: %d (%s), opened: %d; later "
+                                 "socket echoed: %d\n",
+                         exhausted, failed, failed ? starved.fails[0].c_str() : "", starved.opens, echoed);
+            ok = exhausted && failed && starved.opens == 0 && echoed;
+        }
+        std::exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(startTwice(), ::testing::ExitedWithCode(0), "first socket failed: 1");
 }
