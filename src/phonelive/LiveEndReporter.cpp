@@ -99,6 +99,8 @@ bool LiveEndReporter::liveStartAnswered(unsigned long long start, bool followedB
     // it was applied may have come after that end, so it is taken back again.
     bool wasHeld = std::exchange(held_, false);
     bool owed = std::exchange(owed_, false);
+    // Answered: an end from now on reaches the service after the start.
+    unanswered_ = false;
     if (followedByLive && wasHeld) {
         // The live's own end replaces an earlier one, which would end this live.
         if (current_ && current_ == startEnd_) stop();
@@ -114,6 +116,9 @@ void LiveEndReporter::clientEnding() {
     held_ = false;
     owed_ = false;
     base::log("开播请求未得到答复,撤回开播");
+    // The start may still reach the service after this end: the room stays remembered, for the next launch's
+    // check, even once this end is confirmed.
+    unanswered_ = true;
     endLive(startEnd_);
 }
 
@@ -175,7 +180,7 @@ void LiveEndReporter::replied(unsigned long long attempt, unsigned long long sta
     if (confirmed) {
         base::log("直播状态修改成功");
         // A start sent after this end owes an end of its own.
-        if (startsBefore == starts_) forget(*current_);
+        if (startsBefore == starts_ && !unanswered_) forget(*current_);
         stop();
         return;
     }
@@ -207,6 +212,7 @@ void LiveEndReporter::reset() {
     held_ = false;
     owed_ = false;
     startEnd_.reset();
+    unanswered_ = false;
     ++starts_;  // answers to this process's starts change nothing
 }
 

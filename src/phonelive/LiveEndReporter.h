@@ -48,7 +48,8 @@ public:
     // (an earlier end still unconfirmed goes with it). False and nothing sent when a later start has been sent
     // since: that one decides.
     bool liveStartAnswered(unsigned long long start, bool followedByLive);
-    // The client ends: a start still on its way is taken back now, without its answer.
+    // The client ends: a start still on its way is taken back now, without its answer. It may reach the service
+    // after that end, so the room stays remembered for the next launch, whose check finds whether it is live.
     void clientEnding();
     // At launch: the remembered end of the signed-in user's room is sent.
     void sendRemembered();
@@ -95,6 +96,7 @@ private:
     unsigned long long starts_ = 0;   // the latest start update
     std::optional<End> startEnd_;     // the room that start was for
     bool held_ = false;               // the latest start is on its way
+    bool unanswered_ = false;         // the latest start was taken back before its answer came
     bool owed_ = false;               // a sending came due while held
 };
 

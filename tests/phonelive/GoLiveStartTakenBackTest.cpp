@@ -56,13 +56,36 @@ TEST_F(GoLiveStart, AStartOnItsWayWhenTheClientQuitsIsTakenBackAtOnce) {
     // Within the client's last moments, without the start's answer.
     EXPECT_TRUE(reporter().waitForConfirmation(10));
     EXPECT_FALSE(onTheAir());
-    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    // Whether the start reached the service before that end is not known: the room stays owed.
+    EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
     EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0"}));
 
     // Its answer, should it still come, cannot tell whether it was applied before that end: it is taken back again.
     sandbox::releaseHeld(sandbox_->state());
     ASSERT_TRUE(waitFor([&] { return screenTypesSent().size() == 3; }));
     expectTakenBack();
+}
+
+TEST_F(GoLiveStart, AStartThatReachesTheServiceAfterTheEndAtQuitIsEndedAtTheNextLaunch) {
+    runClient([&] { ASSERT_NO_FATAL_FAILURE(startHeld(CustomTabBarController::share())); });
+    ASSERT_TRUE(reporter().waitForConfirmation(10));
+    ASSERT_FALSE(onTheAir());
+    // The start, slower than the end that took it back, is applied once the client has gone.
+    {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().rooms["3001"]["is_live"] = "1";
+    }
+    reporter().reset();
+    closeAll();
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 0; }));
+    sandbox_->clearRequests();
+
+    // The next launch finds the room live with nobody on its line, and ends it.
+    AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    ASSERT_TRUE(waitFor([&] { return endsSent() == 1 && !reporter().unconfirmed(); }, 60));
+    EXPECT_FALSE(onTheAir());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
 }
 
 TEST_F(GoLiveStart, AFailedStartIsTakenBack) {
