@@ -16,7 +16,7 @@ const char* const kPlayerNotifications[] = {media::MediaPlayerIsPreparedToPlayDi
 } // namespace
 
 std::shared_ptr<LiveOnAirCheck> LiveOnAirCheck::start(const std::string& cid, std::function<void(Answer)> done) {
-    std::shared_ptr<LiveOnAirCheck> check(new LiveOnAirCheck(cid, std::move(done)));
+    std::shared_ptr<LiveOnAirCheck> check(new LiveOnAirCheck(std::move(done)));
     std::weak_ptr<LiveOnAirCheck> weak = check;
     QBHttpManager::getChannelDetailWithCid(base::Value(cid), [weak](const base::Value& reply, const auto& error) {
         if (auto self = weak.lock()) self->detailsArrived(reply, error.has_value());
@@ -24,8 +24,7 @@ std::shared_ptr<LiveOnAirCheck> LiveOnAirCheck::start(const std::string& cid, st
     return check;
 }
 
-LiveOnAirCheck::LiveOnAirCheck(std::string cid, std::function<void(Answer)> done)
-    : cid_(std::move(cid)), done_(std::move(done)) {}
+LiveOnAirCheck::LiveOnAirCheck(std::function<void(Answer)> done) : done_(std::move(done)) {}
 
 LiveOnAirCheck::~LiveOnAirCheck() { closeLine(); }
 

@@ -29,12 +29,11 @@ public:
     LiveOnAirCheck(const LiveOnAirCheck&) = delete;
     LiveOnAirCheck& operator=(const LiveOnAirCheck&) = delete;
 
-    const std::string& cid() const { return cid_; }
     // Its line is open in the player.
     bool watching() const { return player_ != nullptr; }
 
 private:
-    LiveOnAirCheck(std::string cid, std::function<void(Answer)> done);
+    explicit LiveOnAirCheck(std::function<void(Answer)> done);
     void detailsArrived(const base::Value& reply, bool failed);
     void watch(const std::string& url);
     // A picture decoded so far.
@@ -43,7 +42,6 @@ private:
     void answer(Answer a);
     void closeLine();
 
-    std::string cid_;
     std::function<void(Answer)> done_;
     std::shared_ptr<media::MediaPlayer> player_;
     std::shared_ptr<base::Timer> timer_;

@@ -53,13 +53,7 @@ void put(const fs::path& path, const std::string& bytes) {
 
 class DeepListLaunchTest : public ::testing::TestWithParam<Spelling> {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quibra-deep-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(tmpl.data()));
-        root_ = tmpl;
-        home_ = root_ / "home";
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { ASSERT_FALSE(temp_.path.empty()); }
 
     // Launches twice, each time opening the search screen and quitting: the first launch sets each of `stores`
     // aside, byte for byte, and the second finds nothing more to set aside.
@@ -78,7 +72,8 @@ protected:
         }
     }
 
-    fs::path root_, home_;
+    testsupport::TempHome temp_;
+    const fs::path home_ = fs::path(temp_.path) / "home";
 };
 
 TEST_P(DeepListLaunchTest, SettingsAreKeptAsideAndTheClientStarts) {

@@ -79,14 +79,9 @@ Launched launch(const fs::path& home, const std::string& commands) { return test
 
 class LaunchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quibra-launch-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(tmpl.data()));
-        root_ = tmpl;
-        home_ = root_ / "home";
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_, home_;
+    void SetUp() override { ASSERT_FALSE(temp_.path.empty()); }
+    testsupport::TempHome temp_;
+    const fs::path root_ = temp_.path, home_ = root_ / "home";
 };
 
 // An earlier version's home: every store's file 0644 in 0755 folders, the settings and the search history

@@ -9,6 +9,22 @@
 
 namespace testsupport {
 
+// A folder of its own for one test (a home, or what a test lays out around one), removed afterwards; its path is
+// empty when it could not be made.
+struct TempHome {
+    std::string path;
+    TempHome() {
+        char t[] = "/tmp/quibra-test-XXXXXX";
+        if (::mkdtemp(t)) path = t;
+    }
+    ~TempHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+};
+
 // QUIBRA_BIN, else the quibra of the build the running test belongs to; empty when it is not built.
 inline std::string quibraPath() {
     if (const char* env = std::getenv("QUIBRA_BIN")) return env;

@@ -149,18 +149,5 @@ private:
     int status_ = 0;
 };
 
-// A home folder of its own for one quibra process, removed afterwards.
-struct TempHome {
-    std::string path;
-    TempHome() {
-        char t[] = "/tmp/quibra-drive-XXXXXX";
-        if (::mkdtemp(t)) path = t;
-    }
-    ~TempHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 
 } // namespace testsupport
