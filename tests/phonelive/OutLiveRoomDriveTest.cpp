@@ -7,6 +7,7 @@
 // recording.
 #include "OutLiveRoomFixture.h"
 
+#include "support/DashHttpServer.h"
 #include "support/NginxRtmp.h"
 #include "support/QuibraProcess.h"
 
@@ -123,20 +124,30 @@ TEST_F(OutLiveRoomDriveTest, GoLiveWatchChatAndEnd)
     EXPECT_EQ(probed.substr(0, expected.size()), expected);
 }
 
-// A viewer's room whose line names the client's own standard input: the line is refused as one that does not answer,
-// the room says its streamer has gone, and the client answers every command until it quits.
-TEST_F(OutLiveRoomDriveTest, ARoomWhoseLineIsTheClientsInputLeavesTheClientAnswering)
+// A viewer's room whose line the player may not open: the client's own standard input, or an address that answers
+// with a DASH manifest (whose reader would clear the XML library's global state under the client's list reads).
+// The line is refused as one that does not answer, the room says its streamer has gone, and the client answers
+// every command until it quits.
+TEST_F(OutLiveRoomDriveTest, ARoomWhoseLineThePlayerMayNotOpenLeavesTheClientAnswering)
 {
     std::string binary = quibraPath();
     if (binary.empty()) GTEST_SKIP() << "the quibra executable is not built";
-    setRoom("3002", "streamList", base::Value::array({base::Value{{"HD", "pipe:0"}}}));
-    setRoom("3002", "keepStreams", true);
-    TempHome home;
-    QuibraProcess viewer(binary, home.path, sandbox_->baseUrl());
-    ASSERT_TRUE(viewer.running());
-    EXPECT_EQ(viewer.run("room 3002 2").rfind("room 3002", 0), 0u);
-    std::string tree = viewer.awaitShown("当前主播已经离开房间啦!");
-    EXPECT_TRUE(QuibraProcess::shows(tree, "当前主播已经离开房间啦!")) << tree;
-    EXPECT_EQ(viewer.run("echo still answering"), "still answering\n");
-    EXPECT_EQ(viewer.quit(), 0);
+    const std::string manifest = testsupport::StreamFixtures::dash(2);
+    ASSERT_FALSE(manifest.empty());
+    testsupport::DashHttpServer dash(manifest);
+    ASSERT_GT(dash.start(), 0);
+    for (const std::string& line : {std::string("pipe:0"), dash.url()}) {
+        SCOPED_TRACE(line);
+        setRoom("3002", "streamList", base::Value::array({base::Value{{"HD", line}}}));
+        setRoom("3002", "keepStreams", true);
+        TempHome home;
+        QuibraProcess viewer(binary, home.path, sandbox_->baseUrl());
+        ASSERT_TRUE(viewer.running());
+        EXPECT_EQ(viewer.run("room 3002 2").rfind("room 3002", 0), 0u);
+        std::string tree = viewer.awaitShown("当前主播已经离开房间啦!");
+        EXPECT_TRUE(QuibraProcess::shows(tree, "当前主播已经离开房间啦!")) << tree;
+        EXPECT_EQ(viewer.run("echo still answering"), "still answering\n");
+        EXPECT_EQ(viewer.quit(), 0);
+    }
+    EXPECT_EQ(dash.segmentRequests(), 0);
 }

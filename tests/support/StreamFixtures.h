@@ -1,7 +1,7 @@
 #pragma once
 // Media streams for player tests and benchmarks, all made at run time:
 //  - StreamFixtures::flv(...)  an FLV file (H.264 testsrc + AAC sine) made by the ffmpeg CLI, cached per process,
-//    and soundOnlyFlv(...) one with the sound alone;
+//    soundOnlyFlv(...) one with the sound alone, and dash(...) the same streams as a DASH presentation;
 //  - rtmpPublishCommand        ffmpeg publishing a file to RTMP (run it with StreamProcess, ChildProcess.h);
 //  - SilentServer              a 127.0.0.1 port that accepts connections and never answers.
 #include <arpa/inet.h>
@@ -58,14 +58,30 @@ public:
         return make(name, args);
     }
 
+    // The streams of flv() as a DASH presentation (a manifest and fragmented MP4 segments of a second each) in a
+    // folder of its own: the manifest's path, empty on failure.
+    static std::string dash(double seconds) {
+        char name[64];
+        std::snprintf(name, sizeof name, "dash_%gs", seconds);
+        std::error_code ec;
+        std::filesystem::create_directories(folder() + "/" + name, ec);
+        char args[512];
+        std::snprintf(args, sizeof args,
+                      "-f lavfi -i testsrc=size=320x240:rate=30 -f lavfi -i sine=frequency=440:sample_rate=44100 "
+                      "-t %g -c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p -c:a aac -b:a 64k "
+                      "-seg_duration 1",
+                      seconds);
+        return make(std::string(name) + "/manifest.mpd", args, "dash");
+    }
+
 private:
     // The file `name` in this process's folder, made once by the ffmpeg CLI with these input and codec arguments.
-    static std::string make(const std::string& name, const std::string& args) {
+    static std::string make(const std::string& name, const std::string& args, const std::string& muxer = "flv") {
         std::string path = folder() + "/" + name;
         static std::mutex m;
         std::lock_guard<std::mutex> lock(m);
         if (std::filesystem::exists(path)) return path;
-        std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " -f flv '" + path + "'";
+        std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " -f " + muxer + " '" + path + "'";
         if (std::system(cmd.c_str()) != 0) return {};
         return path;
     }

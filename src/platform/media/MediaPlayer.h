@@ -1,5 +1,6 @@
 #pragma once
-// Media player for network streams (HTTP-FLV, RTMP, files) on FFmpeg.
+// Media player for network streams (HTTP-FLV, RTMP, files) on FFmpeg. Streams in FLV, HLS or MPEG-TS open; any
+// other format ends as a stream that cannot be opened.
 // Demuxing, video decoding and audio decoding each run on their own thread; audio is decoded and
 // consumed by a null sink at real-time rate, and that sink is the clock video frames are shown on.
 // State changes are posted to the main run loop as base::NotificationCenter notifications whose

@@ -15,6 +15,11 @@ namespace {
 // network streams a room names and the transports they run on. Standard input, files and devices are not among
 // them unless the caller asks for local files.
 constexpr const char* kNetworkProtocols = "rtmp,rtmps,http,https,tcp,tls,httpproxy";
+// The formats a room's line comes in, whatever its address says, a playlist's segments included. Any other reader
+// FFmpeg would pick for the bytes stays shut: the DASH and IMF readers parse with libxml2 on this thread, and the
+// DASH one ends with libxml2's global clean-up, which pulls the XML library from under the property-list reads of
+// the main thread.
+constexpr const char* kStreamFormats = "flv,live_flv,hls,mpegts";
 
 } // namespace
 
@@ -111,6 +116,7 @@ void MediaPlayer::Impl::runDemux() {
                     " is not a network stream");
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", allowed.c_str(), 0);
+    av_dict_set(&opts, "format_whitelist", kStreamFormats, 0);
     av_dict_set_int(&opts, "rw_timeout", static_cast<int64_t>(options.readTimeout * 1e6), 0);
     // Probing for a frame rate waits for 20 frames of a live source; timestamps carry the timing.
     av_dict_set(&opts, "fpsprobesize", "0", 0);

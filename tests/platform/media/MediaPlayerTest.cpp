@@ -15,9 +15,11 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayerRgba.h"
 #include "platform/media/MediaPlayerView.h"
+#include "support/DashHttpServer.h"
 #include "support/FlvHttpServer.h"
 #include "support/NginxRtmp.h"
 #include "support/StreamFixtures.h"
@@ -474,6 +476,35 @@ TEST_F(MediaPlayerTest, LinesOutsideTheNetworkAreRefusedAsLinesThatDoNotAnswer) 
         EXPECT_TRUE(log.contains("is not a network stream")) << log.joined();
     }
     EXPECT_EQ(input.unread(), commands) << "the player read the client's standard input";
+}
+
+// A line whose answer is a DASH manifest, whatever its address says, ends as a line that does not answer: no reader
+// but those of the formats a room's line comes in is opened (the DASH reader parses with libxml2 and then clears
+// libxml2's global state), and the property lists read on the main thread meanwhile read whole.
+TEST_F(MediaPlayerTest, ADashLineIsRefusedAsALineThatDoesNotAnswerBesideListReads) {
+    const std::string manifest = testsupport::StreamFixtures::dash(2);
+    ASSERT_FALSE(manifest.empty());
+    testsupport::DashHttpServer server(manifest);
+    ASSERT_TRUE(server.loaded());
+    ASSERT_GT(server.start(), 0);
+    const base::Value list{{"kUserID", "1001"}, {"channels", base::Value::array({"hot", "new", "near"})}};
+    const std::string xml = base::PropertyList::serialize(list);
+    auto p = MediaPlayer::create(server.url(), fastOptions());
+    Recorder rec(p);
+    p->prepareToPlay();
+    p->play();
+    size_t reads = 0, whole = 0;
+    ASSERT_TRUE(waitFor([&] {
+        ++reads;
+        whole += base::PropertyList::parse(xml) == list;
+        return rec.finishReason >= 0;
+    })) << rec.joined();
+    EXPECT_EQ(whole, reads);
+    EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
+    EXPECT_FALSE(rec.has("prepared")) << rec.joined();
+    EXPECT_EQ(p->stats().videoPacketsRead + p->stats().audioPacketsRead, 0u);
+    EXPECT_EQ(server.segmentRequests(), 0);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(base::PropertyList::parse(xml), list);
 }
 
 TEST_F(MediaPlayerTest, ShutdownWhileOpeningASilentServerIsPrompt) {
