@@ -1,6 +1,7 @@
 // The quibra executable launched over a home an earlier version left: what that home holds of the client's
 // becomes its owner's alone, and stored documents nested too deep for the XML library are kept aside, not the
 // end of the client. A home that others share keeps its mode and their files.
+#include "support/FolderState.h"
 #include "support/QuibraLaunch.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,37 @@ TEST_F(LaunchTest, AHomeOthersShareKeepsItsModeAndTheirFiles) {
         for (const char* own : kOwnFolders) EXPECT_EQ(modeOf(folder / own), 0700u) << own;
         EXPECT_EQ(readableByOthers(folder), std::vector<std::string>{});
     }
+}
+
+// A sticky home everyone writes in, where another user made Library, Documents and tmp first, as links to folders
+// of theirs (set-group-id, group-writable, with a file in each): a launch that searches and quits leaves
+// them as they were, says so, and runs as on a home that keeps nothing.
+TEST_F(LaunchTest, OwnFoldersThatAreLinksToAnotherUsersFoldersAreLeftAsTheyWere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    const uid_t nobody = 65534;
+    fs::create_directories(home_);
+    ASSERT_EQ(::chmod(home_.c_str(), 01777), 0);
+    std::vector<fs::path> targets;
+    for (const char* own : kOwnFolders) {
+        const fs::path folder = root_ / "elsewhere" / own;
+        put(folder / "kept.txt", "theirs", 0664);
+        for (const fs::path& p : {folder / "kept.txt", folder}) ASSERT_EQ(::chown(p.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+        fs::create_symlink(folder, home_ / own);
+        targets.push_back(folder);
+    }
+    std::vector<std::string> before;
+    for (const auto& t : targets) before.push_back(testsupport::folderState(t));
+
+    const Launched run = launch(home_, "tap find_samll\ntap 搜索主播/赛事\ntype 天\nreturn\ntree\nquit\n");
+    ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "\n" << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+    for (size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(testsupport::folderState(targets[i]), before[i]);
+    for (const char* own : kOwnFolders) {
+        EXPECT_TRUE(fs::is_symlink(home_ / own)) << own;
+        EXPECT_NE(run.err.find((home_ / own).string() + " is a link"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(modeOf(home_), 01777u);
 }
 
 } // namespace

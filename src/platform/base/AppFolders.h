@@ -4,7 +4,9 @@
 //   Library/Preferences, tmp}
 // Each accessor creates its folder on demand and returns it without a trailing slash. A home made here is the
 // owner's alone (0700); one that exists keeps its mode, as it may be a folder others share. Library, Documents
-// and tmp are the owner's alone (0700, narrowed to what the owner may do when found wider).
+// and tmp are the owner's alone (0700, narrowed to what the owner may do when found wider). One of them (or
+// Library's Caches or Preferences) that is a link, not a folder, or another user's folder is left as it is: it is
+// said once in the log, and its accessor returns a path below a file instead, where nothing is ever kept.
 #include <string>
 
 namespace base {

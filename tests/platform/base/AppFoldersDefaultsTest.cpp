@@ -5,6 +5,7 @@
 #include "platform/base/StoredFile.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/testing/ScopedHome.h"
+#include "support/FolderState.h"
 #include "support/NoFreeDescriptors.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,6 +69,53 @@ TEST(AppFoldersTest, AHomeMadeHereAndTheClientsOwnFoldersAreTheOwnersAlone) {
     for (const auto& c : cases) EXPECT_EQ(modeOf(c.folder), c.after) << c.folder;
     ::chmod((home + "/Library").c_str(), 0700);
     AppFolders::setHome(scoped.path());
+}
+
+// A home others write in (a sticky folder) where another user made Library, Documents and tmp before the client
+// did: as links to folders of theirs, or as folders of theirs. None of those is narrowed, entered or written into
+// by the folders or by the stores that write below them, and the client says so; the store runs as on a home that
+// keeps nothing.
+TEST(AppFoldersTest, OwnFoldersThatAreLinksOrAnotherUsersAreLeftAsTheyWere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    const uid_t nobody = 65534;
+    base::testing::ScopedHome scoped;
+    for (const bool throughLinks : {true, false}) {
+        SCOPED_TRACE(throughLinks ? "links to another user's folders" : "another user's folders");
+        const fs::path root = fs::path(scoped.path()) / (throughLinks ? "links" : "theirs");
+        const fs::path home = root / "home", theirs = throughLinks ? root / "elsewhere" : home;
+        fs::create_directories(home);
+        ASSERT_EQ(::chmod(home.c_str(), 01777), 0);
+        std::vector<fs::path> targets;
+        for (const char* own : {"Library", "Documents", "tmp"}) {
+            const fs::path folder = theirs / (std::string(own) + (throughLinks ? "-of-theirs" : ""));
+            fs::create_directories(folder / "Preferences");
+            std::ofstream(folder / "kept.txt") << "theirs";
+            for (const fs::path& p : {folder / "kept.txt", folder / "Preferences", folder}) {
+                ASSERT_EQ(::chown(p.c_str(), nobody, nobody), 0) << p;
+                ASSERT_EQ(::chmod(p.c_str(), fs::is_directory(p) ? 02775 : 0664), 0) << p;
+            }
+            if (throughLinks) fs::create_symlink(folder, home / own);
+            targets.push_back(folder);
+        }
+        std::vector<std::string> before;
+        for (const auto& t : targets) before.push_back(testsupport::folderState(t));
+
+        base::LogCapture log;
+        AppFolders::setHome(home.string());
+        UserDefaults::resetStandard();
+        EXPECT_EQ(AppFolders::home(), home.string());
+        UserDefaults::standard().setObject("1001", "kUserID");
+        EXPECT_FALSE(UserDefaults::standard().synchronize());
+        for (const std::string& folder : {AppFolders::documents(), AppFolders::caches(), AppFolders::tmp()})
+            EXPECT_FALSE(base::PropertyList::writeFile(Value{{"k", "v"}}, folder + "/written.plist")) << folder;
+        AppFolders::setHome(scoped.path());
+        UserDefaults::resetStandard();
+
+        for (size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(testsupport::folderState(targets[i]), before[i]);
+        for (const char* own : {"Library", "Documents", "tmp"})
+            EXPECT_TRUE(log.contains((home / own).string() + (throughLinks ? " is a link" : " belongs to another user")))
+                << log.joined();
+    }
 }
 
 TEST(AppFoldersTest, ScopedHomeRestoresThePreviousHomeAndRemovesItsFolder) {
