@@ -2,20 +2,24 @@
 // input, read as a source of the main loop (see app/AppMain.h); `quibra fetch ...` only checks the service
 // path and prints two models;
 // `quibra publish <url>` publishes the virtual camera and microphone for a few seconds. SIGTERM, SIGINT and SIGHUP
-// end the application as `quit` does.
+// end the application as `quit` does. The application and `quibra fetch` refuse a home another of them is running
+// on (main/HomeLock.h); a publish keeps nothing there and runs beside them.
 #include "account/LoginViewController.h"
 #include "app/AppMain.h"
 #include "discovery/QBHomeViewController.h"
 #include "liveroom/QBPlayerViewController.h"
 #include "main/CommandInput.h"
 #include "main/FetchJob.h"
+#include "main/HomeLock.h"
 #include "main/PublishJob.h"
 #include "main/QuitSignals.h"
 #include "me/MeViewController.h"
 #include "phonelive/LiveEndReporter.h"
 #include "phonelive/OutLiveRoomController.h"
 #include "phonelive/QBOutLiveController.h"
+#include "platform/base/AppFolders.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
@@ -25,8 +29,13 @@ constexpr double kEndConfirmationSeconds = 3;
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return runFetchJob(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "publish") == 0) return runPublishJob(argc - 1, argv + 1);
+    if (!holdHome()) {
+        std::fprintf(stderr, "another quibra is running on the home %s; quit it first\n",
+                     base::AppFolders::home().c_str());
+        return 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return runFetchJob(argc - 1, argv + 1);
     registerDiscoveryTabRoots();
     registerMeScreens();
     registerAccountScreens();

@@ -1,12 +1,14 @@
 // The streamer's quibra process ended from outside while on air: a terminating signal ends it as `quit` does, the
 // live's end confirmed before it exits; kill -9 leaves the end to its next launch, on air or with the start still
-// unanswered.
+// unanswered. A second client on the home while the first is on air leaves that end to the first.
 #include "GoLiveFixture.h"
 
 #include "support/QuibraProcess.h"
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -107,5 +109,49 @@ TEST_F(GoLiveProcess, KilledWhileTheStartIsUnansweredTheNextLaunchTakesTheRoomOf
     sandbox::releaseHeld(sandbox_->state());
     nextLaunchTakesTheRoomOffTheAir();
 }
+
+// A second client launched on the home while the first is on air (a relaunch while a hung one still runs, a
+// script beside the terminal), as the application or as `quibra fetch`, says so and ends without reading or
+// writing the home: the end the first owes stays remembered as it was, and once the first is killed the next
+// launch finds nobody on the line and ends the room.
+struct SecondClient {
+    const char* name;
+    std::vector<std::string> args;
+    friend void PrintTo(const SecondClient& c, std::ostream* os) { *os << c.name; }
+};
+
+class GoLiveSecondClient : public GoLiveProcess, public ::testing::WithParamInterface<SecondClient> {};
+
+TEST_P(GoLiveSecondClient, IsRefusedAndTheFirstsEndStaysOwed) {
+    auto first = launch();
+    ASSERT_NO_FATAL_FAILURE(goOnAir(*first));
+    const auto ends = [&] {
+        std::ifstream file(home_.path + "/Library/QBOutLiveEnds.plist", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string owed = ends();
+    ASSERT_FALSE(owed.empty());
+
+    TempHome aside;
+    const std::string errors = aside.path + "/second.err";
+    QuibraProcess second(binary_, home_.path, sandbox_->baseUrl(), GetParam().args, errors);
+    ASSERT_TRUE(second.running());
+    const int code = second.waitExit(60);
+    if (code < 0) second.quit();
+    EXPECT_EQ(code, 1);
+    std::ifstream file(errors);
+    const std::string said((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(said.find("another quibra is running on the home " + home_.path), std::string::npos) << said;
+    EXPECT_EQ(ends(), owed);
+    EXPECT_TRUE(onTheAir());
+
+    ASSERT_TRUE(first->signal(SIGKILL));
+    EXPECT_EQ(first->waitExit(60), 128 + SIGKILL);
+    nextLaunchTakesTheRoomOffTheAir();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GoLiveSecondClient,
+                         ::testing::Values(SecondClient{"Application", {}}, SecondClient{"Fetch", {"fetch"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -21,17 +21,19 @@
 namespace testsupport {
 
 // One quibra process fed on standard input; each command is followed by `echo` so its answer is known
-// to be complete when the echo comes back.
+// to be complete when the echo comes back. Its standard error goes to `errorFile` when one is named.
 class QuibraProcess {
 public:
     QuibraProcess(const std::string& binary, const std::string& home, const std::string& apiBase,
-                  std::vector<std::string> args = {}) {
+                  std::vector<std::string> args = {}, const std::string& errorFile = {}) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, in[0], 0);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&fa, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> env = testsupport::quibraEnvironment(home, apiBase);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
