@@ -74,25 +74,32 @@ void LiveEndReporter::forget(const End& end) {
     if (ends->size() != kept && !store(*ends)) base::log("直播结束记录删除失败");
 }
 
-void LiveEndReporter::liveEnded() { endLive(signedIn()); }
+void LiveEndReporter::liveEnded() { endLive(signedIn(), false); }
 
-void LiveEndReporter::endLive(const std::optional<End>& end) {
+void LiveEndReporter::liveEndedEarlier() { endLive(signedIn(), true); }
+
+void LiveEndReporter::endLive(const std::optional<End>& end, bool checked) {
     if (!end) {
         QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [](const base::Value&, const auto&) {});
         return;
     }
     remember(*end);
-    start(*end);
+    start(*end, checked);
 }
 
 unsigned long long LiveEndReporter::liveStarting() {
     startEnd_ = signedIn();
-    if (startEnd_) remember(*startEnd_);
+    owedBefore_ = false;
+    if (startEnd_) {
+        auto ends = remembered();
+        owedBefore_ = current_ == startEnd_ || std::find(ends.begin(), ends.end(), *startEnd_) != ends.end();
+        remember(*startEnd_);
+    }
     held_ = true;
     return ++starts_;
 }
 
-bool LiveEndReporter::liveStartAnswered(unsigned long long start, bool followedByLive) {
+bool LiveEndReporter::liveStartAnswered(unsigned long long start, StartAnswer answer) {
     // A later start decides for the room, and takes itself back if need be.
     if (start != starts_) return false;
     // Not held any more: the client ended while it was on its way and it was taken back then; an answer that says
@@ -101,13 +108,22 @@ bool LiveEndReporter::liveStartAnswered(unsigned long long start, bool followedB
     bool owed = std::exchange(owed_, false);
     // Answered: an end from now on reaches the service after the start.
     unanswered_ = false;
-    if (followedByLive && wasHeld) {
+    if (answer == StartAnswer::Refused) {
+        // Nothing to take back: the room owes what it owed before the start.
+        if (current_ && owed) sendAgain();
+        else if (startEnd_ && !owedBefore_) {
+            if (current_ == startEnd_) stop();
+            forget(*startEnd_);
+        }
+        return false;
+    }
+    if (answer == StartAnswer::FollowedByLive && wasHeld) {
         // The live's own end replaces an earlier one, which would end this live.
         if (current_ && current_ == startEnd_) stop();
         else if (owed) sendAgain();
         return true;
     }
-    endLive(startEnd_);
+    endLive(startEnd_, true);
     return false;
 }
 
@@ -119,7 +135,7 @@ void LiveEndReporter::clientEnding() {
     // The start may still reach the service after this end: the room stays remembered, for the next launch's
     // check, even once this end is confirmed.
     unanswered_ = true;
-    endLive(startEnd_);
+    endLive(startEnd_, true);
 }
 
 void LiveEndReporter::sendRemembered() {
@@ -171,7 +187,9 @@ void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
     if (held_ || answer == Answer::NoPicture || answer == Answer::Unknown) return send();
     if (answer == Answer::Published)
         base::log(base::format("房间%@有新的直播在推流，上一场的结束不再发送", end.second));
-    forget(end);
+    // A start taken back before its answer may still reach the service: the next launch checks again.
+    if (!unanswered_) forget(end);
+    owedBefore_ = false;
     stop();
 }
 
@@ -181,6 +199,7 @@ void LiveEndReporter::replied(unsigned long long attempt, unsigned long long sta
         base::log("直播状态修改成功");
         // A start sent after this end owes an end of its own.
         if (startsBefore == starts_ && !unanswered_) forget(*current_);
+        else owedBefore_ = false;
         stop();
         return;
     }
@@ -213,6 +232,7 @@ void LiveEndReporter::reset() {
     owed_ = false;
     startEnd_.reset();
     unanswered_ = false;
+    owedBefore_ = false;
     ++starts_;  // answers to this process's starts change nothing
 }
 

@@ -5,17 +5,20 @@
 //
 // The end is owed from the moment a start update is sent: from then until an end sent after it is confirmed, the
 // room is remembered in the home (owner-only, replaced atomically), so a client killed or crashed on the way sends
-// it at that user's next launch. A start that no live follows (refused, failed, timed out, answered after the
-// set-up screen has gone, or on its way when the client ends) is taken back by an end.
+// it at that user's next launch. A start that no live follows (failed, timed out, answered after the set-up screen
+// has gone, or on its way when the client ends) is taken back by an end; a refused one changed nothing at the
+// service, so nothing is sent for it and the room owes what it owed before.
 //
 // An end that is not confirmed (no reply, an HTTP failure, a status other than 1) goes again after 1 s, then
 // twice the pause before, at most 30 s, on a main-loop timer. An end is only ever sent for the user and room it
 // was made for, while that user is signed in; another user's stays remembered for them. The streamer is told
 // nothing either way.
 //
-// The end names only the room, so one that goes late would end whatever live the room has now. Every sending but
-// the first (the pause after a failure, the next launch) waits for a LiveOnAirCheck of the room: not live, or
-// showing a picture on its line, the end is done without being sent; no picture, or no answer, it goes.
+// The end names only the room, so one that goes late would end whatever live the room has now. Only an end sent
+// right after this phone's own publisher stopped goes at once; every other sending (a start taken back, a live
+// whose publishing had stopped before, the pause after a failure, the next launch) waits for a LiveOnAirCheck of
+// the room: not live, or showing a picture on its line, the end is done without being sent; no picture, or no
+// answer, it goes.
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
@@ -35,21 +38,30 @@ public:
     // Library/QBOutLiveEnds.plist: an array of {uid, cid}.
     static std::string path();
 
-    // The signed-in user's live is over: remembered and sent now. Without a user id and room the update goes
-    // once, as a plain request, and nothing is remembered.
+    // The signed-in user's live is over, its publisher stopped just now: remembered and sent now. Without a user id
+    // and room the update goes once, as a plain request, and nothing is remembered.
     void liveEnded();
+    // As liveEnded, for a live whose publishing stopped a while before (or never began): the end waits for the
+    // room's check.
+    void liveEndedEarlier();
     // The signed-in user's start update is being sent: their room is remembered, and until the answer no end of
     // it is sent (one on its way still counts when it lands), so none can overtake the start. The number names
     // this start to liveStartAnswered.
     unsigned long long liveStarting();
-    // The start's answer, and whether a live follows it (confirmed, and the set-up screen still up). True when it
-    // may: an earlier end is no longer sent, and the room stays remembered until the live's own end. Otherwise, or
-    // when the client began to end while the start was on its way, false, and the start is taken back by an end
-    // (an earlier end still unconfirmed goes with it). False and nothing sent when a later start has been sent
-    // since: that one decides.
-    bool liveStartAnswered(unsigned long long start, bool followedByLive);
-    // The client ends: a start still on its way is taken back now, without its answer. It may reach the service
-    // after that end, so the room stays remembered for the next launch, whose check finds whether it is live.
+    enum class StartAnswer {
+        FollowedByLive,  // confirmed, and the set-up screen still up
+        Refused,         // the service answered with a status other than 1: it changed nothing
+        NoLive,          // confirmed with nobody to go live, or no answer (HTTP failure, timeout)
+    };
+    // The start's answer. True when a live follows: an earlier end is no longer sent, and the room stays
+    // remembered until the live's own end. Refused: false, nothing sent, and an earlier end carries on. Otherwise,
+    // or when the client began to end while the start was on its way, false, and the start is taken back by a
+    // checked end (an earlier end still unconfirmed goes with it). False and nothing sent when a later start has
+    // been sent since: that one decides.
+    bool liveStartAnswered(unsigned long long start, StartAnswer answer);
+    // The client ends: a start still on its way is taken back, without its answer, once the room is checked. It
+    // may reach the service after that end, so the room stays remembered for the next launch, whose check finds
+    // whether it is live.
     void clientEnding();
     // At launch: the remembered end of the signed-in user's room is sent.
     void sendRemembered();
@@ -77,8 +89,8 @@ private:
     static std::optional<End> signedIn();
     static void remember(const End& end);
     static void forget(const End& end);
-    // An end for `end`, or a plain one when no user and room are known.
-    void endLive(const std::optional<End>& end);
+    // An end for `end`, or a plain one when no user and room are known; `checked`: after the room's check.
+    void endLive(const std::optional<End>& end, bool checked);
     // `again`: an end remembered from an earlier session.
     void start(const End& end, bool again = false);
     void send();
@@ -97,6 +109,7 @@ private:
     std::optional<End> startEnd_;     // the room that start was for
     bool held_ = false;               // the latest start is on its way
     bool unanswered_ = false;         // the latest start was taken back before its answer came
+    bool owedBefore_ = false;         // the room owed an end apart from the latest start
     bool owed_ = false;               // a sending came due while held
 };
 

@@ -55,6 +55,10 @@ void toastOnKeyWindow(const std::string& text) { ContentManager::showHint(text, 
 bool succeeded(const base::Value& reply, const std::optional<QBNetError>& error) {
     return !error && base::intValue(base::member(reply, "status")) == 1;
 }
+// Answered with a status other than 1: the service did not apply the request.
+bool refused(const base::Value& reply, const std::optional<QBNetError>& error) {
+    return !error && !base::member(reply, "status").is_null() && base::intValue(base::member(reply, "status")) != 1;
+}
 std::string messageOf(const base::Value& reply) { return base::stringValue(base::member(reply, "message")); }
 
 } // namespace
@@ -316,8 +320,12 @@ void QBOutLiveController::updateOutdoorLive() {
                                                                                 const auto& error) {
         auto vc = self.get();
         bool confirmed = succeeded(reply, error);
+        using StartAnswer = LiveEndReporter::StartAnswer;
         // A streamer who left the screen meanwhile is not put on the air.
-        bool live = LiveEndReporter::shared().liveStartAnswered(start, confirmed && vc && vc->isVisible());
+        auto answer = confirmed && vc && vc->isVisible() ? StartAnswer::FollowedByLive
+                      : !confirmed && refused(reply, error) ? StartAnswer::Refused
+                                                             : StartAnswer::NoLive;
+        bool live = LiveEndReporter::shared().liveStartAnswered(start, answer);
         if (!vc) return;
         if (live) return vc->goAliveRoom();
         UIViewControllerHUD::hideHud(*vc);
@@ -334,7 +342,7 @@ void QBOutLiveController::goAliveRoom() {
         UIViewControllerHUD::hideHud(*this);
         toastOnKeyWindow("开播失败,请重新登陆");
         // The service was just told a live starts: take that back, since none will.
-        LiveEndReporter::shared().liveEnded();
+        LiveEndReporter::shared().liveEndedEarlier();
         return;
     }
     auto show = std::make_shared<QBOutLiveShowController>();

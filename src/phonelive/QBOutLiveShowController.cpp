@@ -23,10 +23,12 @@ void toastOnKeyWindow(const std::string& text) {
     ContentManager::showHint(text, ui::Application::shared().keyWindow());
 }
 
-// Once per live, whichever way out comes first.
-void reportEnd(const std::shared_ptr<bool>& reported) {
+// Once per live, whichever way out comes first. `late`: the publishing had stopped before this way out (the
+// summary or the error was showing), so the room may have gone live elsewhere since.
+void reportEnd(const std::shared_ptr<bool>& reported, bool late) {
     if (std::exchange(*reported, true)) return;
-    LiveEndReporter::shared().liveEnded();
+    if (late) LiveEndReporter::shared().liveEndedEarlier();
+    else LiveEndReporter::shared().liveEnded();
 }
 
 } // namespace
@@ -114,7 +116,7 @@ void QBOutLiveShowController::stopPublishing() {
 void QBOutLiveShowController::clientWillEnd() {
     exitLiveRoom();
     stopPublishing();
-    reportEnd(endReported_);
+    reportEnd(endReported_, publishingEnded_);
 }
 
 void QBOutLiveShowController::viewDidDisappear(bool animated) {
@@ -223,11 +225,13 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 2:
         pill.stateView->setText("连接中.");
         isLiving = false;
+        publishingEnded_ = false;
         pill.noAlive();
         break;
     case 3:
         pill.stateView->setText("直播中");
         isLiving = true;
+        publishingEnded_ = false;
         pill.isOnAlive();
         pill.timerLabel->start();
         liveView->indicatorView->stopAnimating();
@@ -237,6 +241,7 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 4:
         pill.stateView->setText("直播结束");
         isLiving = false;
+        publishingEnded_ = true;
         pill.noAlive();
         liveView->indicatorView->stopAnimating();
         showLivingEndView();
@@ -244,6 +249,7 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 5:
         pill.stateView->setText("错误");
         isLiving = false;
+        publishingEnded_ = true;
         pill.noAlive();
         liveView->indicatorView->stopAnimating();
         break;
@@ -276,7 +282,7 @@ void QBOutLiveShowController::jliveEndViewDidExitButton() {
     leaving_ = true;
     releaseFacade();
     ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
-    dismissViewControllerAnimated(true, [reported = endReported_] { reportEnd(reported); });
+    dismissViewControllerAnimated(true, [reported = endReported_, late = publishingEnded_] { reportEnd(reported, late); });
 }
 
 void QBOutLiveShowController::OnFilterClicked() {

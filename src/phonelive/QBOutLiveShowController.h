@@ -92,6 +92,8 @@ private:
     // Whether the service has been told the live is over; shared with the dismissal's completion, which may run
     // after the screen has gone.
     std::shared_ptr<bool> endReported_ = std::make_shared<bool>(false);
+    // The session's connection ended or failed before the way out: its end goes after the room's check.
+    bool publishingEnded_ = false;
     bool bMagicButtonFlag_ = false;
     bool bCameraFrontFlag_ = false;
     bool bDMButtonFlag_ = false;

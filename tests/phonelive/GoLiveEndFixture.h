@@ -7,8 +7,11 @@
 #include "app/AppMain.h"
 #include "app/CustomTabBarController.h"
 #include "phonelive/LiveEndReporter.h"
+#include "phonelive/LiveOnAirCheck.h"
 #include "platform/kits/Reachability.h"
 #include "platform/net/HttpSession.h"
+#include "support/ChildProcess.h"
+#include "support/StreamFixtures.h"
 
 #include <sstream>
 
@@ -18,6 +21,7 @@ protected:
     using End = LiveEndReporter::End;
 
     void TearDown() override {
+        otherPhone.stop();
         sandbox::scriptFault(sandbox_->state(), kUpdate, "", 0);
         sandbox::releaseHeld(sandbox_->state());
         net::HttpSession::shared().setRequestTimeout(requestTimeout_);
@@ -49,6 +53,56 @@ protected:
         ASSERT_TRUE(waitFor([&] { return reporter().waiting(); }));
         ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
     }
+    // The room's lines point at this ingest from the next record fetched on.
+    void startIngest() {
+        ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+        useIngest(ingestBase(nginx));
+    }
+    // The same streamer goes live from another phone: its start update under the same account, then its
+    // publisher on the room's line.
+    void goLiveOnTheOtherPhone() {
+        ASSERT_TRUE(sendUpdate(2));
+        std::string file = testsupport::StreamFixtures::flv(4);
+        ASSERT_FALSE(file.empty());
+        ASSERT_TRUE(otherPhone.start(testsupport::rtmpPublishCommand(file, nginx.url("live", "10001_cn"))));
+        ASSERT_TRUE(waitFor([&] { return nginx.recordedVideoFrames("10001_cn") > 0; }, 20)) << nginx.errorLog();
+        ASSERT_TRUE(onTheAir());
+    }
+    void endLiveOnTheOtherPhone() {
+        otherPhone.stop();
+        ASSERT_TRUE(sendUpdate(0));
+    }
+    bool sendUpdate(int screenType) {
+        bool done = false, confirmed = false;
+        QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [&](const base::Value& reply, const auto& error) {
+            confirmed = !error && base::intValue(base::member(reply, "status")) == 1;
+            done = true;
+        });
+        return waitFor([&] { return done; }) && confirmed;
+    }
+    // An end that waits for the room's check has its line open in the player.
+    bool watching() { return reporter().checking() && reporter().checking()->watching(); }
+
+    // A checked end has been decided: sent, or its check answered.
+    bool checkedEndDecided() {
+        return endsSent() > 0 || (!requestsTo(kDetail).empty() && !reporter().unconfirmed());
+    }
+    // An end that waits for the room's check: with the other phone publishing on the room's line its live stays;
+    // with nobody on it the room ends once the watch of the line has run out (the virtual clock is on).
+    void expectCheckedEnd(bool published) {
+        if (!published) {
+            ASSERT_TRUE(waitFor([&] { return watching() || endsSent() > 0; }, 20));
+            EXPECT_EQ(endsSent(), 0u) << "sent before its check";
+            base::RunLoop::main().advance(LiveOnAirCheck::kWatchSeconds);
+        }
+        ASSERT_TRUE(waitFor([&] { return checkedEndDecided(); }, 30));
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+        EXPECT_EQ(onTheAir(), published);
+        EXPECT_EQ(endsSent(), published ? 0u : 1u);
+        if (published) EXPECT_TRUE(otherPhone.running());
+    }
+    static inline const std::string kDetail = "/channels/channelDetail";
+
     // One run of the client as the executable runs it: launch, `whileUp`, then `quit`.
     void runClient(const std::function<void()>& whileUp = {}) {
         CustomTabBarController::resetShared();
@@ -61,6 +115,9 @@ protected:
         }, out);
         EXPECT_EQ(code, 0);
     }
+
+    testsupport::NginxRtmp nginx;
+    testsupport::StreamProcess otherPhone;
 
 private:
     double requestTimeout_ = net::HttpSession::shared().requestTimeout();

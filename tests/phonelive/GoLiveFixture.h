@@ -149,6 +149,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return show && LiveStreamSDK::sharedinstance().session() != nullptr; }));
         return show;
     }
+    // The overlay's exit on air, confirmed: the publisher stops and the summary follows.
+    static void confirmExit(QBOutLiveShowController& show) {
+        ASSERT_TRUE(ui::testing::tap(show.liveView->exitButton.get()));
+        ASSERT_TRUE(ui::testing::findText("确定退出直播吗?"));
+        ASSERT_TRUE(ui::testing::tapText("确定"));
+    }
     static bool pillReads(QBOutLiveShowController& show, const std::string& text) {
         return show.liveView->timeLabel->stateView->text() == text;
     }

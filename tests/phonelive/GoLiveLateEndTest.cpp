@@ -1,19 +1,15 @@
 // An end of a phone live that goes late (again after a failure, or at the next launch) names only the room: it
 // must not take off the air a live of that room started since, on another phone or on this one. Before it goes,
 // the room's details and its line, opened as a viewer opens it, tell whether someone publishes.
-#include "GoLiveFixture.h"
+#include "GoLiveEndFixture.h"
 
 #include "phonelive/LiveEndReporter.h"
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/Log.h"
 #include "service/QuibraNetClient.h"
-#include "support/ChildProcess.h"
-#include "support/StreamFixtures.h"
 
 namespace {
 
-const std::string kUpdate = "/user/updateOutdoorLive";
-const std::string kDetail = "/channels/channelDetail";
 const std::string kDropped = "上一场的结束不再发送";
 using End = LiveEndReporter::End;
 const std::vector<End> kRemembered{{"10001", "3001"}};
@@ -25,27 +21,15 @@ size_t linesWith(const base::LogCapture& log, const std::string& part) {
 
 } // namespace
 
-class GoLiveLateEnd : public GoLiveTest {
+class GoLiveLateEnd : public GoLiveEnd {
 protected:
     void TearDown() override {
-        otherPhone.stop();
-        sandbox::releaseHeld(sandbox_->state());
-        for (const auto& path : {kUpdate, kDetail}) sandbox::scriptFault(sandbox_->state(), path, "", 0);
-        GoLiveTest::TearDown();
+        sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
+        GoLiveEnd::TearDown();
     }
-    LiveEndReporter& reporter() { return LiveEndReporter::shared(); }
+    using GoLiveEnd::fault;
     void fault(const std::string& path, const std::string& mode, int count = 1) {
         sandbox::scriptFault(sandbox_->state(), path, mode, count);
-    }
-    size_t endsSent() {
-        auto types = screenTypesSent();
-        return size_t(std::count(types.begin(), types.end(), "0"));
-    }
-    bool onTheAir() { return roomField("3001", "is_live") == "1"; }
-    // The room's lines point at this ingest from the next record fetched on.
-    void startIngest() {
-        ASSERT_TRUE(nginx.start()) << nginx.errorLog();
-        useIngest(ingestBase(nginx));
     }
     // This phone goes on the air screen and leaves it while the service fails the end once; on the virtual clock,
     // so the end waits for its next sending.
@@ -72,39 +56,24 @@ protected:
         base::RunLoop::main().useVirtualClock(true);
         AppRegistry::runHook(AppHook::LaunchLiveEnds);
     }
-    bool watching() { return reporter().checking() && reporter().checking()->watching(); }
+    // This phone goes on the air, publishing to the ingest, and the streamer ends the live: the summary shows.
+    void endTheLiveToItsSummary(std::shared_ptr<ui::ViewController> presenter = nullptr) {
+        auto show = goOnAirScreen("竖屏", std::move(presenter));
+        ASSERT_TRUE(show);
+        ASSERT_TRUE(ui::testing::tap(show->liveView->startButton.get()));
+        ASSERT_TRUE(waitFor([&] { return pillReads(*show, "直播中"); }, 15));
+        // The beauty's hint no longer covers the overlay.
+        ASSERT_TRUE(waitFor([] { return !ui::testing::findText("已开启美颜效果"); }));
+        ASSERT_NO_FATAL_FAILURE(confirmExit(*show));
+        ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
+        settle(1.2);  // the dialog's close
+    }
     // Every reply the client was waiting for has been handled.
     bool nothingInFlight() {
         if (QuibraNetClient::sharedClient().session().pendingCount() != 0) return false;
         base::RunLoop::main().drain();
         return true;
     }
-
-    // The same streamer goes live from another phone: its start update under the same account, then its
-    // publisher on the room's line.
-    void goLiveOnTheOtherPhone() {
-        ASSERT_TRUE(sendUpdate(2));
-        std::string file = testsupport::StreamFixtures::flv(4);
-        ASSERT_FALSE(file.empty());
-        ASSERT_TRUE(otherPhone.start(testsupport::rtmpPublishCommand(file, nginx.url("live", "10001_cn"))));
-        ASSERT_TRUE(waitFor([&] { return nginx.recordedVideoFrames("10001_cn") > 0; }, 20)) << nginx.errorLog();
-        ASSERT_TRUE(onTheAir());
-    }
-    void endLiveOnTheOtherPhone() {
-        otherPhone.stop();
-        ASSERT_TRUE(sendUpdate(0));
-    }
-    bool sendUpdate(int screenType) {
-        bool done = false, confirmed = false;
-        QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [&](const base::Value& reply, const auto& error) {
-            confirmed = !error && base::intValue(base::member(reply, "status")) == 1;
-            done = true;
-        });
-        return waitFor([&] { return done; }) && confirmed;
-    }
-
-    testsupport::NginxRtmp nginx;
-    testsupport::StreamProcess otherPhone;
 };
 
 TEST_F(GoLiveLateEnd, ARememberedEndLeavesTheLiveOfAnotherPhoneOnTheAir) {
@@ -286,4 +255,105 @@ TEST_F(GoLiveLateEnd, ACheckThatAnswersWhileTheNextStartIsOnItsWayLeavesTheRoomO
     EXPECT_FALSE(reporter().unconfirmed());
     EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
     EXPECT_EQ(endsSent(), 0u);
+}
+
+TEST_F(GoLiveLateEnd, ARefusedStartSendsNothingAndKeepsWhatWasOwedBefore) {
+    // The service refused the start and changed nothing: there is nothing to take back, and an end remembered from
+    // an earlier live is still owed, for the next launch's check to decide.
+    for (bool owedBefore : {false, true}) {
+        for (bool published : {true, false}) {
+            SCOPED_TRACE(std::string(owedBefore ? "an end owed before" : "nothing owed before") +
+                         (published ? ", the other phone publishing" : ", nobody publishing"));
+            ASSERT_NO_FATAL_FAILURE(startIngest());
+            if (owedBefore) ASSERT_NO_FATAL_FAILURE(rememberAFailedEnd());
+            if (published) ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+            const bool liveBefore = onTheAir();
+            sandbox_->clearRequests();
+            base::RunLoop::main().useVirtualClock(true);
+            UserManager::setOutLiveScreenType("竖屏");
+            auto vc = openSetup();
+            fault("refuse", 1);
+            ASSERT_TRUE(ui::testing::tap(vc->buttonStart.get()));
+            ASSERT_TRUE(waitFor([&] { return hinted("服务器繁忙，请稍后再试") && nothingInFlight(); }));
+            base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
+            EXPECT_EQ(endsSent(), 0u);
+            EXPECT_FALSE(reporter().unconfirmed());
+            EXPECT_EQ(onTheAir(), liveBefore);
+            EXPECT_EQ(LiveEndReporter::remembered(), owedBefore ? kRemembered : std::vector<End>{});
+
+            if (owedBefore) {
+                launch();
+                ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+                EXPECT_TRUE(LiveEndReporter::remembered().empty());
+            }
+
+            otherPhone.stop();
+            nginx.stop();
+            useIngest("");
+            closeAll();
+            kits::HintView::resetHistory();
+            base::RunLoop::main().useVirtualClock(false);
+            std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+            sandbox_->state().seed();
+        }
+    }
+}
+
+// A live ended on this phone leaves its summary up; the streamer may go live on another phone before closing it.
+// This phone's publisher stopped when the summary came, so the end its closing sends goes late: only when nobody
+// publishes on the room's line.
+TEST_F(GoLiveLateEnd, ASummaryClosedLaterEndsTheRoomOnlyWhileNobodyPublishes) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    for (bool published : {true, false}) {
+        SCOPED_TRACE(published ? "the other phone publishing" : "nobody publishing");
+        ASSERT_NO_FATAL_FAILURE(endTheLiveToItsSummary());
+        auto show = onAir();
+        if (published) ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+        ASSERT_TRUE(onTheAir());
+        sandbox_->clearRequests();
+
+        base::LogCapture log;
+        base::RunLoop::main().useVirtualClock(true);
+        ASSERT_TRUE(ui::testing::tap(show->endView->exitButton.get()));
+        ui::Presentation::finishPending();
+        ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+        EXPECT_EQ(onAir(), nullptr);
+        EXPECT_EQ(linesWith(log, kDropped), published ? 1u : 0u);
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        if (published) EXPECT_TRUE(otherPhone.running());
+
+        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+        closeAll();
+        base::RunLoop::main().useVirtualClock(false);
+    }
+}
+
+// Quit on the summary: the check of the room does not fit in the client's last moments, so the end stays
+// remembered and the next launch's check decides.
+TEST_F(GoLiveLateEnd, QuittingOnASummaryLeavesItsEndToTheNextLaunch) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    for (bool published : {true, false}) {
+        SCOPED_TRACE(published ? "the other phone publishing" : "nobody publishing");
+        runClient([&] {
+            ASSERT_NO_FATAL_FAILURE(endTheLiveToItsSummary(CustomTabBarController::share()));
+            if (published) ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+            sandbox_->clearRequests();
+            base::RunLoop::main().useVirtualClock(true);
+        });
+        // As long as the executable gives it.
+        reporter().waitForConfirmation(3);
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        // Published, the check may have found the other phone's picture in time and dropped the end.
+        if (!published) EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+
+        reporter().reset();
+        closeAll();
+        launch();
+        ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+
+        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+        base::RunLoop::main().useVirtualClock(false);
+    }
 }

@@ -97,14 +97,10 @@ protected:
         LiveStreamSDK::sharedinstance().setDelegate({});
         ASSERT_TRUE(waitFor([&] { return session->framesMixed() >= 1; }));
     }
-    void confirmExit(QBOutLiveShowController& show) {
-        ASSERT_TRUE(ui::testing::tap(show.liveView->exitButton.get()));
-        ASSERT_TRUE(ui::testing::findText("确定退出直播吗?"));
-        ASSERT_TRUE(ui::testing::tapText("确定"));
-    }
     // What every way out leaves behind: no facade session, the phone may sleep, the service told.
     void expectLeftCleanly() {
-        EXPECT_TRUE(waitFor([&] { return onAir() == nullptr && !screenTypesSent().empty() && screenTypesSent().back() == "0"; }));
+        // An end sent from the summary waits for the watch of the room's line.
+        EXPECT_TRUE(waitFor([&] { return onAir() == nullptr && !screenTypesSent().empty() && screenTypesSent().back() == "0"; }, 30));
         EXPECT_EQ(LiveStreamSDK::sharedinstance().session(), nullptr);
         EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
         EXPECT_EQ(roomField("3001", "is_live"), "0");
