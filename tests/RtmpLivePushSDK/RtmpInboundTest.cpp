@@ -92,6 +92,7 @@ TEST(RtmpInbound, AHostileIngestFailsTheConnectionWithItsReason) {
         {"64 chunk streams each starting a 16 MB message", "bytes of unfinished ones"},
         {"one chunk stream starting its 16 MB message 64 times", "on chunk stream 3 before its last one ended"},
         {"an unfinished message made longer", "on chunk stream 3 before its last one ended"},
+        {"an _error to the connect asking to log in", "the connect was refused"},
     };
     for (const auto& a : testsupport::hostileAnswers()) {
         SCOPED_TRACE(a.what);

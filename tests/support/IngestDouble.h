@@ -123,6 +123,14 @@ inline std::vector<HostileAnswer> hostileAnswers() {
         {"64 chunk streams each starting a 16 MB message", startMessages(spread)},
         {"one chunk stream starting its 16 MB message 64 times", startMessages(same)},
         {"an unfinished message made longer", answerWith(grown)},
+        // librtmp answers a log-in challenge by connecting again from inside its own reading.
+        {"an _error to the connect asking to log in",
+         answerWith(message(3, 0x14, amfString("_error") + amfNumber(1) + char(5) + char(3) +
+                                         amfString("level").substr(1) + amfString("error") +
+                                         amfString("description").substr(1) +
+                                         amfString("[ AccessManager.Reject ] : [ authmod=adobe ] : "
+                                                   "?reason=needauth&user=u&salt=s&challenge=c&opaque=o") +
+                                         std::string("\x00\x00\x09", 3)))},
     };
 }
 
