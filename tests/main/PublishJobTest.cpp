@@ -3,13 +3,18 @@
 #include "main/PublishJob.h"
 
 #include "platform/base/RunLoop.h"
+#include "support/ChildProcess.h"
+#include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
+#include "support/QuibraBinary.h"
 #include "JobRun.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +87,55 @@ TEST_F(PublishJobTest, AnIngestLostMidPublishIsSaidAndFailsTheRun) {
         const std::string line = run.out.substr(lost + 1, run.out.find('\n', lost + 1) - lost - 1);
         EXPECT_NE(line.find(" s into the publish of 10.0 s" + std::string(c.lostTo)), std::string::npos) << line;
         EXPECT_FALSE(hasLine(run.out, "published")) << run.out;
+    }
+}
+
+// `quibra publish` run as the executable, against ingest doubles that answer the connect with deep values or with
+// messages begun and never ended: each run ends "not published" with exit 1, no sanitizer report, and a peak no
+// higher than against an ingest that answers nothing by more than what the client keeps for unfinished messages.
+TEST_F(PublishJobTest, AHostileIngestIsNotPublishedAndHoldsABoundedAmount) {
+    const std::string quibra = testsupport::quibraPath();
+    ASSERT_FALSE(quibra.empty()) << "quibra is not built";
+    testsupport::TempHome dir;
+    ASSERT_FALSE(dir.path.empty());
+    struct Run {
+        int exitCode = -1;
+        long peakKb = 0;
+        std::string output;
+    };
+    auto publish = [&](const testsupport::Answer& answer) {
+        testsupport::IngestDouble ingest(answer);
+        const std::string log = dir.path + "/publish.log";
+        testsupport::StreamProcess process({quibra, "publish", ingest.url(), "3"}, log);
+        rusage usage{};
+        Run run;
+        if (!process.wait(120, &usage)) {
+            ADD_FAILURE() << "quibra publish did not end";
+            process.stop(&usage);
+        }
+        const int status = process.exitStatus();
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.peakKb = usage.ru_maxrss;
+        std::ifstream in(log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        run.output = text.str();
+        EXPECT_GE(ingest.handshakes(), 1) << run.output;
+        return run;
+    };
+    const Run quiet = publish(testsupport::answerWith(""));
+    ASSERT_EQ(quiet.exitCode, 1) << quiet.output;
+    for (const auto& a : testsupport::hostileAnswers()) {
+        SCOPED_TRACE(a.what);
+        const Run run = publish(a.answer);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(hasLine(run.output, "not published")) << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+        // What unfinished messages may hold, and three times as much for what one run's peak differs from another's
+        // by (some 60 MB seen). Before the bound the first flood took some 500 MB more, the second a GB.
+        constexpr long kAllowanceKb = 4 * 64 * 1024;
+        EXPECT_LE(run.peakKb, quiet.peakKb + kAllowanceKb) << "against " << quiet.peakKb << " kB";
     }
 }
 

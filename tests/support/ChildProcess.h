@@ -1,5 +1,6 @@
 #pragma once
-// A child process for tests and benchmarks (nginx, ffmpeg), its output discarded, ended by its pid.
+// A child process for tests and benchmarks (nginx, ffmpeg), its output discarded or kept in a file, ended by its
+// pid.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,26 +14,30 @@
 
 namespace testsupport {
 
-// A child process with its output discarded; stop() ends it by its pid.
+// A child process with its output discarded, or written to outputPath (standard output and error together);
+// stop() ends it by its pid.
 class StreamProcess {
 public:
     StreamProcess() = default;
-    explicit StreamProcess(std::vector<std::string> argv) { start(std::move(argv)); }
+    explicit StreamProcess(std::vector<std::string> argv, const std::string& outputPath = {}) {
+        start(std::move(argv), outputPath);
+    }
     ~StreamProcess() { stop(); }
     StreamProcess(const StreamProcess&) = delete;
     StreamProcess& operator=(const StreamProcess&) = delete;
 
-    bool start(std::vector<std::string> argv) {
+    bool start(std::vector<std::string> argv, const std::string& outputPath = {}) {
         stop();
         pid_t pid = ::fork();
         if (pid < 0) return false;
         if (pid == 0) {
             ::setpgid(0, 0);
             int devnull = ::open("/dev/null", O_RDWR);
-            if (devnull >= 0) {
-                ::dup2(devnull, 0);
-                ::dup2(devnull, 1);
-                ::dup2(devnull, 2);
+            int out = outputPath.empty() ? devnull : ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (devnull >= 0) ::dup2(devnull, 0);
+            if (out >= 0) {
+                ::dup2(out, 1);
+                ::dup2(out, 2);
             }
             std::vector<char*> args;
             for (auto& a : argv) args.push_back(a.data());

@@ -1,5 +1,6 @@
 #include "RtmpLivePushSDK/livecore/rtmp/RtmpConnection.h"
 
+#include "RtmpLivePushSDK/livecore/rtmp/RtmpInbound.h"
 #include "platform/base/Log.h"
 
 #include <librtmp/log.h>
@@ -186,7 +187,7 @@ int RtmpConnection::connect() {
         rtmp_ = nullptr;
         return -3;
     }
-    if (!RTMP_ConnectStream(rtmp_, 10)) {
+    if (!readUntilPublished(rtmp_)) {
         RTMP_Close(rtmp_);
         RTMP_Free(rtmp_);
         rtmp_ = nullptr;

@@ -1,0 +1,255 @@
+#include "RtmpLivePushSDK/livecore/rtmp/RtmpInbound.h"
+
+#include "platform/base/Log.h"
+
+#include <librtmp/rtmp.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace livecore {
+
+namespace {
+
+uint32_t bigEndian(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    while (n--) v = (v << 8) | *p++;
+    return v;
+}
+
+enum Marker : uint8_t {
+    kNumber = 0,
+    kBoolean = 1,
+    kString = 2,
+    kObject = 3,
+    kNull = 5,
+    kUndefined = 6,
+    kEcmaArray = 8,
+    kStrictArray = 10,
+    kDate = 11,
+    kLongString = 12,
+    kUnsupported = 13,
+    kXmlDocument = 15,
+    kAvmPlus = 17,
+};
+
+void logLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const char* fmt, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    base::log(std::string("RTMP ingest: ") + buf);
+}
+
+// Makes at least n bytes of the ingest's data wait unread in librtmp's socket buffer, where its own reads take
+// them from.
+bool buffered(RTMP* r, int n) {
+    RTMPSockBuf& sb = r->m_sb;
+    while (sb.sb_size < n) {
+        if (sb.sb_start != sb.sb_buf) {
+            std::memmove(sb.sb_buf, sb.sb_start, size_t(sb.sb_size));
+            sb.sb_start = sb.sb_buf;
+        }
+        if (RTMPSockBuf_Fill(&sb) < 1) return false;
+    }
+    return true;
+}
+
+// The next chunk's stream and format, and the length its message declares when it starts one (formats 0 and 1).
+struct ChunkHeader {
+    int channel = 0;
+    int format = 0;
+    uint32_t declared = 0;
+};
+
+bool peekChunkHeader(RTMP* r, ChunkHeader& h) {
+    if (!buffered(r, 1)) return false;
+    const uint8_t first = uint8_t(r->m_sb.sb_start[0]);
+    h.format = first >> 6;
+    const int id = first & 0x3f;
+    const int basic = id == 0 ? 2 : id == 1 ? 3 : 1;
+    if (!buffered(r, basic + (h.format <= 1 ? 6 : 0))) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(r->m_sb.sb_start);
+    h.channel = id == 0 ? 64 + p[1] : id == 1 ? 64 + p[1] + (p[2] << 8) : id;
+    h.declared = h.format <= 1 ? bigEndian(p + basic + 3, 3) : 0;
+    return true;
+}
+
+// An `_error` that answers the connect: librtmp would take it for a publisher log-in challenge and connect again
+// from inside its handling, reading with its own loop.
+bool refusesTheConnect(RTMP* r, const uint8_t* body, size_t size) {
+    static const char kError[] = "_error";
+    const size_t n = sizeof kError - 1;
+    if (size < 3 + n + 9 || body[0] != kString || bigEndian(body + 1, 2) != n ||
+        std::memcmp(body + 3, kError, n) != 0 || body[3 + n] != kNumber)
+        return false;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | body[4 + n + i];
+    double txn;
+    std::memcpy(&txn, &bits, sizeof txn);
+    // As librtmp's cast turns it into its int.
+    const int num = txn >= -2147483648.0 && txn < 2147483648.0 ? int(txn) : INT_MIN;
+    for (int i = 0; i < r->m_numCalls; ++i) {
+        const AVal& name = r->m_methodCalls[i].name;
+        if (r->m_methodCalls[i].num == num && name.av_len == 7 && std::memcmp(name.av_val, "connect", 7) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
+    auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // levels[0] is the run of values at the top, which ends as an object does.
+    struct Level {
+        bool array;
+        uint32_t left;  // a strict array's values still to come
+    } levels[kMaxAmfNesting + 1];
+    int depth = 0;
+    levels[0] = {false, 0};
+    size_t at = 0;
+    for (;;) {
+        Level& level = levels[depth];
+        if (level.array) {
+            if (level.left == 0) {
+                --depth;
+                continue;
+            }
+            --level.left;
+        } else {
+            // librtmp ends an object at the end marker or at the end of the bytes.
+            if (at >= size) return true;
+            if (size - at >= 3 && bigEndian(d + at, 3) == 9) {
+                if (depth == 0) return true;
+                at += 3;
+                --depth;
+                continue;
+            }
+            if (depth > 0) {
+                if (size - at < 2 || size - at - 2 < bigEndian(d + at, 2)) return refuse("a name cut short");
+                at += 2 + bigEndian(d + at, 2);
+            }
+        }
+        if (at >= size) return refuse("a value missing");
+        const uint8_t marker = d[at++];
+        const size_t left = size - at;
+        uint64_t skip = 0;
+        switch (marker) {
+        case kNumber: skip = 8; break;
+        case kBoolean: skip = 1; break;
+        case kDate: skip = 10; break;
+        case kString: skip = left < 2 ? 2 : 2 + uint64_t(bigEndian(d + at, 2)); break;
+        case kLongString:
+        case kXmlDocument: skip = left < 4 ? 4 : 4 + uint64_t(bigEndian(d + at, 4)); break;
+        case kNull:
+        case kUndefined:
+        case kUnsupported: break;
+        case kObject:
+        case kEcmaArray:
+        case kStrictArray: {
+            uint32_t count = 0;
+            if (marker != kObject) {
+                if (left < 4) return refuse("a count cut short");
+                count = bigEndian(d + at, 4);
+                at += 4;
+            }
+            if (depth == kMaxAmfNesting) return refuse("nested too deep");
+            // librtmp takes the count as a signed int: a negative one holds no values.
+            levels[++depth] = {marker == kStrictArray, count > 0x7fffffffu ? 0 : count};
+            continue;
+        }
+        case kAvmPlus: return refuse("AMF3 values");
+        default: return true;  // librtmp stops decoding at a type it does not read
+        }
+        if (left < skip) return refuse("a value cut short");
+        at += size_t(skip);
+    }
+}
+
+bool readUntilPublished(RTMP* r) {
+    // Plain or TLS framing only: the chunk headers are looked at in librtmp's socket buffer.
+    if (r->Link.protocol & (RTMP_FEATURE_HTTP | RTMP_FEATURE_ENC)) {
+        logLine("only rtmp:// and rtmps:// are read");
+        return false;
+    }
+    r->m_mediaChannel = 0;
+    uint64_t unfinished = 0;
+    while (!r->m_bPlaying && RTMP_IsConnected(r)) {
+        ChunkHeader h;
+        if (!peekChunkHeader(r, h)) return false;
+        RTMPPacket* held = h.channel < r->m_channelsAllocatedIn ? r->m_vecChannelsIn[h.channel] : nullptr;
+        const bool continues = held && held->m_body;
+        // librtmp would write the new message into the old one's body, sized for the old length.
+        if (continues && h.format <= 1) {
+            logLine("a new message on chunk stream %d before its last one ended", h.channel);
+            return false;
+        }
+        const uint32_t size = h.format <= 1 ? h.declared : held ? held->m_nBodySize : 0;
+        const bool starts = !continues && size > 0;
+        if (starts && unfinished + size > kMaxUnfinishedBytes) {
+            logLine("a message of %u bytes on chunk stream %d over %llu bytes of unfinished ones", size, h.channel,
+                    (unsigned long long)unfinished);
+            return false;
+        }
+        RTMPPacket packet{};
+        if (!RTMP_ReadPacket(r, &packet)) {
+            // A body librtmp allocated for this call is not in its tables yet.
+            if (starts) RTMPPacket_Free(&packet);
+            return false;
+        }
+        const bool ready = RTMPPacket_IsReady(&packet);
+        if (starts && !ready) unfinished += size;
+        if (continues && ready) unfinished -= size;
+        if (!ready || packet.m_nBodySize == 0) continue;
+
+        const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
+        size_t length = packet.m_nBodySize;
+        bool pass = true;
+        switch (packet.m_packetType) {
+        // Media and data mean nothing to a publisher; librtmp would decode the metadata in them.
+        case RTMP_PACKET_TYPE_AUDIO:
+        case RTMP_PACKET_TYPE_VIDEO:
+        case RTMP_PACKET_TYPE_INFO:
+        case RTMP_PACKET_TYPE_FLEX_STREAM_SEND:
+        case RTMP_PACKET_TYPE_FLASH_VIDEO: pass = false; break;
+        case RTMP_PACKET_TYPE_FLEX_MESSAGE:
+            // librtmp decodes it from its second byte on, without looking at the length.
+            if (length < 2) {
+                pass = false;
+                break;
+            }
+            ++body;
+            --length;
+            [[fallthrough]];
+        case RTMP_PACKET_TYPE_INVOKE: {
+            std::string why;
+            if (!amfDecodable(body, length, &why)) {
+                logLine("a command of %zu bytes refused: %s", length, why.c_str());
+                RTMPPacket_Free(&packet);
+                return false;
+            }
+            if (refusesTheConnect(r, body, length)) {
+                logLine("the connect was refused");
+                RTMPPacket_Free(&packet);
+                return false;
+            }
+            break;
+        }
+        default: break;
+        }
+        // librtmp may close the link in its handling (a refused publish); its tables go with it.
+        if (pass) RTMP_ClientPacket(r, &packet);
+        RTMPPacket_Free(&packet);
+    }
+    return r->m_bPlaying;
+}
+
+} // namespace livecore

@@ -1,0 +1,107 @@
+// What an ingest sends on the connection, before librtmp decodes or grows anything: commands nested past a sane
+// depth and messages begun and never ended fail the connection as one that was not published.
+#include "RtmpLivePushSDK/livecore/rtmp/RtmpConnection.h"
+#include "RtmpLivePushSDK/livecore/rtmp/RtmpInbound.h"
+#include "platform/base/Log.h"
+#include "support/IngestDouble.h"
+
+#include <gtest/gtest.h>
+#include <librtmp/amf.h>
+
+#include <map>
+
+using namespace livecore;
+namespace wire = testsupport::rtmpwire;
+
+namespace {
+
+// How deep librtmp's own decoding of the values goes, or -1 when it refuses them.
+int librtmpDepth(const std::string& bytes) {
+    AMFObject top;
+    if (AMF_Decode(&top, bytes.data(), int(bytes.size()), FALSE) < 0) return -1;
+    std::function<int(AMFObject&)> depth = [&](AMFObject& o) {
+        int deepest = 0;
+        for (int i = 0; i < o.o_num; ++i) {
+            AMFObjectProperty& p = o.o_props[i];
+            if (p.p_type == AMF_OBJECT || p.p_type == AMF_ECMA_ARRAY || p.p_type == AMF_STRICT_ARRAY)
+                deepest = std::max(deepest, 1 + depth(p.p_vu.p_object));
+        }
+        return deepest;
+    };
+    const int d = depth(top);
+    AMF_Reset(&top);
+    return d;
+}
+
+std::string nestedEcmaArrays(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += char(8) + wire::bigEndian(1, 4) + std::string("\x00\x01" "a", 3);
+    s += char(5);
+    for (int i = 0; i < depth; ++i) s += std::string("\x00\x00\x09", 3);
+    return s;
+}
+
+} // namespace
+
+TEST(RtmpInbound, CommandsNestedPastTheLimitAreRefusedAsLibrtmpWouldReadThem) {
+    using namespace wire;
+    const std::string status = amfString("onStatus") + amfNumber(0) + char(5) + char(3) + amfString("level").substr(1) +
+                               amfString("status") + amfString("code").substr(1) +
+                               amfString("NetStream.Publish.Start") + std::string("\x00\x00\x09", 3);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool decodable;
+        int depth;  // as librtmp decodes it; -1 where it refuses
+    };
+    constexpr int kNotCompared = -2;
+    const Case cases[] = {
+        {"a publish status", status, true, 1},
+        {"objects 64 deep", nestedObjects(64), true, 64},
+        {"objects 65 deep", nestedObjects(65), false, 65},
+        {"strict arrays 65 deep", nestedStrictArrays(65), false, 65},
+        {"ECMA arrays 65 deep", nestedEcmaArrays(65), false, 65},
+        // librtmp takes the count as a signed int: the values after it are read beside the array, not in it.
+        {"a strict array of 2^31 + 1 values, then objects 64 deep",
+         char(10) + bigEndian(0x80000001u, 4) + nestedObjects(64), true, 64},
+        {"a strict array of 2^31 + 1 values, then objects 65 deep",
+         char(10) + bigEndian(0x80000001u, 4) + nestedObjects(65), false, 65},
+        // librtmp stops at the end marker and at a type it does not read: nothing after either is decoded.
+        {"objects 65 deep after the top's end marker", amfNumber(1) + std::string("\x00\x00\x09", 3) +
+                                                           nestedObjects(65), true, 0},
+        {"objects 65 deep after a reference", std::string("\x07\x00\x01", 3) + nestedObjects(65), true, -1},
+        {"an AMF3 value", amfNumber(1) + char(0x11) + char(0x0A) + char(0x0B), false, kNotCompared},
+        {"a string cut short", char(2) + bigEndian(10, 2) + "abc", false, -1},
+        // librtmp reads the count past the end.
+        {"a strict array's count cut short", char(10) + std::string(2, '\0'), false, kNotCompared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(amfDecodable(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &why), c.decodable)
+            << why;
+        if (!c.decodable) EXPECT_FALSE(why.empty());
+        if (c.depth != kNotCompared) EXPECT_EQ(librtmpDepth(c.bytes), c.depth);
+    }
+}
+
+TEST(RtmpInbound, AHostileIngestFailsTheConnectionWithItsReason) {
+    const std::map<std::string, std::string> reasons = {
+        {"an object nested 50000 deep", "refused: nested too deep"},
+        {"a strict array nested 50000 deep", "refused: nested too deep"},
+        {"64 chunk streams each starting a 16 MB message", "bytes of unfinished ones"},
+        {"one chunk stream starting its 16 MB message 64 times", "on chunk stream 3 before its last one ended"},
+        {"an unfinished message made longer", "on chunk stream 3 before its last one ended"},
+        {"an _error to the connect asking to log in", "the connect was refused"},
+    };
+    for (const auto& a : testsupport::hostileAnswers()) {
+        SCOPED_TRACE(a.what);
+        testsupport::IngestDouble ingest(a.answer);
+        base::LogCapture logs;
+        RtmpConnection connection(ingest.url());
+        EXPECT_EQ(connection.connect(), -4);
+        EXPECT_FALSE(connection.linkUp());
+        EXPECT_EQ(ingest.handshakes(), 1);
+        EXPECT_TRUE(logs.contains(reasons.at(a.what))) << logs.joined();
+    }
+}

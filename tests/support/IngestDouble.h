@@ -1,0 +1,220 @@
+#pragma once
+// An RTMP ingest double on 127.0.0.1: it does the plain handshake, answers every connection the same way whatever
+// the client says, and reads until the client goes. The messages it answers with are made by the rtmpwire helpers
+// below; hostileAnswers() are those a client must survive.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+namespace rtmpwire {
+
+inline std::string bigEndian(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i) s += char((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A chunk header of format 0 (a message's start) or 3 (its continuation) on any chunk stream.
+inline std::string chunkHeader(int format, int channel, uint32_t length = 0, uint8_t type = 0) {
+    std::string h;
+    if (channel < 64) {
+        h += char((format << 6) | channel);
+    } else if (channel < 320) {
+        h += char(format << 6);
+        h += char(channel - 64);
+    } else {
+        h += char((format << 6) | 1);
+        h += char((channel - 64) & 0xFF);
+        h += char((channel - 64) >> 8);
+    }
+    if (format == 0) h += bigEndian(0, 3) + bigEndian(length, 3) + char(type) + std::string(4, '\0');
+    if (format == 1) h += bigEndian(0, 3) + bigEndian(length, 3) + char(type);
+    return h;
+}
+
+// A whole message, cut into chunks of chunkSize.
+inline std::string message(int channel, uint8_t type, const std::string& body, size_t chunkSize = 128) {
+    std::string out = chunkHeader(0, channel, uint32_t(body.size()), type);
+    for (size_t at = 0; at < body.size(); at += chunkSize) {
+        if (at) out += chunkHeader(3, channel);
+        out += body.substr(at, chunkSize);
+    }
+    return out;
+}
+
+inline std::string setChunkSize(uint32_t size) { return message(2, 1, bigEndian(size, 4)); }
+
+inline std::string amfString(const std::string& s) { return char(2) + bigEndian(uint32_t(s.size()), 2) + s; }
+inline std::string amfNumber(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return char(0) + bigEndian(uint32_t(bits >> 32), 4) + bigEndian(uint32_t(bits), 4);
+}
+// `_result` to the connect (transaction 1) whose properties are `value`.
+inline std::string connectResult(const std::string& value) {
+    return message(3, 0x14, amfString("_result") + amfNumber(1) + value);
+}
+// An object holding an object ... `depth` deep, or the same of strict arrays of one value.
+inline std::string nestedObjects(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += std::string("\x03\x00\x01" "a", 4);
+    s += char(5);
+    for (int i = 0; i < depth; ++i) s += std::string("\x00\x00\x09", 3);
+    return s;
+}
+inline std::string nestedStrictArrays(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += char(10) + bigEndian(1, 4);
+    return s + char(5);
+}
+
+} // namespace rtmpwire
+
+// Writes an answer piece by piece through `write`, which is false once the client is gone.
+using Answer = std::function<bool(const std::function<bool(const std::string&)>& write)>;
+
+inline Answer answerWith(std::string bytes) {
+    return [bytes = std::move(bytes)](const auto& write) { return write(bytes); };
+}
+
+struct HostileAnswer {
+    const char* what;
+    Answer answer;
+};
+
+// Answers to the connect that a client must survive without crashing or holding more than a bounded amount.
+inline std::vector<HostileAnswer> hostileAnswers() {
+    using namespace rtmpwire;
+    constexpr uint32_t kLongest = 0xFFFFFF;  // the longest message a chunk header can declare
+    constexpr uint32_t kChunk = 8u << 20;
+    // Each message's first chunk is written whole: a client that keeps it holds its pages.
+    auto startMessages = [](std::vector<int> channels) -> Answer {
+        return [channels](const auto& write) {
+            const std::string chunk(kChunk, 'x');
+            if (!write(setChunkSize(kChunk))) return false;
+            for (int channel : channels)
+                if (!write(chunkHeader(0, channel, kLongest, 0x14)) || !write(chunk)) return false;
+            return true;
+        };
+    };
+    std::vector<int> spread, same(64, 3);
+    for (int i = 0; i < 64; ++i) spread.push_back(i == 0 ? 5 : i == 1 ? 100 : 300 + i * 900);
+    // A message of 200 bytes left unfinished, then a header that says it is 100000 long.
+    std::string grown = chunkHeader(0, 3, 200, 0x14) + std::string(128, 'x') + chunkHeader(1, 3, 100000, 0x14);
+    for (int i = 0; i < 20; ++i) grown += std::string(128, 'y') + chunkHeader(3, 3);
+    return {
+        {"an object nested 50000 deep", answerWith(connectResult(nestedObjects(50000)))},
+        {"a strict array nested 50000 deep", answerWith(connectResult(nestedStrictArrays(50000)))},
+        {"64 chunk streams each starting a 16 MB message", startMessages(spread)},
+        {"one chunk stream starting its 16 MB message 64 times", startMessages(same)},
+        {"an unfinished message made longer", answerWith(grown)},
+        // librtmp answers a log-in challenge by connecting again from inside its own reading.
+        {"an _error to the connect asking to log in",
+         answerWith(message(3, 0x14, amfString("_error") + amfNumber(1) + char(5) + char(3) +
+                                         amfString("level").substr(1) + amfString("error") +
+                                         amfString("description").substr(1) +
+                                         amfString("[ AccessManager.Reject ] : [ authmod=adobe ] : "
+                                                   "?reason=needauth&user=u&salt=s&challenge=c&opaque=o") +
+                                         std::string("\x00\x00\x09", 3)))},
+    };
+}
+
+class IngestDouble {
+public:
+    explicit IngestDouble(Answer answer) : answer_(std::move(answer)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(listener_, 8);
+        if (::pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~IngestDouble() {
+        (void)!::write(stop_[1], "x", 1);
+        thread_.join();
+        ::close(listener_);
+        ::close(stop_[0]);
+        ::close(stop_[1]);
+    }
+    IngestDouble(const IngestDouble&) = delete;
+    IngestDouble& operator=(const IngestDouble&) = delete;
+
+    int port() const { return port_; }
+    std::string base() const { return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live"; }
+    std::string url() const { return base() + "/cam"; }
+    // Connections that got through the handshake.
+    int handshakes() const { return handshakes_.load(); }
+
+private:
+    // Waits for fd to be ready for `events`; false once the double is stopping.
+    bool wait(int fd, short events) {
+        pollfd p[2] = {{fd, events, 0}, {stop_[0], POLLIN, 0}};
+        while (::poll(p, 2, -1) < 0) {
+        }
+        return !(p[1].revents & POLLIN);
+    }
+    bool readExactly(int fd, size_t n) {
+        char buf[4096];
+        while (n > 0) {
+            if (!wait(fd, POLLIN)) return false;
+            ssize_t got = ::recv(fd, buf, std::min(n, sizeof buf), 0);
+            if (got <= 0) return false;
+            n -= size_t(got);
+        }
+        return true;
+    }
+    bool writeAll(int fd, const std::string& data) {
+        for (size_t at = 0; at < data.size();) {
+            if (!wait(fd, POLLOUT)) return false;
+            ssize_t put = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (put < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (put <= 0) return false;
+            at += size_t(put);
+        }
+        return true;
+    }
+    void serve() {
+        while (wait(listener_, POLLIN)) {
+            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            // C0 and C1; S0, S1 and S2 (the echo of C1, which librtmp does not check); C2.
+            std::string s0s1s2 = std::string(1, '\x03') + std::string(2 * 1536, '\0');
+            if (readExactly(fd, 1 + 1536) && writeAll(fd, s0s1s2) && readExactly(fd, 1536)) {
+                handshakes_.fetch_add(1);
+                char buf[4096];
+                if (answer_([&](const std::string& bytes) { return writeAll(fd, bytes); }))
+                    while (wait(fd, POLLIN) && ::recv(fd, buf, sizeof buf, 0) > 0) {
+                    }
+            }
+            ::close(fd);
+        }
+    }
+
+    Answer answer_;
+    int listener_ = -1, port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::atomic<int> handshakes_{0};
+    std::thread thread_;
+};
+
+} // namespace testsupport
