@@ -27,14 +27,17 @@ void JSONResponseSerializerWithData::removeNullKeys(base::Value& value) {
         base::Value* v = pending.back();
         pending.pop_back();
         if (v->is_object()) {
-            for (auto it = v->begin(); it != v->end();) {
-                if (it->is_null()) {
-                    it = v->erase(it);
-                } else {
-                    if (it->is_structured()) pending.push_back(&*it);
-                    ++it;
-                }
+            // Kept members are gathered afresh: erasing one by one moves all the members after each null.
+            auto& members = v->get_ref<base::Value::object_t&>();
+            if (std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second.is_null(); })) {
+                base::Value::object_t kept;
+                kept.reserve(members.size());
+                for (auto& [key, member] : members)
+                    if (!member.is_null()) kept.emplace_back(key, std::move(member));
+                members.swap(kept);
             }
+            for (auto& [key, member] : members)
+                if (member.is_structured()) pending.push_back(&member);
         } else if (v->is_array()) {
             for (auto& item : *v)
                 if (item.is_structured()) pending.push_back(&item);
@@ -84,8 +87,9 @@ base::Value JSONResponseSerializerWithData::responseObjectForResponse(const net:
         return fail(QBReplyError::BadContentType, "Request failed: unacceptable content type " + response.contentType);
     // Values are copied and compared recursively further on: refuse what would exhaust the stack.
     if (base::jsonNestingDepth(response.body, base::kMaxJsonDepth) > base::kMaxJsonDepth) return fail(QBReplyError::NotJson, "The reply nests too deeply");
-    base::Value value = base::Value::parse(response.body, nullptr, false);
-    if (value.is_discarded()) return fail(QBReplyError::NotJson, "The reply is not JSON");
+    auto parsed = base::parseJson(response.body);
+    if (!parsed) return fail(QBReplyError::NotJson, "The reply is not JSON");
+    base::Value value = std::move(*parsed);
     if (!value.is_object()) return fail(QBReplyError::NotObject, "The reply is not a JSON object");
     removeNullKeys(value);
     error->reset();

@@ -118,9 +118,11 @@ TEST_F(QuibraNetClientTest, InvalidUtf8BodyLeavesTheTextOut) {
 }
 
 TEST_F(QuibraNetClientTest, NullValuedKeysAreRemovedAtAnyDepth) {
-    Outcome o = get(200, "application/json", R"({"status":1,"data":{"a":null,"b":[null,{"c":null}]}})");
+    Outcome o = get(200, "application/json",
+                    R"({"status":1,"data":{"z":1,"a":null,"b":[null,{"c":null}],"m":{"y":null,"x":2,"w":null,"v":3}}})");
     ASSERT_FALSE(o.error);
-    EXPECT_EQ(o.result["data"], Value::parse(R"({"b":[null,{}]})"));
+    // The members left keep their order.
+    EXPECT_EQ(o.result["data"], Value::parse(R"({"z":1,"b":[null,{}],"m":{"x":2,"v":3}})"));
 }
 
 TEST_F(QuibraNetClientTest, DeeplyNestedRepliesDoNotCrash) {

@@ -229,7 +229,7 @@ private:
         }
         if (name == "dict") {
             // Keys and values in turn; a key with no value after it is left out, as libplist did.
-            out = Value::object();
+            Members members;
             bool keyed = false;
             std::string key;
             for (const xmlNode* n = node->children; n; n = n->next) {
@@ -239,12 +239,12 @@ private:
                     if (!isElement(n, "key") || !text(n, key)) return false;
                     keyed = true;
                 } else {
-                    Value v;
-                    if (!value(n, v, depth + 1)) return false;
-                    out[key] = std::move(v);
+                    members.emplace_back(std::move(key), nullptr);
+                    if (!value(n, members.back().second, depth + 1)) return false;
                     keyed = false;
                 }
             }
+            out = objectOf(std::move(members));
             return true;
         }
         std::string t;
@@ -479,30 +479,15 @@ private:
     }
 
     bool dict(uint64_t pos, uint64_t n, Value& out, int depth) {
-        out = Value::object();
-        auto& members = out.get_ref<Value::object_t&>();
-        // Never grown past this, so the keys `seen` points into never move.
+        Members members;
         members.reserve(n);
-        // A repeated key keeps its first place and its last value; looked up by hash once the dictionary is wide.
-        std::unordered_map<std::string_view, size_t> seen;
         for (uint64_t i = 0; i < n; ++i) {
             uint64_t kr = 0, vr = 0;
-            std::string k;
-            Value v;
             if (!ref(pos + i * refSize_, kr) || !ref(pos + (n + i) * refSize_, vr)) return false;
-            if (!key(kr, k) || !object(vr, v, depth + 1)) return false;
-            if (n > 8) {
-                if (auto found = seen.find(k); found != seen.end()) {
-                    (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(v);
-                    continue;
-                }
-            } else if (auto found = members.find(k); found != members.end()) {
-                found->second = std::move(v);
-                continue;
-            }
-            members.emplace_back(std::move(k), std::move(v));
-            if (n > 8) seen.emplace(members.back().first, members.size() - 1);
+            members.emplace_back();
+            if (!key(kr, members.back().first) || !object(vr, members.back().second, depth + 1)) return false;
         }
+        out = objectOf(std::move(members));
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/base/Value.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,108 @@ long long leadingInteger(const std::string& s) {
     }
     return neg ? -v : v;
 }
+} // namespace
+
+Value objectOf(Members&& members) {
+    Value out = Value::object();
+    auto& object = out.get_ref<Value::object_t&>();
+    object.reserve(members.size());
+    // A few members are looked up among themselves; more through a table, at most half full, of their places
+    // (each plus one, so that zero is free) by the hash of their key. A slot keeps part of the hash too, so a
+    // new key seldom has to look at a member (reading a wide object mostly waits on memory).
+    constexpr size_t kFew = 8;
+    struct Place {
+        uint32_t hash, place;
+    };
+    std::vector<Place> places;
+    if (members.size() > kFew) places.assign(std::bit_ceil(2 * members.size()), Place{0, 0});
+    const size_t mask = places.size() - 1;
+    for (auto& [key, value] : members) {
+        Value* same = nullptr;
+        Place* free = nullptr;
+        const size_t hash = places.empty() ? 0 : std::hash<std::string_view>{}(key);
+        if (places.empty()) {
+            if (auto found = object.find(key); found != object.end()) same = &found->second;
+        } else {
+            for (size_t i = hash & mask; !same; i = (i + 1) & mask) {
+                if (!places[i].place) {
+                    free = &places[i];
+                    break;
+                }
+                if (places[i].hash != static_cast<uint32_t>(hash >> 32)) continue;
+                auto& member = *(object.begin() + static_cast<std::ptrdiff_t>(places[i].place - 1));
+                if (member.first == key) same = &member.second;
+            }
+        }
+        if (same) {
+            *same = std::move(value);
+            continue;
+        }
+        object.emplace_back(std::move(key), std::move(value));
+        if (free) *free = {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(object.size())};
+    }
+    return out;
+}
+
+namespace {
+// Builds the value as the library's own builder does, but gathers each object's members and makes the object
+// at its end (the library's builder inserts key by key). Keeps the library's error text.
+class JsonBuilder {
+public:
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(Value::number_integer_t v) { return add(v); }
+    bool number_unsigned(Value::number_unsigned_t v) { return add(v); }
+    bool number_float(Value::number_float_t v, const std::string&) { return add(v); }
+    bool string(std::string& v) { return add(std::move(v)); }
+    bool binary(Value::binary_t& v) { return add(Value(std::move(v))); }
+    bool start_object(size_t) {
+        open_.push_back({true});
+        return true;
+    }
+    bool key(std::string& k) {
+        open_.back().members.emplace_back(std::move(k), nullptr);
+        return true;
+    }
+    bool end_object() {
+        Value object = objectOf(std::move(open_.back().members));
+        open_.pop_back();
+        return add(std::move(object));
+    }
+    bool start_array(size_t) {
+        open_.push_back({false});
+        return true;
+    }
+    bool end_array() {
+        Value array(std::move(open_.back().items));
+        open_.pop_back();
+        return add(std::move(array));
+    }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    Value& root() { return root_; }
+    const std::string& error() const { return error_; }
+
+private:
+    struct Open {
+        bool object;
+        Members members{};
+        Value::array_t items{};
+    };
+    bool add(Value v) {
+        if (open_.empty()) root_ = std::move(v);
+        else if (open_.back().object) open_.back().members.back().second = std::move(v);
+        else open_.back().items.push_back(std::move(v));
+        return true;
+    }
+
+    std::vector<Open> open_;
+    Value root_;
+    std::string error_;
+};
 } // namespace
 
 std::string describe(const Value& v) {
@@ -157,17 +260,12 @@ std::optional<Value> parseJson(std::string_view text, std::string* error) {
         if (error) *error = "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return std::nullopt;
     }
-    if (error) {
-        try {
-            return Value::parse(text.begin(), text.end());
-        } catch (const std::exception& e) {
-            *error = e.what();
-            return std::nullopt;
-        }
+    JsonBuilder builder;
+    if (!Value::sax_parse(text.begin(), text.end(), &builder)) {
+        if (error) *error = builder.error();
+        return std::nullopt;
     }
-    Value v = Value::parse(text.begin(), text.end(), nullptr, false);
-    if (v.is_discarded()) return std::nullopt;
-    return v;
+    return std::move(builder.root());
 }
 
 } // namespace base

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace base {
 
@@ -32,6 +34,12 @@ std::string stringValue(const Value& v);
 // Member lookup that never throws: null when v is not an object or lacks the key.
 const Value& member(const Value& v, const std::string& key);
 bool hasMember(const Value& v, const std::string& key);
+
+// An object of members in the order they were read, made in time linear in their number (an object's own
+// insertion looks the key up among all the members so far). A repeated key keeps its first place and its
+// last value, as inserting the members one by one does. Every reader of outside input makes its objects here.
+using Members = std::vector<std::pair<std::string, Value>>;
+Value objectOf(Members&& members);
 
 // Deepest array/object nesting accepted from outside input. Copies, dumps and comparisons of values
 // recurse, so anything deeper could exhaust the stack.

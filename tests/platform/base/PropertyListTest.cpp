@@ -196,6 +196,53 @@ TEST(PropertyListTest, XmlEdgesReadAsBefore) {
     }
 }
 
+// Every reader of outside input (JSON, both property-list forms) keeps an object's keys in the order read, and a
+// key given twice its first place and its last value, in narrow objects and in wide ones alike.
+TEST(PropertyListTest, RepeatedKeysKeepTheirFirstPlaceAndLastValueInEveryReader) {
+    using Members = std::vector<std::pair<std::string, int>>;
+    Members wide;
+    Value wideRead = Value::object();
+    for (int i = 0; i < 12; ++i) {
+        wide.emplace_back("k" + std::to_string(11 - i), i);
+        wideRead["k" + std::to_string(11 - i)] = i;
+    }
+    wide.insert(wide.end(), {{"k2", 12}, {"k11", 13}, {"new", 14}, {"k2", 15}});
+    wideRead["k2"] = 15;
+    wideRead["k11"] = 13;
+    wideRead["new"] = 14;
+    const struct {
+        const char* what;
+        Members members;
+        Value expected;
+    } cases[] = {
+        {"narrow", {{"b", 1}, {"a", 2}, {"b", 3}}, Value{{"b", 3}, {"a", 2}}},
+        {"narrow, all one key", {{"x", 1}, {"x", 2}, {"x", 3}}, Value{{"x", 3}}},
+        {"wide", wide, wideRead},
+    };
+    for (const auto& c : cases) {
+        std::string json = "{", xml = "<plist><dict>";
+        // A binary list of the dictionary, its keys, then its values.
+        const size_t n = c.members.size();
+        std::vector<std::string> objects{n < 15 ? std::string(1, char(0xD0 | n)) : std::string("\xDF\x10") + char(n)};
+        for (size_t i = 0; i < 2 * n; ++i) objects[0] += char(1 + i);
+        for (const auto& [key, value] : c.members) {
+            json += (json.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+            xml += "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>";
+            objects.push_back(char(0x50 | key.size()) + key);
+        }
+        for (const auto& member : c.members) objects.push_back(std::string("\x10") + char(member.second));
+        json += "}";
+        xml += "</dict></plist>";
+        for (const auto& [reader, value] : {std::pair{"JSON", base::parseJson(json)}, std::pair{"XML", PropertyList::parse(xml)},
+                                            std::pair{"binary", PropertyList::parse(bplist(objects))}}) {
+            ASSERT_TRUE(value) << c.what << ", " << reader;
+            EXPECT_EQ(*value, c.expected) << c.what << ", " << reader << ": " << value->dump();
+        }
+    }
+    // A repeated key's last value replaces the first whole, whatever either holds.
+    EXPECT_EQ(base::parseJson(R"({"a":{"x":1},"b":[2],"a":{"y":[3]}})"), (Value{{"a", {{"y", {3}}}}, {"b", {2}}}));
+}
+
 // Markup that holds no elements reads as such, whatever element-like text it holds.
 TEST(PropertyListTest, XmlMarkupThatHoldsNoElementsReads) {
     const struct {
