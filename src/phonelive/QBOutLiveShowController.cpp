@@ -23,8 +23,8 @@ void toastOnKeyWindow(const std::string& text) {
     ContentManager::showHint(text, ui::Application::shared().keyWindow());
 }
 
-// Once per live, whichever way out comes first. `late`: the publishing had stopped before this way out (the
-// summary or the error was showing), so the room may have gone live elsewhere since.
+// Once per live, whichever way out comes first. `late`: this phone was not publishing at the way out (never on
+// the air yet, or the summary or the error was showing), so the room may be live from elsewhere.
 void reportEnd(const std::shared_ptr<bool>& reported, bool late) {
     if (std::exchange(*reported, true)) return;
     if (late) LiveEndReporter::shared().liveEndedEarlier();
@@ -116,7 +116,7 @@ void QBOutLiveShowController::stopPublishing() {
 void QBOutLiveShowController::clientWillEnd() {
     exitLiveRoom();
     stopPublishing();
-    reportEnd(endReported_, publishingEnded_);
+    reportEnd(endReported_, endGoesLate());
 }
 
 void QBOutLiveShowController::viewDidDisappear(bool animated) {
@@ -231,6 +231,7 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 3:
         pill.stateView->setText("直播中");
         isLiving = true;
+        published_ = true;
         publishingEnded_ = false;
         pill.isOnAlive();
         pill.timerLabel->start();
@@ -282,7 +283,7 @@ void QBOutLiveShowController::jliveEndViewDidExitButton() {
     leaving_ = true;
     releaseFacade();
     ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
-    dismissViewControllerAnimated(true, [reported = endReported_, late = publishingEnded_] { reportEnd(reported, late); });
+    dismissViewControllerAnimated(true, [reported = endReported_, late = endGoesLate()] { reportEnd(reported, late); });
 }
 
 void QBOutLiveShowController::OnFilterClicked() {

@@ -94,6 +94,10 @@ private:
     std::shared_ptr<bool> endReported_ = std::make_shared<bool>(false);
     // The session's connection ended or failed before the way out: its end goes after the room's check.
     bool publishingEnded_ = false;
+    // This phone's publisher has been on the air. Until then nothing of ours is on the room's line, and the
+    // streamer may be live on another phone: leaving takes the start back only after the room's check.
+    bool published_ = false;
+    bool endGoesLate() const { return publishingEnded_ || !published_; }
     bool bMagicButtonFlag_ = false;
     bool bCameraFrontFlag_ = false;
     bool bDMButtonFlag_ = false;
