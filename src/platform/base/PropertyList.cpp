@@ -59,54 +59,58 @@ std::string validUtf8(std::string text) {
 //
 // The XML writer (libplist) writes a text's characters as they are, and some are not XML's: libxml2 refuses
 // C0 controls other than tab, newline and carriage return, and U+FFFE and U+FFFF, and turns a carriage return
-// in text into a newline. Those characters go through the parse as stand-ins from a block of private-use code
-// points that the document does not use, and are put back in the texts read. A carriage return only gets one
-// inside the text of a <string> or <key> as the writer writes them; elsewhere it is white space between
+// in text into a newline. Those characters go through the parse as stand-ins, the first code points of the
+// private-use plane, and are put back in the texts read; the document's own characters among those code points
+// go through behind an escape, one of them too, so any text reads back whatever it holds. A carriage return only
+// gets one inside the text of a <string> or <key> as the writer writes them; elsewhere it is white space between
 // markup. Bytes that are not UTF-8 become U+FFFD each, as texts always did. This pass only decides which
 // characters a text keeps; a document it misjudges is at worst refused by libxml2.
 class XmlCharacters {
 public:
-    // False when the document holds a NUL or uses every block the stand-ins could come from.
+    // False when the document holds a NUL.
     bool prepare(const std::string& bytes) {
         if (bytes.find('\0') != std::string::npos) return false;
         document_ = validUtf8(bytes);
-        std::vector<bool> used(kBlocks);
         bool needed = false;
-        forEachCharacter([&](size_t, char32_t c, bool inText) {
-            if (c >= kFirst && c < kFirst + kBlocks * kBlockSize) used[(c - kFirst) / kBlockSize] = true;
-            needed = needed || standsIn(c, inText);
-        });
+        forEachCharacter([&](size_t, char32_t c, bool inText) { needed = needed || standsIn(c, inText); });
         if (!needed) return true;
-        size_t block = 0;
-        while (block < kBlocks && used[block]) ++block;
-        if (block == kBlocks) return false;
-        base_ = kFirst + static_cast<char32_t>(block * kBlockSize);
         std::string mapped;
         mapped.reserve(document_.size() + 64);
         size_t copied = 0;
         forEachCharacter([&](size_t at, char32_t c, bool inText) {
-            if (!standsIn(c, inText)) return;
-            mapped.append(document_, copied, at - copied);
-            appendUtf8(mapped, base_ + (c < 0x20 ? c : 0x20 + (c - 0xFFFE)));
-            copied = at + (c < 0x80 ? 1 : 3);
+            if (c >= kFirst && c < kFirst + kStandIns) {
+                mapped.append(document_, copied, at - copied);
+                appendUtf8(mapped, kEscape);
+                copied = at;
+            } else if (standsIn(c, inText)) {
+                mapped.append(document_, copied, at - copied);
+                appendUtf8(mapped, kFirst + (c < 0x20 ? c : 0x20 + (c - 0xFFFE)));
+                copied = at + (c < 0x80 ? 1 : 3);
+            }
         });
         mapped.append(document_, copied);
         document_ = std::move(mapped);
+        mapped_ = true;
         return true;
     }
     const std::string& document() const { return document_; }
 
     // A text as libxml2 read it, with the characters the stand-ins stood for.
     std::string restore(std::string text) const {
-        if (!base_) return text;
+        if (!mapped_) return text;
         std::string out;
         size_t copied = 0;
         for (size_t i = 0; i + 3 < text.size(); ++i) {
+            if (static_cast<unsigned char>(text[i]) != 0xF3) continue;
             const char32_t c = privateUse(text, i);
-            if (c < base_ || c >= base_ + kStandIns) continue;
+            if (c < kFirst || c >= kFirst + kStandIns) continue;
             out.append(text, copied, i - copied);
-            const char32_t was = c - base_;
-            appendUtf8(out, was < 0x20 ? was : 0xFFFE + (was - 0x20));
+            if (c == kEscape) {
+                copied = i + 4; // the character behind it is kept as it is
+                i += 7;
+                continue;
+            }
+            appendUtf8(out, c - kFirst < 0x20 ? c - kFirst : 0xFFFE + (c - kFirst - 0x20));
             copied = i + 4;
             i += 3;
         }
@@ -116,8 +120,8 @@ public:
     }
 
 private:
-    static constexpr char32_t kFirst = 0xF0000; // the private-use plane
-    static constexpr size_t kBlockSize = 64, kBlocks = 1023, kStandIns = 0x22;
+    // U+F0000 to U+F001F stand for the controls, U+F0020 and U+F0021 for U+FFFE and U+FFFF; U+F0022 escapes.
+    static constexpr char32_t kFirst = 0xF0000, kEscape = kFirst + 0x22, kStandIns = 0x23;
 
     // The code point of the private-use plane whose UTF-8 starts at text[i], or 0.
     static char32_t privateUse(std::string_view text, size_t i) {
@@ -149,14 +153,14 @@ private:
             } else if (c == 0xEF && i + 2 < d.size() && static_cast<unsigned char>(d[i + 1]) == 0xBF &&
                        (static_cast<unsigned char>(d[i + 2]) & 0xFE) == 0xBE) {
                 fn(i, 0xFFFE + (static_cast<unsigned char>(d[i + 2]) & 1), !closing.empty());
-            } else if (const char32_t p = privateUse(d, i)) {
-                fn(i, p, false);
+            } else if (c == 0xF3) { // the lead byte of the private-use plane's characters
+                if (const char32_t p = privateUse(d, i)) fn(i, p, false);
             }
         }
     }
 
     std::string document_;
-    char32_t base_ = 0;
+    bool mapped_ = false;
 };
 
 struct XmlDocFree {

@@ -243,10 +243,15 @@ TEST(PropertyListTest, XmlEntitiesOfTheirOwnAreRefused) {
 }
 
 // libplist writes a text's characters as they are, some of which XML cannot hold or would change: each reads
-// back as it was written, in texts and keys, next to private-use characters of the text's own.
+// back as it was written, in texts and keys, next to private-use characters of the text's own, whichever and
+// however many (one of each block of 64 of the private-use plane left no block to borrow stand-ins from).
 TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
     std::string controls;
     for (char c = 1; c < 0x20; ++c) controls.push_back(c);
+    std::string everyBlock;
+    for (char32_t c = 0xF0000; c < 0xFFFC0; c += 64) base::appendUtf8(everyBlock, c);
+    std::string firstOfThePlane; // U+F0000 to U+F003F, then the same beside what they could stand for
+    for (char32_t c = 0xF0000; c < 0xF0040; ++c) base::appendUtf8(firstOfThePlane, c);
     const std::string texts[] = {
         controls,
         "a\r\nb\rc\n",
@@ -257,6 +262,9 @@ TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
         "<![CDATA[\x02]]>",
         "]]>\x03</string>\r",
         "晶币 \x1B[0m",
+        everyBlock + "\x01",
+        "\r" + everyBlock,
+        firstOfThePlane + controls + "\r\xEF\xBF\xBE" + firstOfThePlane,
     };
     for (const auto& t : texts) {
         const Value v{{"k" + t, Value::array({t, Value{{t, t}}})}};
@@ -267,11 +275,8 @@ TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
     EXPECT_EQ(PropertyList::parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t<key>a</key>\r\n"
                                   "\t<string>x\r\ny</string>\r\n</dict>\r\n</plist>\r\n"),
               (Value{{"a", "x\r\ny"}}));
-    // A list whose own characters leave no stand-in free is refused, not misread.
-    std::string everyBlock;
-    for (char32_t c = 0xF0000; c < 0xFFFC0; c += 64) base::appendUtf8(everyBlock, c);
     EXPECT_EQ(PropertyList::parse("<plist><string>" + everyBlock + "</string></plist>"), Value(everyBlock));
-    EXPECT_FALSE(PropertyList::parse("<plist><string>" + everyBlock + "\x01</string></plist>"));
+    EXPECT_EQ(PropertyList::parse("<plist><string>" + everyBlock + "\x01</string></plist>"), Value(everyBlock + "\x01"));
 }
 
 // The XML reader bounds nesting itself, however the markup around it is spelled: a list nested 200,000 levels
