@@ -55,7 +55,7 @@ std::string validUtf8(std::string text) {
 
 // XML lists are read by libxml2, which bounds nesting itself (an element past its depth limit ends the read
 // as an error, and it reads without recursion), and the value is built from the tree it read: nothing else
-// judges the bytes' nesting.
+// judges the bytes' nesting. The attributes of a tag are bounded before it reads them (see fewAttributes).
 //
 // The XML writer (libplist) writes a text's characters as they are, and some are not XML's: libxml2 refuses
 // C0 controls other than tab, newline and carriage return, and U+FFFE and U+FFFF, and turns a carriage return
@@ -174,6 +174,39 @@ struct XmlParserFree {
 // before anything expands it (a reference to one never declared is an error of libxml2's).
 void refuseEntityDecl(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+// A start tag's attributes are each compared with all before it as libxml2 reads the tag, before anything sees
+// it: a value with 100,000 of them held a launch for minutes. A list holds no attribute but the plist's version,
+// so a document that may give a tag more than a few is refused before libxml2 reads it. Counted on the bytes,
+// over rather than under: every '<' starts a tag as far as this goes (in a comment or anywhere), up to the first
+// '>' outside quotes or the next '<' (libxml2 ends a tag at either and reads on from that '<'), and each '='
+// outside quotes in it is an attribute. Defaults declared in an internal subset's <!ATTLIST> are added to every
+// tag of their element the same way: each quoted text in one counts, for the whole document.
+constexpr size_t kMaxAttributes = 16;
+
+bool fewAttributes(std::string_view document) {
+    size_t declared = 0;
+    for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+        const bool attributeList = document.compare(at, 9, "<!ATTLIST") == 0;
+        size_t attributes = 0;
+        char quote = 0;
+        for (++at; at < document.size() && document[at] != '<'; ++at) {
+            const char c = document[at];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '>') {
+                break;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                declared += attributeList;
+            } else if (c == '=') {
+                ++attributes;
+            }
+        }
+        if (attributes > kMaxAttributes || declared > kMaxAttributes) return false;
+    }
+    return true;
 }
 
 bool isXmlSpace(std::string_view text) { return text.find_first_not_of(" \t\n\r") == std::string_view::npos; }
@@ -297,7 +330,9 @@ private:
 
 std::optional<Value> parseXml(const std::string& bytes) {
     XmlCharacters characters;
-    if (!characters.prepare(bytes) || characters.document().size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    if (!characters.prepare(bytes) || characters.document().size() > static_cast<size_t>(INT_MAX) ||
+        !fewAttributes(characters.document()))
+        return std::nullopt;
     static std::once_flag initialized;
     std::call_once(initialized, [] { xmlInitParser(); });
     std::unique_ptr<xmlParserCtxt, XmlParserFree> context(xmlNewParserCtxt());
