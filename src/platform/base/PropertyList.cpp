@@ -1,5 +1,6 @@
 #include "platform/base/PropertyList.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <plist/plist.h>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr double kMacEpochOffset = 978307200.0; // 2001-01-01 in Unix seconds
 // Values nest at most 256 levels (depths 0 to 255), deeper is refused, not recursed into: with its <plist>
-// that is 257 elements, as deep as libxml2 reads.
+// that is 257 elements, as deep as the XML reader lets libxml2 read.
 constexpr int kMaxDepth = 255;
 
 struct PlistFree {
@@ -53,9 +54,9 @@ std::string validUtf8(std::string text) {
     return text;
 }
 
-// XML lists are read by libxml2, which bounds nesting itself (an element past its depth limit ends the read
-// as an error, and it reads without recursion), and the value is built from the tree it read: nothing else
-// judges the bytes' nesting. The attributes of a tag are bounded before it reads them (see fewAttributes).
+// XML lists are read by libxml2 and the value is built from the tree it read. Nesting is bounded while it
+// reads (an element past the values' depth ends the read; libxml2 reads without recursion), and so are the
+// attributes of a tag, before it reads them (see fewAttributes): nothing else judges the bytes.
 //
 // The XML writer (libplist) writes a text's characters as they are, and some are not XML's: libxml2 refuses
 // C0 controls other than tab, newline and carriage return, and U+FFFE and U+FFFF, and turns a carriage return
@@ -209,6 +210,19 @@ bool fewAttributes(std::string_view document) {
     return true;
 }
 
+// Elements nest no deeper than values do with their <plist>: one deeper ends the read there. libxml2's own
+// bound goes with the rest of its limits (XML_PARSE_HUGE), and it would build the tree of a million levels.
+void startElementWithinDepth(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                             const xmlChar** namespaceTexts, int attributes, int defaulted, const xmlChar** attributeTexts) {
+    auto* parser = static_cast<xmlParserCtxt*>(context);
+    // The elements open around this one.
+    if (parser->nameNr > kMaxDepth + 1) {
+        xmlStopParser(parser);
+        return;
+    }
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespaces, namespaceTexts, attributes, defaulted, attributeTexts);
+}
+
 bool isXmlSpace(std::string_view text) { return text.find_first_not_of(" \t\n\r") == std::string_view::npos; }
 
 class XmlReader {
@@ -338,9 +352,11 @@ std::optional<Value> parseXml(const std::string& bytes) {
     std::unique_ptr<xmlParserCtxt, XmlParserFree> context(xmlNewParserCtxt());
     if (!context) return std::nullopt;
     context->sax->entityDecl = refuseEntityDecl;
-    // libxml2's own depth limit stays (no XML_PARSE_HUGE); nothing is fetched or loaded, no entity is
-    // substituted, and the text is UTF-8 whatever its declaration says, as the writer wrote it.
-    const int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    context->sax->startElementNs = startElementWithinDepth;
+    // Documents of any size and layout the writer writes: libxml2's limits (texts and lookahead of 10 MB, which
+    // a few long texts pass) are lifted, the bounds above hold instead. Nothing is fetched or loaded, no entity
+    // is substituted, and the text is UTF-8 whatever its declaration says, as the writer wrote it.
+    const int options = XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     const std::string& document = characters.document();
     std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlCtxtReadMemory(context.get(), document.data(), static_cast<int>(document.size()),
                                                               nullptr, "UTF-8", options));
