@@ -103,6 +103,31 @@ TEST_F(SearchTest, UnreadableFileIsKeptAsideAndTheHistoryStartsEmpty) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "not a plist");
 }
 
+// Histories as long as the store writes them read back whole at the next visit: libxml2's limits refused ten
+// searches of 1 MiB, or one of 12 MiB, and the history was kept aside.
+TEST_F(SearchTest, LongHistoriesReadBackWhole) {
+    const auto searches = [](size_t count, size_t mebibytes) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < count; ++i) out.push_back(std::string(mebibytes << 20, static_cast<char>('a' + i % 26)));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> records;
+    } layouts[] = {{"ten searches of 1 MiB", searches(10, 1)}, {"one search of 12 MiB", searches(1, 12)},
+                   {"forty searches of 1 MiB", searches(40, 1)}};
+    const std::filesystem::path folder = std::filesystem::path(JSearchDatabase::historyPath()).parent_path();
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        ASSERT_TRUE(JSearchDatabase::share().insertOneHistoryWithRecord(layout.records));
+        const JSearchHistory read = JSearchDatabase::share().readAllHistoryRecords();
+        EXPECT_FALSE(read.unread);
+        EXPECT_TRUE(read.records == layout.records) << read.records.size() << " searches read";
+        for (auto& e : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+    }
+}
+
 // What a killed write of the history left beside it is gone when the screen loads the history.
 TEST_F(SearchTest, LeftoversOfKilledWritesGoWhenTheHistoryIsLoaded) {
     base::PropertyList::writeFile(V::array({"a"}), JSearchDatabase::historyPath());

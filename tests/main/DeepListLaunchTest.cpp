@@ -1,6 +1,7 @@
 // The quibra executable launched over stores whose lists nest 200,000 levels deep, in markup spelled the ways a
-// check on the bytes once read differently from the XML reader: each store keeps its file aside and starts
-// afresh, the client goes on, and the next launch is an ordinary one.
+// check on the bytes once read differently from the XML reader, or a million levels deep plainly, past any
+// limit libxml2 has of its own: each store keeps its file aside and starts afresh, the client goes on, and the
+// next launch is an ordinary one.
 #include "support/QuibraLaunch.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ const struct Spelling {
     {"InASingleQuotedAttribute", "<plist version=\"1.0\"><array q='>" + kDeep + "'></array></plist>"},
     {"InTheSingleQuotedTextOfADoctype", "<!DOCTYPE plist 'x>" + kDeep + "'><plist version=\"1.0\"><array/></plist>"},
     {"AfterAnEmptyInstruction", "<array><?>" + kDeep + "<? ?></array>"},
+    {"PlainlyAMillionLevels", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" +
+                                  repeated("<array>", 1000000) + repeated("</array>", 1000000) + "</plist>\n"},
 };
 
 void PrintTo(const Spelling& spelling, std::ostream* os) { *os << spelling.name; }

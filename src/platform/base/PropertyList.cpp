@@ -1,5 +1,6 @@
 #include "platform/base/PropertyList.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <plist/plist.h>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr double kMacEpochOffset = 978307200.0; // 2001-01-01 in Unix seconds
 // Values nest at most 256 levels (depths 0 to 255), deeper is refused, not recursed into: with its <plist>
-// that is 257 elements, as deep as libxml2 reads.
+// that is 257 elements, as deep as the XML reader lets libxml2 read.
 constexpr int kMaxDepth = 255;
 
 struct PlistFree {
@@ -53,60 +54,64 @@ std::string validUtf8(std::string text) {
     return text;
 }
 
-// XML lists are read by libxml2, which bounds nesting itself (an element past its depth limit ends the read
-// as an error, and it reads without recursion), and the value is built from the tree it read: nothing else
-// judges the bytes' nesting.
+// XML lists are read by libxml2 and the value is built from the tree it read. Nesting is bounded while it
+// reads (an element past the values' depth ends the read; libxml2 reads without recursion), and so are the
+// attributes of a tag, before it reads them (see fewAttributes): nothing else judges the bytes.
 //
 // The XML writer (libplist) writes a text's characters as they are, and some are not XML's: libxml2 refuses
 // C0 controls other than tab, newline and carriage return, and U+FFFE and U+FFFF, and turns a carriage return
-// in text into a newline. Those characters go through the parse as stand-ins from a block of private-use code
-// points that the document does not use, and are put back in the texts read. A carriage return only gets one
-// inside the text of a <string> or <key> as the writer writes them; elsewhere it is white space between
+// in text into a newline. Those characters go through the parse as stand-ins, the first code points of the
+// private-use plane, and are put back in the texts read; the document's own characters among those code points
+// go through behind an escape, one of them too, so any text reads back whatever it holds. A carriage return only
+// gets one inside the text of a <string> or <key> as the writer writes them; elsewhere it is white space between
 // markup. Bytes that are not UTF-8 become U+FFFD each, as texts always did. This pass only decides which
 // characters a text keeps; a document it misjudges is at worst refused by libxml2.
 class XmlCharacters {
 public:
-    // False when the document holds a NUL or uses every block the stand-ins could come from.
+    // False when the document holds a NUL.
     bool prepare(const std::string& bytes) {
         if (bytes.find('\0') != std::string::npos) return false;
         document_ = validUtf8(bytes);
-        std::vector<bool> used(kBlocks);
         bool needed = false;
-        forEachCharacter([&](size_t, char32_t c, bool inText) {
-            if (c >= kFirst && c < kFirst + kBlocks * kBlockSize) used[(c - kFirst) / kBlockSize] = true;
-            needed = needed || standsIn(c, inText);
-        });
+        forEachCharacter([&](size_t, char32_t c, bool inText) { needed = needed || standsIn(c, inText); });
         if (!needed) return true;
-        size_t block = 0;
-        while (block < kBlocks && used[block]) ++block;
-        if (block == kBlocks) return false;
-        base_ = kFirst + static_cast<char32_t>(block * kBlockSize);
         std::string mapped;
         mapped.reserve(document_.size() + 64);
         size_t copied = 0;
         forEachCharacter([&](size_t at, char32_t c, bool inText) {
-            if (!standsIn(c, inText)) return;
-            mapped.append(document_, copied, at - copied);
-            appendUtf8(mapped, base_ + (c < 0x20 ? c : 0x20 + (c - 0xFFFE)));
-            copied = at + (c < 0x80 ? 1 : 3);
+            if (c >= kFirst && c < kFirst + kStandIns) {
+                mapped.append(document_, copied, at - copied);
+                appendUtf8(mapped, kEscape);
+                copied = at;
+            } else if (standsIn(c, inText)) {
+                mapped.append(document_, copied, at - copied);
+                appendUtf8(mapped, kFirst + (c < 0x20 ? c : 0x20 + (c - 0xFFFE)));
+                copied = at + (c < 0x80 ? 1 : 3);
+            }
         });
         mapped.append(document_, copied);
         document_ = std::move(mapped);
+        mapped_ = true;
         return true;
     }
     const std::string& document() const { return document_; }
 
     // A text as libxml2 read it, with the characters the stand-ins stood for.
     std::string restore(std::string text) const {
-        if (!base_) return text;
+        if (!mapped_) return text;
         std::string out;
         size_t copied = 0;
         for (size_t i = 0; i + 3 < text.size(); ++i) {
+            if (static_cast<unsigned char>(text[i]) != 0xF3) continue;
             const char32_t c = privateUse(text, i);
-            if (c < base_ || c >= base_ + kStandIns) continue;
+            if (c < kFirst || c >= kFirst + kStandIns) continue;
             out.append(text, copied, i - copied);
-            const char32_t was = c - base_;
-            appendUtf8(out, was < 0x20 ? was : 0xFFFE + (was - 0x20));
+            if (c == kEscape) {
+                copied = i + 4; // the character behind it is kept as it is
+                i += 7;
+                continue;
+            }
+            appendUtf8(out, c - kFirst < 0x20 ? c - kFirst : 0xFFFE + (c - kFirst - 0x20));
             copied = i + 4;
             i += 3;
         }
@@ -116,8 +121,8 @@ public:
     }
 
 private:
-    static constexpr char32_t kFirst = 0xF0000; // the private-use plane
-    static constexpr size_t kBlockSize = 64, kBlocks = 1023, kStandIns = 0x22;
+    // U+F0000 to U+F001F stand for the controls, U+F0020 and U+F0021 for U+FFFE and U+FFFF; U+F0022 escapes.
+    static constexpr char32_t kFirst = 0xF0000, kEscape = kFirst + 0x22, kStandIns = 0x23;
 
     // The code point of the private-use plane whose UTF-8 starts at text[i], or 0.
     static char32_t privateUse(std::string_view text, size_t i) {
@@ -149,14 +154,14 @@ private:
             } else if (c == 0xEF && i + 2 < d.size() && static_cast<unsigned char>(d[i + 1]) == 0xBF &&
                        (static_cast<unsigned char>(d[i + 2]) & 0xFE) == 0xBE) {
                 fn(i, 0xFFFE + (static_cast<unsigned char>(d[i + 2]) & 1), !closing.empty());
-            } else if (const char32_t p = privateUse(d, i)) {
-                fn(i, p, false);
+            } else if (c == 0xF3) { // the lead byte of the private-use plane's characters
+                if (const char32_t p = privateUse(d, i)) fn(i, p, false);
             }
         }
     }
 
     std::string document_;
-    char32_t base_ = 0;
+    bool mapped_ = false;
 };
 
 struct XmlDocFree {
@@ -170,6 +175,52 @@ struct XmlParserFree {
 // before anything expands it (a reference to one never declared is an error of libxml2's).
 void refuseEntityDecl(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+// A start tag's attributes are each compared with all before it as libxml2 reads the tag, before anything sees
+// it: a value with 100,000 of them held a launch for minutes. A list holds no attribute but the plist's version,
+// so a document that may give a tag more than a few is refused before libxml2 reads it. Counted on the bytes,
+// over rather than under: every '<' starts a tag as far as this goes (in a comment or anywhere), up to the first
+// '>' outside quotes or the next '<' (libxml2 ends a tag at either and reads on from that '<'), and each '='
+// outside quotes in it is an attribute. Defaults declared in an internal subset's <!ATTLIST> are added to every
+// tag of their element the same way: each quoted text in one counts, for the whole document.
+constexpr size_t kMaxAttributes = 16;
+
+bool fewAttributes(std::string_view document) {
+    size_t declared = 0;
+    for (size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at)) {
+        const bool attributeList = document.compare(at, 9, "<!ATTLIST") == 0;
+        size_t attributes = 0;
+        char quote = 0;
+        for (++at; at < document.size() && document[at] != '<'; ++at) {
+            const char c = document[at];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '>') {
+                break;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                declared += attributeList;
+            } else if (c == '=') {
+                ++attributes;
+            }
+        }
+        if (attributes > kMaxAttributes || declared > kMaxAttributes) return false;
+    }
+    return true;
+}
+
+// Elements nest no deeper than values do with their <plist>: one deeper ends the read there. libxml2's own
+// bound goes with the rest of its limits (XML_PARSE_HUGE), and it would build the tree of a million levels.
+void startElementWithinDepth(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                             const xmlChar** namespaceTexts, int attributes, int defaulted, const xmlChar** attributeTexts) {
+    auto* parser = static_cast<xmlParserCtxt*>(context);
+    // The elements open around this one.
+    if (parser->nameNr > kMaxDepth + 1) {
+        xmlStopParser(parser);
+        return;
+    }
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespaces, namespaceTexts, attributes, defaulted, attributeTexts);
 }
 
 bool isXmlSpace(std::string_view text) { return text.find_first_not_of(" \t\n\r") == std::string_view::npos; }
@@ -293,15 +344,19 @@ private:
 
 std::optional<Value> parseXml(const std::string& bytes) {
     XmlCharacters characters;
-    if (!characters.prepare(bytes) || characters.document().size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    if (!characters.prepare(bytes) || characters.document().size() > static_cast<size_t>(INT_MAX) ||
+        !fewAttributes(characters.document()))
+        return std::nullopt;
     static std::once_flag initialized;
     std::call_once(initialized, [] { xmlInitParser(); });
     std::unique_ptr<xmlParserCtxt, XmlParserFree> context(xmlNewParserCtxt());
     if (!context) return std::nullopt;
     context->sax->entityDecl = refuseEntityDecl;
-    // libxml2's own depth limit stays (no XML_PARSE_HUGE); nothing is fetched or loaded, no entity is
-    // substituted, and the text is UTF-8 whatever its declaration says, as the writer wrote it.
-    const int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    context->sax->startElementNs = startElementWithinDepth;
+    // Documents of any size and layout the writer writes: libxml2's limits (texts and lookahead of 10 MB, which
+    // a few long texts pass) are lifted, the bounds above hold instead. Nothing is fetched or loaded, no entity
+    // is substituted, and the text is UTF-8 whatever its declaration says, as the writer wrote it.
+    const int options = XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     const std::string& document = characters.document();
     std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlCtxtReadMemory(context.get(), document.data(), static_cast<int>(document.size()),
                                                               nullptr, "UTF-8", options));

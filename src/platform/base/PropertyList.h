@@ -22,7 +22,7 @@ public:
     enum class Format { Xml, Binary };
 
     // nullopt when the bytes are not a property list (either format is detected), nest too deep, or (XML)
-    // declare or use entities other than XML's own.
+    // declare or use entities other than XML's own or give a tag more than a few attributes.
     static std::optional<Value> parse(const std::string& bytes);
     // nullopt when the file is missing, unreadable or not a property list.
     static std::optional<Value> readFile(const std::string& path);

@@ -493,6 +493,30 @@ TEST_F(UserDefaultsTest, TemporariesOfAKilledWriteAreRemovedAtTheNextStart) {
     EXPECT_TRUE(fs::exists(foreign));
 }
 
+// Settings as large as the store writes them read back whole, the user still signed in: libxml2's limits
+// refused a value of 12 MiB and values adding up past 10 MB, and the settings were kept aside.
+TEST_F(UserDefaultsTest, LargeSettingsReadBackWhole) {
+    const struct {
+        const char* what;
+        size_t values, mebibytes;
+    } layouts[] = {{"one value of 12 MiB", 1, 12}, {"twelve values of 1 MiB", 12, 1}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        for (auto& e : fs::directory_iterator(AppFolders::preferences())) fs::remove(e.path());
+        UserDefaults::resetStandard();
+        d.setObject("10086", "kUserID");
+        for (size_t i = 0; i < layout.values; ++i)
+            d.setObject(std::string(layout.mebibytes << 20, static_cast<char>('a' + i % 26)), "note" + std::to_string(i));
+        const Value written = d.dictionaryRepresentation();
+        ASSERT_TRUE(d.synchronize());
+        UserDefaults::resetStandard();
+        EXPECT_EQ(d.stringForKey("kUserID"), "10086");
+        EXPECT_TRUE(d.dictionaryRepresentation() == written);
+        for (auto& e : fs::directory_iterator(AppFolders::preferences()))
+            EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+    }
+}
+
 // The settings hold the user's id, name and mobile number: readable by their owner only.
 TEST_F(UserDefaultsTest, TheSettingsFileIsReadableByItsOwnerOnly) {
     d.setObject("13800000000", "kMobile");

@@ -290,10 +290,15 @@ TEST(PropertyListTest, XmlEntitiesOfTheirOwnAreRefused) {
 }
 
 // libplist writes a text's characters as they are, some of which XML cannot hold or would change: each reads
-// back as it was written, in texts and keys, next to private-use characters of the text's own.
+// back as it was written, in texts and keys, next to private-use characters of the text's own, whichever and
+// however many (one of each block of 64 of the private-use plane left no block to borrow stand-ins from).
 TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
     std::string controls;
     for (char c = 1; c < 0x20; ++c) controls.push_back(c);
+    std::string everyBlock;
+    for (char32_t c = 0xF0000; c < 0xFFFC0; c += 64) base::appendUtf8(everyBlock, c);
+    std::string firstOfThePlane; // U+F0000 to U+F003F, then the same beside what they could stand for
+    for (char32_t c = 0xF0000; c < 0xF0040; ++c) base::appendUtf8(firstOfThePlane, c);
     const std::string texts[] = {
         controls,
         "a\r\nb\rc\n",
@@ -304,6 +309,9 @@ TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
         "<![CDATA[\x02]]>",
         "]]>\x03</string>\r",
         "晶币 \x1B[0m",
+        everyBlock + "\x01",
+        "\r" + everyBlock,
+        firstOfThePlane + controls + "\r\xEF\xBF\xBE" + firstOfThePlane,
     };
     for (const auto& t : texts) {
         const Value v{{"k" + t, Value::array({t, Value{{t, t}}})}};
@@ -314,11 +322,49 @@ TEST(PropertyListTest, XmlTextsKeepEveryCharacterTheWriterWrote) {
     EXPECT_EQ(PropertyList::parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t<key>a</key>\r\n"
                                   "\t<string>x\r\ny</string>\r\n</dict>\r\n</plist>\r\n"),
               (Value{{"a", "x\r\ny"}}));
-    // A list whose own characters leave no stand-in free is refused, not misread.
-    std::string everyBlock;
-    for (char32_t c = 0xF0000; c < 0xFFFC0; c += 64) base::appendUtf8(everyBlock, c);
     EXPECT_EQ(PropertyList::parse("<plist><string>" + everyBlock + "</string></plist>"), Value(everyBlock));
-    EXPECT_FALSE(PropertyList::parse("<plist><string>" + everyBlock + "\x01</string></plist>"));
+    EXPECT_EQ(PropertyList::parse("<plist><string>" + everyBlock + "\x01</string></plist>"), Value(everyBlock + "\x01"));
+}
+
+// A list holds no attribute but the plist's version, and libxml2 compares each attribute of a tag with every one
+// before it: a tag given 50,000 of them, however they are spelled, is refused before libxml2 reads it, where it
+// took seconds to read. A few attributes, and any number of '=' where they are not attributes, still read.
+TEST(PropertyListTest, XmlTagsWithManyAttributesAreRefused) {
+    constexpr size_t kMany = 50000;
+    const auto many = [](const std::string& each) {
+        std::string out;
+        for (size_t i = 0; i < kMany; ++i) out += " " + std::string(each).replace(each.find('#'), 1, std::to_string(i));
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string xml;
+    } refused[] = {
+        {"on a value", "<plist version=\"1.0\"><dict" + many("a#=\"\"") + "></dict></plist>"},
+        {"on the plist", "<plist" + many("a#=''") + "><true/></plist>"},
+        {"spaced and holding '>'", "<plist><array" + many("a# = '>'") + "/></plist>"},
+        {"as namespace declarations", "<plist><array" + many("xmlns:p#=\"urn:x\"") + "/></plist>"},
+        {"after a '<' that ended a quoted value", "<plist><array q='<dict" + many("a#=\"\"") + "/>'/></plist>"},
+        {"as defaults declared for the element", "<!DOCTYPE plist [<!ATTLIST dict" + many("a# CDATA \"x\"") +
+                                                     ">]><plist><dict/></plist>"},
+        {"as defaults declared one by one", "<!DOCTYPE plist [" + many("<!ATTLIST dict a# CDATA '1'>") + "]><plist><dict/></plist>"},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(PropertyList::parse(c.xml)) << c.what;
+
+    const struct {
+        const char* what;
+        std::string xml;
+        Value expected;
+    } read[] = {
+        {"the writer's own", PropertyList::serialize(Value{{"a", "b"}}), Value{{"a", "b"}}},
+        {"a few", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><plist version='1.0' xmlns:x='urn:x' x:y=''>"
+                  "<dict a='1' b='2'/></plist>",
+         Value::object()},
+        {"in texts", PropertyList::serializeTexts({repeated("a=\"b\" ", kMany), repeated("<x y=1>", 100)}),
+         Value::array({repeated("a=\"b\" ", kMany), repeated("<x y=1>", 100)})},
+        {"in keys", PropertyList::serialize(Value{{repeated("k='v' ", 1000), 1}}), Value{{repeated("k='v' ", 1000), 1}}},
+    };
+    for (const auto& c : read) EXPECT_EQ(PropertyList::parse(c.xml), c.expected) << c.what;
 }
 
 // The XML reader bounds nesting itself, however the markup around it is spelled: a list nested 200,000 levels
