@@ -328,6 +328,41 @@ TEST_F(GoLiveLateEnd, ASummaryClosedLaterEndsTheRoomOnlyWhileNobodyPublishes) {
     }
 }
 
+// The streamer leaves the on-air screen while this phone is not publishing, by the cover's back before it ever
+// went on the air or by the exit after its connection failed, and may have gone live on another phone meanwhile:
+// nothing of this phone's is on the room's line, so the end goes only when nobody publishes there.
+TEST_F(GoLiveLateEnd, LeavingBeforeThisPhoneWentOnTheAirEndsTheRoomOnlyWhileNobodyPublishes) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    for (bool byTheError : {false, true}) {
+        for (bool published : {true, false}) {
+            SCOPED_TRACE(std::string(byTheError ? "after the error" : "by the cover") +
+                         (published ? ", the other phone publishing" : ", nobody publishing"));
+            auto show = goOnAirScreen();
+            ASSERT_TRUE(show);
+            if (published) ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+            // The session's word that its connection failed, as this phone's publisher turned away by the ingest.
+            if (byTheError) show->applyConnectionState(5);
+            ASSERT_TRUE(onTheAir());
+            sandbox_->clearRequests();
+
+            base::LogCapture log;
+            base::RunLoop::main().useVirtualClock(true);
+            // After the error the overlay's confirmed exit; no publisher of this phone is started, so none can be
+            // on the line.
+            if (byTheError) show->dismissLiveShowViewController();
+            else leaveFromCover(*show);
+            ui::Presentation::finishPending();
+            ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+            EXPECT_EQ(linesWith(log, kDropped), published ? 1u : 0u);
+            EXPECT_TRUE(LiveEndReporter::remembered().empty());
+
+            if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+            closeAll();
+            base::RunLoop::main().useVirtualClock(false);
+        }
+    }
+}
+
 // Quit on the summary: the check of the room does not fit in the client's last moments, so the end stays
 // remembered and the next launch's check decides.
 TEST_F(GoLiveLateEnd, QuittingOnASummaryLeavesItsEndToTheNextLaunch) {
