@@ -228,9 +228,23 @@ SandboxServer::SandboxServer(std::string signingKey) {
     server_.set_keep_alive_max_count(1000);
     // The library's five-second idle limit stays, as a real service keeps an idle connection a while; stopping
     // does not wait for it (HttpServerStop.h).
-    // Each kept-alive connection holds a worker; pages that fetch dozens of pictures at once would otherwise
-    // leave API requests waiting for an idle connection to time out.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_.new_task_queue = [this] {
+        auto* pool = new httplib::ThreadPool(kWorkers);
+        // Each worker takes one of these and stays in it until all have come: every one has run once they go.
+        for (int i = 0; i < kWorkers; ++i) {
+            pool->enqueue([this] {
+                std::unique_lock<std::mutex> lock(startMutex_);
+                ++workersIn_;
+                startChanged_.notify_all();
+                startChanged_.wait(lock, [this] { return workersIn_ == kWorkers; });
+                ++workersOut_;
+                startChanged_.notify_all();
+            });
+        }
+        std::unique_lock<std::mutex> lock(startMutex_);
+        startChanged_.wait(lock, [this] { return workersOut_ == kWorkers; });
+        return pool;
+    };
     registerAllRoutes(server_, state_);
 }
 
@@ -247,7 +261,16 @@ int SandboxServer::start(int port, const std::string& host) {
         port_ = 0;
         return 0;
     }
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_.listen_after_bind();
+        std::lock_guard<std::mutex> lock(startMutex_);
+        listenEnded_ = true;
+        startChanged_.notify_all();
+    });
+    // The server's thread makes the pool when it starts listening, and is past the pool's warm-up once every
+    // worker is back from it.
+    std::unique_lock<std::mutex> lock(startMutex_);
+    startChanged_.wait(lock, [this] { return workersOut_ == kWorkers || listenEnded_; });
     return port_;
 }
 

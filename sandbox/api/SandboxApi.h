@@ -126,6 +126,8 @@ public:
     SandboxServer(const SandboxServer&) = delete;
     SandboxServer& operator=(const SandboxServer&) = delete;
 
+    // Returns once every thread of the server has run and waits for work: a test may take every descriptor
+    // right after, and a thread first running then dies in the sanitizers' first check of it (which takes a pipe).
     int start(int port = 0, const std::string& host = "127.0.0.1");
     void stop();
     void wait();  // blocks while serving
@@ -144,6 +146,15 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    // Each kept-alive connection holds a worker; pages that fetch dozens of pictures at once would otherwise
+    // leave API requests waiting for an idle connection to time out.
+    static constexpr int kWorkers = 64;
+    // Workers of the pool that have run, and those back from it; whether the server's thread stopped serving.
+    std::mutex startMutex_;
+    std::condition_variable startChanged_;
+    int workersIn_ = 0;
+    int workersOut_ = 0;
+    bool listenEnded_ = false;
 };
 
 } // namespace sandbox

@@ -147,9 +147,9 @@ TEST_F(LaunchRefreshTest, ReceiptsALaunchCouldNotReadAreSentByTheNext)
     settle(0.5);
     EXPECT_EQ(requestsTo(kVerify), 0);
     EXPECT_EQ(stored().size(), 1u);
-    launchAndSettle();
+    MeLaunchRefresh::run();
+    ASSERT_TRUE(waitFor([] { return stored().empty(); }));
     EXPECT_EQ(requestsTo(kVerify), 1);
-    EXPECT_TRUE(stored().empty());
     EXPECT_EQ(serviceCoins(uid), "134.50");
 }
 

@@ -2,7 +2,9 @@
 // A process out of file descriptors, as a phone is after a leak elsewhere: the soft limit is lowered and
 // every descriptor left under it is taken. Both come back when this goes. Only around the store call under
 // test: a thread of the test that opens a socket meanwhile fails too, and so do the sanitizers' own checks of
-// objects they have not met yet (they probe memory through a pipe).
+// objects they have not met yet (they probe memory through a pipe), a thread's own state at its first run among
+// them. So every thread of the test is running and waiting before this is made (the servers of the tests return
+// from their start only then), and the call under test goes through kinds of objects the test met before.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,12 +27,15 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 // Echoes every message with its kind. "close:<code>" closes with that code; "drop" ends the TCP
-// connection without a close frame.
+// connection without a close frame. Made, it is already waiting for connections: a test may take every
+// descriptor at once, and a thread that first runs then dies in the sanitizers' first look at its state.
 class EchoServer {
 public:
     EchoServer() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
         port_ = acceptor_.local_endpoint().port();
         thread_ = std::thread([this] { acceptLoop(); });
+        std::unique_lock<std::mutex> lock(readyMutex_);
+        readyChanged_.wait(lock, [this] { return accepting_; });
     }
     ~EchoServer() {
         stopping_ = true;
@@ -53,6 +58,12 @@ private:
         while (!stopping_) {
             beast::error_code ec;
             tcp::socket socket(io_);
+            if (!accepting_) {
+                // From here only the accept call is left, through the socket service the acceptor's setup used.
+                std::lock_guard<std::mutex> lock(readyMutex_);
+                accepting_ = true;
+                readyChanged_.notify_all();
+            }
             acceptor_.accept(socket, ec);
             if (ec == asio::error::no_descriptors && !stopping_) {
                 // The test took every descriptor for a moment: the connection waits until they are back.
@@ -112,6 +123,9 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> closes_{0};
     std::atomic<int> flooded_{0};
+    std::mutex readyMutex_;
+    std::condition_variable readyChanged_;
+    bool accepting_ = false;  // set once, by the accept thread
     std::thread thread_;
     std::vector<std::thread> sessions_;
 };
