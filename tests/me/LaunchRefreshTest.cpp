@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include "room/PlayManager.h"
+#include "service/QuibraNetClient.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ protected:
                                                         std::optional<std::string> uid) {
         return ModelRechargeRecords::initWithOrderid(std::move(orderId), std::move(text), std::move(uid));
     }
+    // The launch refresh, until every request it made is answered and its reply handled: however slow the machine,
+    // what the test then reads is what the launch left.
     void launchAndSettle() {
         MeLaunchRefresh::run();
-        settle(0.5);
+        ASSERT_TRUE(waitFor([] { return QuibraNetClient::sharedClient().session().pendingCount() == 0; }));
+        base::RunLoop::main().drain();
     }
 };
 
