@@ -85,7 +85,7 @@ inline std::string nestedStrictArrays(int depth) {
 
 } // namespace rtmpwire
 
-// Writes an answer piece by piece through `write`, which is false once the client is gone.
+// Writes an answer, in as many writes as it likes, through `write`, which is false once the client is gone.
 using Answer = std::function<bool(const std::function<bool(const std::string&)>& write)>;
 
 inline Answer answerWith(std::string bytes) {
