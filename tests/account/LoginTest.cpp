@@ -5,6 +5,8 @@
 #include "account/Utils.h"
 #include "app/AppRegistry.h"
 
+#include <optional>
+
 namespace {
 
 class LoginTest : public AccountScreenTest {};
@@ -75,13 +77,15 @@ TEST_F(LoginTest, AccountTextGoesAsTyped)
     login->passwordField->setText("123456");
     sandbox_->clearRequests();
     login->loginAction();
-    settleRequests(0.5);
-    std::string sent;
-    for (const auto& r : sandbox_->requests())
-        if (r.path == "/userlogin/user_login")
-            for (const auto& [key, value] : r.form)
-                if (key == "username") sent = value;
-    EXPECT_EQ(sent, " zeririro ");
+    std::optional<std::string> sent;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& r : sandbox_->requests())
+            if (r.path == "/userlogin/user_login")
+                for (const auto& [key, value] : r.form)
+                    if (key == "username") sent = value;
+        return sent.has_value();
+    }));
+    EXPECT_EQ(*sent, " zeririro ");
 }
 
 // Replies the sandbox never gives: each must leave the session untouched.

@@ -406,9 +406,8 @@ TEST_F(SocketChatModelTest, AGoneOwnerHearsNothing) {
     owner.reset();
     peer().push(pushMsg("msg", {{"content", "to nobody"}}), "3001");
     peer().call("/close", {{"role", "connector"}, {"code", 4000}});
-    settle();
     // The flag follows the connection, owner or not.
-    EXPECT_EQ(dmIsConnected(), "");
+    EXPECT_TRUE(waitFor([&] { return dmIsConnected().empty(); })) << dmIsConnected();
 }
 
 TEST_F(SocketChatModelTest, SentLinesComeBackAsPushes) {

@@ -56,8 +56,8 @@ TEST_F(LiveRemindScreenTest, RowSwitchKeepsWhatTheServiceTook) {
     first->switchOpen->setOn(false);
     first->switchOpen->sendActionsForControlEvents(ui::ControlEventValueChanged);
     ASSERT_TRUE(waitFor([&] { return stored(cid) == "0"; }));
-    settle();
-    EXPECT_TRUE(onScreen("已关闭开播提醒"));
+    // The service took it before the phone heard the reply.
+    EXPECT_TRUE(waitFor([] { return onScreen("已关闭开播提醒"); }));
     // A reload shows what the service took.
     s->tableView()->reloadData();
     s->tableView()->layoutIfNeeded();

@@ -9,20 +9,22 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "service/QuibraNetClient.h"
 
 namespace {
 
 class GiftPanelTest : public GiftTest {
 protected:
-    // Sends and, when a request is expected, waits for it and its reply.
+    // Sends and, when a request is expected, waits for it and until its reply is handled.
     void send(const std::shared_ptr<QBGiftView>& panel, const std::string& count, bool expectRequest = true) {
         size_t before = sandbox_->requests().size();
         panel->giftBottomView()->tfNum()->setText(count);
         // A toast from the previous send may still lie over the button.
         panel->giftBottomView()->btnSend()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         if (!expectRequest) return;
-        base::RunLoop::main().runUntil([&] { return sandbox_->requests().size() > before; }, 1);
-        base::RunLoop::main().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(waitFor([&] { return sandbox_->requests().size() > before; }));
+        ASSERT_TRUE(waitFor([] { return QuibraNetClient::sharedClient().session().pendingCount() == 0; }));
+        base::RunLoop::main().drain();
     }
 };
 

@@ -466,7 +466,7 @@ TEST_F(OutLiveRoomTest, TwentyAppearanceCyclesLeaveOneOfEachAndClosingLeavesNone
     closeRoom();
     ASSERT_TRUE(waitFor([&] { return net::WebSocket::liveConnections() == 0; }));
     EXPECT_EQ(center.observerCount(media::MediaPlayerLoadStateDidChangeNotification), 0u);
-    settle(0.5);
+    waitFor([&] { return weakRoom.expired() && weakOverlay.expired(); });
     EXPECT_TRUE(weakRoom.expired());
     EXPECT_TRUE(weakOverlay.expired());
     EXPECT_EQ(center.observerCount(ui::KeyboardWillShowNotification), keyboardObservers - 1);
