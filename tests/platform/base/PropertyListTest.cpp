@@ -3,6 +3,8 @@
 #include "platform/base/testing/ScopedHome.h"
 
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <libxml/tree.h>
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -410,6 +412,35 @@ TEST(PropertyListTest, XmlNestedTooDeepIsRefusedHoweverItIsSpelled) {
     EXPECT_EQ(PropertyList::parse(nested(255, "<!-- " + repeated("<array>", 1000) + " --><true/>")), arrays(255, true));
     EXPECT_FALSE(PropertyList::parse(nested(256, "<true/>")));
     EXPECT_FALSE(PropertyList::parse(nested(257, "")));
+}
+
+// A list nested far deeper than values go ends its read where they end: libxml2 builds no element past that
+// depth, whatever the depth of the document, and the list is refused. Without that bound it built the whole
+// tree (a million levels: over 200 MB) only for the reader to refuse it.
+int elementsBuilt = 0;
+
+TEST(PropertyListTest, XmlNestedTooDeepIsNotBuiltPastTheDepthValuesGo) {
+    constexpr size_t kLevels = 100000;
+    const struct {
+        const char* what;
+        std::string xml;
+    } cases[] = {
+        {"arrays", "<plist version='1.0'>" + repeated("<array>", kLevels) + repeated("</array>", kLevels) + "</plist>"},
+        {"dictionaries",
+         "<plist version='1.0'>" + repeated("<dict><key>k</key>", kLevels) + "<true/>" + repeated("</dict>", kLevels) +
+             "</plist>"},
+    };
+    const xmlRegisterNodeFunc previous = xmlRegisterNodeDefault([](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE) ++elementsBuilt;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        elementsBuilt = 0;
+        EXPECT_FALSE(PropertyList::parse(c.xml));
+        EXPECT_GT(elementsBuilt, 256);   // read down to where values end...
+        EXPECT_LT(elementsBuilt, 1000);  // ...and no further
+    }
+    xmlRegisterNodeDefault(previous);
 }
 
 // Binary lists are read by our own reader: a damaged or hostile file is refused whole, whatever it points at.
