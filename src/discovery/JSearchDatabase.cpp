@@ -17,7 +17,7 @@ std::string JSearchDatabase::historyPath() { return base::AppFolders::documents(
 JSearchHistory JSearchDatabase::readAllHistoryRecords()
 {
     std::string path = historyPath();
-    base::log(path);
+    base::log(base::AppFolders::givenPath(path));
     JSearchHistory history;
     auto state = base::loadStoredFile(path, [&](const std::string& bytes) {
         auto root = base::PropertyList::parse(bytes);

@@ -4,6 +4,7 @@
 //   quibra fetch [--user NAME] [--password PASSWORD] [--room CID]
 #include "main/FetchJob.h"
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/base/UserDefaults.h"
@@ -95,8 +96,13 @@ int runFetchJob(int argc, char** argv, std::FILE* out, std::FILE* err) {
     }
     // A home that keeps nothing (read-only, full, not a folder) would leave the next launch signed out.
     if (!base::UserDefaults::standard().writePendingChanges()) {
-        std::fprintf(err, "the sign-in could not be kept: %s cannot be written\n",
-                     base::UserDefaults::filePath().c_str());
+        const std::string settings = base::UserDefaults::filePath();
+        const std::string leftAlone = base::AppFolders::leftAlone(settings);
+        if (leftAlone.empty())
+            std::fprintf(err, "the sign-in could not be kept: %s cannot be written\n", settings.c_str());
+        else
+            std::fprintf(err, "the sign-in could not be kept: %s; the settings %s are not kept there\n",
+                         leftAlone.c_str(), base::AppFolders::givenPath(settings).c_str());
         return 1;
     }
     auto user = QBModelUser::parseJsonWithDictionary(reply);

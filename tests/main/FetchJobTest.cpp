@@ -3,11 +3,13 @@
 // A home that cannot keep the sign-in fails the run too.
 #include "main/FetchJob.h"
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/testing/ScopedHome.h"
 #include "service/UserManager.h"
+#include "support/FolderState.h"
 #include "support/QuibraBinary.h"
 #include "support/TestHttpServer.h"
 #include "JobRun.h"
@@ -247,6 +249,72 @@ TEST_F(FetchJobTest, AHomeThatCannotKeepTheSignInFailsTheRun) {
 
     for (const fs::path& folder : {readOnly, readOnly / "Library", readOnly / "Library/Preferences"})
         ::chmod(folder.c_str(), 0755);
+    fs::remove_all(root);
+}
+
+// A home whose Library, or Library's Preferences, the user moved elsewhere and left a link of their own to keeps
+// the sign-in there: the run succeeds and the next launch is signed in. A link another user made, or an own link
+// to another user's folder, keeps nothing: the run fails naming the folder given and what is not kept there, and
+// what the link leads to stays as it was.
+TEST_F(FetchJobTest, AHomeFolderMovedBehindALinkKeepsTheSignInOnlyWhenLinkAndFolderAreTheUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder or a link to another user needs root";
+    ASSERT_FALSE(testsupport::quibraPath().empty());
+    namespace fs = std::filesystem;
+    const uid_t nobody = 65534;
+    std::string tmpl = (fs::temp_directory_path() / "quibra-fetch-links-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(tmpl.data()));
+    const fs::path root = tmpl;
+    const struct Case {
+        const char* what;
+        const char* linked;  // the folder of the home that is a link
+        bool linkTheirs, folderTheirs;
+        const char* said;  // null: kept
+    } cases[] = {
+        {"Library, own link to own folder", "Library", false, false, nullptr},
+        {"Preferences, own link to own folder", "Library/Preferences", false, false, nullptr},
+        {"Library, link another user made", "Library", true, false, "is a link another user made"},
+        {"Preferences, link another user made", "Library/Preferences", true, false, "is a link another user made"},
+        {"Library, own link to another user's folder", "Library", false, true, "is a link to another user's folder"},
+        {"Preferences, own link to another user's folder", "Library/Preferences", false, true,
+         "is a link to another user's folder"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = root / std::to_string(++n) / "home", moved = root / std::to_string(n) / "disk";
+        const fs::path link = home / c.linked;
+        fs::create_directories(link.parent_path());
+        fs::create_directories(moved);
+        if (c.folderTheirs) ASSERT_EQ(::chown(moved.c_str(), nobody, nobody), 0);
+        fs::create_symlink(moved, link);
+        if (c.linkTheirs) ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
+        const std::string before = testsupport::folderState(moved);
+
+        const JobRun run = runFetchProcess(home.string(), server_.baseUrl(), Refusal::None);
+
+        // The next launch, as it reads the home.
+        base::AppFolders::setHome(home.string());
+        base::UserDefaults::resetStandard();
+        const std::string signedIn = UserManager::getUid();
+        base::AppFolders::setHome(home_.path());
+        base::UserDefaults::resetStandard();
+
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (!c.said) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_NE(run.out.find("新用户"), std::string::npos) << run.out;
+            EXPECT_EQ(signedIn, "20002");
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+            const std::string settings = (home / "Library/Preferences/com.quibra.zeririro.plist").string();
+            EXPECT_NE(run.err.find("the sign-in could not be kept: " + link.string() + " " + c.said), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find(settings + " are not kept there"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("/dev/null"), std::string::npos) << run.err;
+            EXPECT_EQ(signedIn, "");
+            EXPECT_EQ(testsupport::folderState(moved), before);
+        }
+    }
     fs::remove_all(root);
 }
 

@@ -16,7 +16,8 @@ namespace testsupport {
 
 class NoFreeDescriptors {
 public:
-    NoFreeDescriptors() {
+    // `leave` of them are given back at once: as few as a store may still find.
+    explicit NoFreeDescriptors(size_t leave = 0) {
         ::getrlimit(RLIMIT_NOFILE, &saved_);
         rlimit lowered = saved_;
         lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
@@ -28,6 +29,10 @@ public:
                 break;
             }
             taken_.push_back(fd);
+        }
+        for (; leave > 0 && !taken_.empty(); --leave) {
+            ::close(taken_.back());
+            taken_.pop_back();
         }
     }
     ~NoFreeDescriptors() {

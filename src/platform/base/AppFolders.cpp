@@ -6,11 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #ifndef QUIBRA_DEFAULT_RESOURCES
 #define QUIBRA_DEFAULT_RESOURCES "resources"
@@ -34,46 +40,136 @@ std::string envOr(const char* name, const std::string& fallback) {
 // can make anything in, so every store below it runs as on a home that keeps nothing.
 constexpr const char* kNowhere = "/dev/null/";
 
-std::string nowhere(const std::string& path) { return kNowhere + (path.front() == '/' ? path.substr(1) : path); }
+// The path given follows whole, so that it can be told again (givenPath).
+std::string nowhere(const std::string& path) { return kNowhere + path; }
 
 struct Descriptor {
     int fd = -1;
     Descriptor() = default;
     explicit Descriptor(int f) : fd(f) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// Folders left alone, by the path given for them, and why: a message about a path below one names them (leftAlone).
+std::map<std::string, std::string> gLeftAlone;
 
 // Says once per folder that it is left alone, and why.
 void sayLeftAlone(const std::string& path, const char* why) {
     static std::set<std::string> said;
     {
         std::lock_guard<std::mutex> lk(gMu);
+        gLeftAlone[path] = why;
         if (!said.insert(path).second) return;
     }
     log(path + " " + why + ": the client leaves it as it is and keeps nothing in it");
 }
 
+// Whether another user could change what `st` is or holds, were it met on the way to a folder: a folder or link of
+// anyone but this user and root, or a folder others may write in that is not sticky (in a sticky one, no one
+// but an entry's owner, the folder's and root can rename or remove the entry).
+bool othersCanChange(const struct stat& st) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
+    return S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX);
+}
+
+constexpr int kMaxLinks = 40;  // as the system follows at most
+
+// Unopened: out of descriptors or memory, which says nothing of the way.
+enum class Way { Held, Changeable, NoFolder, Unopened };
+
+// The folder `text` leads to from the folder `at`, opened one name at a time as the system would, links read and
+// followed here: every folder looked into and every link met on the way must be one no other user can change
+// (othersCanChange), so the stores, which reach it by its path later, reach the folder checked now. Each name
+// is opened without following a link and must be what was checked. Nothing opened when the way is not held.
+Descriptor openHeld(int at, std::string_view text, int& links, Way& way) {
+    Descriptor cur(text.starts_with('/') ? ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                         : ::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    const auto refuse = [&](Way why) {
+        way = why;
+        return Descriptor();
+    };
+    const auto failed = [&] {
+        return refuse(errno == EMFILE || errno == ENFILE || errno == ENOMEM ? Way::Unopened : Way::NoFolder);
+    };
+    for (size_t from = 0; cur.fd >= 0 && from < text.size();) {
+        const size_t to = std::min(text.find('/', from), text.size());
+        const std::string name(text.substr(from, to - from));
+        from = to + 1;
+        if (name.empty() || name == ".") continue;
+        struct stat folder {}, entry {};
+        if (::fstat(cur.fd, &folder) != 0 || ::fstatat(cur.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return failed();
+        // A folder met is judged as it is looked into, the last one by the caller.
+        if (othersCanChange(folder) || (S_ISLNK(entry.st_mode) && othersCanChange(entry))) return refuse(Way::Changeable);
+        if (S_ISLNK(entry.st_mode)) {
+            std::string target(PATH_MAX, '\0');
+            const ssize_t size = ::readlinkat(cur.fd, name.c_str(), target.data(), target.size());
+            if (++links > kMaxLinks || size <= 0 || size_t(size) >= target.size()) return refuse(Way::NoFolder);
+            target.resize(size_t(size));
+            cur = openHeld(cur.fd, target, links, way);
+            if (cur.fd < 0) return cur;
+            continue;
+        }
+        Descriptor next(::openat(cur.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (next.fd < 0 || ::fstat(next.fd, &opened) != 0) return failed();
+        if (opened.st_dev != entry.st_dev || opened.st_ino != entry.st_ino) return refuse(Way::NoFolder);
+        cur = std::move(next);
+    }
+    return cur.fd < 0 ? failed() : std::move(cur);
+}
+
+// The folder the link `name` in the open folder `parent` leads to, when the user made the link, in a folder no other
+// user can change, and it leads to a folder of theirs by a way no other user can change: a folder the user moved
+// elsewhere and linked back. Else nothing is opened, and why is said.
+const char* followOwnLink(int parent, const char* name, const struct stat& link, Descriptor& folder) {
+    struct stat in {};
+    if (link.st_uid != ::geteuid()) return "is a link another user made";
+    if (::fstat(parent, &in) != 0 || othersCanChange(in)) return "is a link in a folder other users can write in";
+    int links = 0;
+    Way way = Way::Held;
+    Descriptor target = openHeld(parent, name, links, way);
+    if (way == Way::Changeable) return "is a link through a folder or link another user can change";
+    // As a folder of the client's that cannot be opened now: its stores find they cannot open what is in it.
+    if (way == Way::Unopened) return nullptr;
+    struct stat st {};
+    if (target.fd < 0 || ::fstat(target.fd, &st) != 0) return "is a link that leads to no folder";
+    if (st.st_uid != ::geteuid()) return "is a link to another user's folder";
+    folder = std::move(target);
+    return nullptr;
+}
+
 // `name` in the open folder `parent` as a folder of this user's: made (`makeMode`, 0 for not) when missing, then
 // opened without following a link and checked through that descriptor, so that what is checked is what is changed,
 // and narrowed there when `narrow` (keeping what the owner may do, and dropping a setgid bit a shared home hands
-// down). A link, something else than a folder, or another user's folder is not opened, entered or changed: false,
-// after saying so. Missing and not made (a home that keeps nothing) is not refused.
+// down). A link is followed only as followOwnLink allows. Something else than a folder, another user's folder, or
+// a link not followed is not opened, entered or changed: false, after saying so. Missing and not made (a home that
+// keeps nothing) is not refused.
 bool takeOwn(int parent, const std::string& path, const char* name, mode_t makeMode, bool narrow) {
     if (makeMode) ::mkdirat(parent, name, makeMode);
     Descriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (folder.fd < 0) {
         if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-        const char* why = S_ISLNK(st.st_mode)      ? "is a link, not a folder of this user's"
+        const char* why = S_ISLNK(st.st_mode)      ? followOwnLink(parent, name, st, folder)
                           : !S_ISDIR(st.st_mode)   ? "is not a folder"
                           : st.st_uid != ::geteuid() ? "belongs to another user"
                                                      : nullptr;
-        if (why) sayLeftAlone(path, why);
-        return !why;
+        if (why) {
+            sayLeftAlone(path, why);
+            return false;
+        }
+        if (folder.fd < 0) return true;
     }
     if (::fstat(folder.fd, &st) != 0) return true;
     if (st.st_uid != ::geteuid()) {
@@ -139,6 +235,24 @@ std::string AppFolders::library() { return ownIn(home(), "Library", 0700, true);
 std::string AppFolders::caches() { return ownIn(library(), "Caches", 0777, false); }
 std::string AppFolders::preferences() { return ownIn(library(), "Preferences", 0777, false); }
 std::string AppFolders::tmp() { return ownIn(home(), "tmp", 0700, true); }
+
+std::string AppFolders::givenPath(const std::string& path) {
+    return path.rfind(kNowhere, 0) == 0 ? path.substr(std::string_view(kNowhere).size()) : path;
+}
+
+std::string AppFolders::leftAlone(const std::string& path) {
+    if (path.rfind(kNowhere, 0) != 0) return {};
+    const std::string given = givenPath(path);
+    std::lock_guard<std::mutex> lk(gMu);
+    // The folder nearest the path: Library's own folders are judged after Library.
+    for (auto it = gLeftAlone.upper_bound(given); it != gLeftAlone.begin();) {
+        --it;
+        const std::string& folder = it->first;
+        if (given.compare(0, folder.size(), folder) == 0 && (given.size() == folder.size() || given[folder.size()] == '/'))
+            return folder + " " + it->second;
+    }
+    return {};
+}
 
 void AppFolders::setHome(const std::string& path) {
     std::lock_guard<std::mutex> lk(gMu);

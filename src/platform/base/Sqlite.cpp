@@ -1,5 +1,6 @@
 #include "platform/base/Sqlite.h"
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/Log.h"
 #include "platform/base/StoredFile.h"
 
@@ -91,7 +92,9 @@ void SqliteDatabase::open()
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        base::log("database not opened: " + path_ + ": " + lastError_);
+        const std::string leftAlone = AppFolders::leftAlone(path_);
+        base::log("database not opened: " + AppFolders::givenPath(path_) + ": " +
+                  (leftAlone.empty() ? lastError_ : leftAlone + ", and nothing is kept there"));
         sqlite3_close(db);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/base/AppFolders.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Sqlite.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/StoredFile.h"
 #include "platform/base/UserDefaults.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
@@ -115,6 +117,145 @@ TEST(AppFoldersTest, OwnFoldersThatAreLinksOrAnotherUsersAreLeftAsTheyWere) {
         for (const char* own : {"Library", "Documents", "tmp"})
             EXPECT_TRUE(log.contains((home / own).string() + (throughLinks ? " is a link" : " belongs to another user")))
                 << log.joined();
+    }
+}
+
+// A folder of the home that the user moved elsewhere and left a link of their own to, leading to a folder of
+// their own, is followed as any folder of theirs: what the stores write reaches it, and it is narrowed as the
+// folder would be. A link another user made, or could change on the way (a folder or link of theirs, or a folder
+// others write in that is not sticky), or that leads to no folder, keeps nothing: what it leads to stays as it
+// was, and the log names the folder given and why. Every folder of the home the client opens alike.
+TEST(AppFoldersTest, OwnLinksToOwnFoldersAreFollowedAndAnyOtherLinkKeepsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder or a link to another user needs root";
+    const uid_t nobody = 65534;
+    const auto theirs = [&](const fs::path& p) { ASSERT_EQ(::lchown(p.c_str(), nobody, nobody), 0) << p; };
+    const auto mode = [](const fs::path& p, mode_t m) { ASSERT_EQ(::chmod(p.c_str(), m), 0) << p; };
+    // `link` is made in the home; `disk` holds `moved`, the user's own folder, and whatever else a case needs.
+    using Make = std::function<void(const fs::path& link, const fs::path& disk)>;
+    const fs::path moved = "moved";
+    const struct Case {
+        const char* what;
+        Make make;
+        const char* said;  // why the folder keeps nothing; null when followed
+        bool inHomeOnly = false;
+    } cases[] = {
+        {"an own link to an own folder", [&](auto& link, auto& disk) { fs::create_symlink(disk / moved, link); }, nullptr},
+        {"a relative own link",
+         [&](auto& link, auto& disk) { fs::create_symlink((disk / moved).lexically_relative(link.parent_path()), link); },
+         nullptr},
+        {"an own link to an own link",
+         [&](auto& link, auto& disk) {
+             fs::create_symlink(moved, disk / "again");
+             fs::create_symlink(disk / "again", link);
+         },
+         nullptr},
+        {"an own link through a sticky folder others write in",
+         [&](auto& link, auto& disk) {
+             mode(disk, 01777);
+             fs::create_symlink(disk / moved, link);
+         },
+         nullptr},
+        {"a link another user made",
+         [&](auto& link, auto& disk) {
+             fs::create_symlink(disk / moved, link);
+             theirs(link);
+         },
+         "is a link another user made"},
+        {"an own link to another user's folder",
+         [&](auto& link, auto& disk) {
+             theirs(disk / moved);
+             fs::create_symlink(disk / moved, link);
+         },
+         "is a link to another user's folder"},
+        {"an own link through another user's folder",
+         [&](auto& link, auto& disk) {
+             theirs(disk);
+             fs::create_symlink(disk / moved, link);
+         },
+         "is a link through a folder or link another user can change"},
+        {"an own link through a folder others write in",
+         [&](auto& link, auto& disk) {
+             mode(disk, 0777);
+             fs::create_symlink(disk / moved, link);
+         },
+         "is a link through a folder or link another user can change"},
+        {"an own link through another user's link",
+         [&](auto& link, auto& disk) {
+             fs::create_symlink(moved, disk / "theirs");
+             theirs(disk / "theirs");
+             fs::create_symlink(disk / "theirs", link);
+         },
+         "is a link through a folder or link another user can change"},
+        // Library's own folders sit in Library, which is the owner's alone.
+        {"an own link in a home others write in",
+         [&](auto& link, auto& disk) {
+             mode(link.parent_path(), 0777);
+             fs::create_symlink(disk / moved, link);
+         },
+         "is a link in a folder other users can write in", true},
+        {"an own link to nothing", [&](auto& link, auto& disk) { fs::create_symlink(disk / "gone", link); },
+         "is a link that leads to no folder"},
+        {"an own link to itself", [&](auto& link, auto&) { fs::create_symlink(link.filename(), link); },
+         "is a link that leads to no folder"},
+        {"an own link to a file",
+         [&](auto& link, auto& disk) {
+             std::ofstream(disk / "file") << "not a folder";
+             fs::create_symlink(disk / "file", link);
+         },
+         "is a link that leads to no folder"},
+    };
+    const struct {
+        const char* name;
+        std::string (*get)();
+        bool narrowed;
+    } folders[] = {{"Library", &AppFolders::library, true},
+                   {"Documents", &AppFolders::documents, true},
+                   {"tmp", &AppFolders::tmp, true},
+                   {"Library/Caches", &AppFolders::caches, false},
+                   {"Library/Preferences", &AppFolders::preferences, false}};
+    base::testing::ScopedHome scoped;
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const auto& folder : folders) {
+            const bool nested = fs::path(folder.name).has_parent_path();
+            if (c.inHomeOnly && nested) continue;
+            SCOPED_TRACE(std::string(c.what) + ", " + folder.name);
+            const fs::path root = fs::path(scoped.path()) / std::to_string(++n);
+            const fs::path home = root / "home", disk = root / "disk", link = home / folder.name;
+            fs::create_directories(link.parent_path());
+            fs::create_directories(disk / moved);
+            std::ofstream(disk / moved / "kept.txt") << "the user's";
+            mode(disk / moved, 0755);
+            c.make(link, disk);
+            const std::string before = testsupport::folderState(disk);
+
+            base::LogCapture log;
+            AppFolders::setHome(home.string());
+            const std::string got = folder.get();
+            const bool written = base::PropertyList::writeFile(Value{{"k", "v"}}, got + "/written.plist");
+            AppFolders::setHome(scoped.path());
+
+            EXPECT_TRUE(fs::is_symlink(link));
+            if (!c.said) {
+                EXPECT_EQ(got, link.string());
+                EXPECT_TRUE(written);
+                EXPECT_EQ(base::PropertyList::readFile((disk / moved / "written.plist").string()), (Value{{"k", "v"}}));
+                struct stat st {};
+                ASSERT_EQ(::stat((disk / moved).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, folder.narrowed ? 0700u : 0755u);
+                EXPECT_FALSE(log.contains(link.string())) << log.joined();
+            } else {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(testsupport::folderState(disk), before);
+                EXPECT_TRUE(log.contains(link.string() + " " + c.said)) << log.joined();
+                EXPECT_EQ(AppFolders::givenPath(got + "/written.plist"), link.string() + "/written.plist");
+                EXPECT_EQ(AppFolders::leftAlone(got + "/written.plist"), link.string() + " " + c.said);
+                EXPECT_FALSE(base::SqliteDatabase(got + "/user.db").isOpen());
+                EXPECT_TRUE(log.contains("database not opened: " + link.string() + "/user.db: " + link.string() + " " +
+                                         c.said + ", and nothing is kept there"))
+                    << log.joined();
+            }
+        }
     }
 }
 
@@ -443,6 +584,31 @@ TEST_F(UserDefaultsTest, SettingsThatCannotBeOpenedAreNotWrittenOverAndChangesWa
     ASSERT_TRUE(d.synchronize());
     UserDefaults::resetStandard();
     EXPECT_EQ(d.dictionaryRepresentation(), (Value{{"kUserName", "b"}}));
+}
+
+// With a single descriptor left, Library behind a link the user made to a folder of theirs cannot be walked to,
+// which says nothing of the link: the settings in it still read, and the link is not said to lead nowhere.
+TEST_F(UserDefaultsTest, SettingsBehindAnOwnLinkReadWithASingleDescriptorLeft) {
+    const fs::path root = fs::path(home.path()) / "linked";
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "disk/Library");
+    fs::create_symlink(root / "disk/Library", root / "home/Library");
+    AppFolders::setHome((root / "home").string());
+    UserDefaults::resetStandard();
+    d.setObject("1001", "kUserID");
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults::resetStandard(); // the next launch
+    base::LogCapture log;
+    std::string signedIn;
+    {
+        testsupport::NoFreeDescriptors one(1);
+        ASSERT_TRUE(one.exhausted());
+        signedIn = d.stringForKey("kUserID");
+    }
+    EXPECT_EQ(signedIn, "1001");
+    EXPECT_FALSE(log.contains(" is a link")) << log.joined();
+    AppFolders::setHome(home.path());
+    UserDefaults::resetStandard();
 }
 
 // A change worked out from what is stored, made while the file cannot be opened, is worked out again from the
