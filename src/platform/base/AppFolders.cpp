@@ -110,7 +110,8 @@ Descriptor openHeld(int at, std::string_view text, int& links, Way& way) {
         if (::fstat(cur.fd, &folder) != 0 || ::fstatat(cur.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
             return failed();
         // A folder met is judged as it is looked into, the last one by the caller.
-        if (othersCanChange(folder) || (S_ISLNK(entry.st_mode) && othersCanChange(entry))) return refuse(Way::Changeable);
+        if (othersCanChange(folder) || (S_ISLNK(entry.st_mode) && othersCanChange(entry)))
+            return refuse(Way::Changeable);
         if (S_ISLNK(entry.st_mode)) {
             std::string target(PATH_MAX, '\0');
             const ssize_t size = ::readlinkat(cur.fd, name.c_str(), target.data(), target.size());
@@ -248,8 +249,8 @@ std::string AppFolders::leftAlone(const std::string& path) {
     for (auto it = gLeftAlone.upper_bound(given); it != gLeftAlone.begin();) {
         --it;
         const std::string& folder = it->first;
-        if (given.compare(0, folder.size(), folder) == 0 && (given.size() == folder.size() || given[folder.size()] == '/'))
-            return folder + " " + it->second;
+        const bool within = given.rfind(folder, 0) == 0;
+        if (within && (given.size() == folder.size() || given[folder.size()] == '/')) return folder + " " + it->second;
     }
     return {};
 }

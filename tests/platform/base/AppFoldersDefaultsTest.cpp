@@ -139,9 +139,12 @@ TEST(AppFoldersTest, OwnLinksToOwnFoldersAreFollowedAndAnyOtherLinkKeepsNothing)
         const char* said;  // why the folder keeps nothing; null when followed
         bool inHomeOnly = false;
     } cases[] = {
-        {"an own link to an own folder", [&](auto& link, auto& disk) { fs::create_symlink(disk / moved, link); }, nullptr},
+        {"an own link to an own folder", [&](auto& link, auto& disk) { fs::create_symlink(disk / moved, link); },
+         nullptr},
         {"a relative own link",
-         [&](auto& link, auto& disk) { fs::create_symlink((disk / moved).lexically_relative(link.parent_path()), link); },
+         [&](auto& link, auto& disk) {
+             fs::create_symlink((disk / moved).lexically_relative(link.parent_path()), link);
+         },
          nullptr},
         {"an own link to an own link",
          [&](auto& link, auto& disk) {
