@@ -24,7 +24,7 @@ void toastOnKeyWindow(const std::string& text) {
 }
 
 // Once per live, whichever way out comes first. `late`: this phone was not publishing at the way out (never on
-// the air yet, or the summary or the error was showing), so the room may be live from elsewhere.
+// the air yet, or its connection had ended or failed by itself), so the room may be live from elsewhere.
 void reportEnd(const std::shared_ptr<bool>& reported, bool late) {
     if (std::exchange(*reported, true)) return;
     if (late) LiveEndReporter::shared().liveEndedEarlier();
@@ -274,6 +274,9 @@ void QBOutLiveShowController::exitLiveRoom() {
     auto& sdk = LiveStreamSDK::sharedinstance();
     sdk.disconnect();
     releaseFacade();
+    // The room's line was ours until now, so no other live can be on it: the end goes unchecked, at once, and the
+    // summary that follows has nothing left to send.
+    reportEnd(endReported_, false);
 }
 
 void QBOutLiveShowController::dismissLiveShowViewController() { jliveEndViewDidExitButton(); }

@@ -56,17 +56,32 @@ protected:
         base::RunLoop::main().useVirtualClock(true);
         AppRegistry::runHook(AppHook::LaunchLiveEnds);
     }
-    // This phone goes on the air, publishing to the ingest, and the streamer ends the live: the summary shows.
-    void endTheLiveToItsSummary(std::shared_ptr<ui::ViewController> presenter = nullptr) {
+    // This phone goes on the air, publishing to the ingest; null, and a failure said, when it does not.
+    std::shared_ptr<QBOutLiveShowController> publish(std::shared_ptr<ui::ViewController> presenter = nullptr) {
+        auto failed = [](const char* why) {
+            ADD_FAILURE() << why;
+            return std::shared_ptr<QBOutLiveShowController>();
+        };
         auto show = goOnAirScreen("竖屏", std::move(presenter));
-        ASSERT_TRUE(show);
-        ASSERT_TRUE(ui::testing::tap(show->liveView->startButton.get()));
-        ASSERT_TRUE(waitFor([&] { return pillReads(*show, "直播中"); }, 15));
+        if (!show) return failed("no on-air screen");
+        // The preview's first frame is reported from the mixer's thread: once a frame is out that report is queued
+        // on the main loop, and cannot land after "on the air" and take it back.
+        auto session = LiveStreamSDK::sharedinstance().session();
+        if (!session || !waitFor([&] { return session->framesMixed() >= 1; })) return failed("no preview frame");
+        if (!ui::testing::tap(show->liveView->startButton.get())) return failed("no start button");
+        if (!waitFor([&] { return pillReads(*show, "直播中"); }, 15)) return failed("not on the air");
         // The beauty's hint no longer covers the overlay.
-        ASSERT_TRUE(waitFor([] { return !ui::testing::findText("已开启美颜效果"); }));
-        ASSERT_NO_FATAL_FAILURE(confirmExit(*show));
+        if (!waitFor([] { return !ui::testing::findText("已开启美颜效果"); })) return failed("the beauty's hint stays");
+        return show;
+    }
+    // This phone goes on the air, and its publishing session ends without the streamer or the screen asking, as
+    // when its connection is closed: the screen hears it from the session and shows the summary.
+    void connectionEndsToTheSummary(std::shared_ptr<ui::ViewController> presenter = nullptr) {
+        auto show = publish(std::move(presenter));
+        ASSERT_TRUE(show);
+        LiveStreamSDK::sharedinstance().disconnect();
         ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
-        settle(1.2);  // the dialog's close
+        EXPECT_FALSE(reporter().unconfirmed()) << "the end went before the summary's close";
     }
     // Every reply the client was waiting for has been handled.
     bool nothingInFlight() {
@@ -299,14 +314,14 @@ TEST_F(GoLiveLateEnd, ARefusedStartSendsNothingAndKeepsWhatWasOwedBefore) {
     }
 }
 
-// A live ended on this phone leaves its summary up; the streamer may go live on another phone before closing it.
-// This phone's publisher stopped when the summary came, so the end its closing sends goes late: only when nobody
-// publishes on the room's line.
+// A live whose connection ended on its own leaves its summary up; the streamer may go live on another phone before
+// closing it. This phone's publisher stopped when the summary came, so the end its closing sends goes late: only
+// when nobody publishes on the room's line.
 TEST_F(GoLiveLateEnd, ASummaryClosedLaterEndsTheRoomOnlyWhileNobodyPublishes) {
     ASSERT_NO_FATAL_FAILURE(startIngest());
     for (bool published : {true, false}) {
         SCOPED_TRACE(published ? "the other phone publishing" : "nobody publishing");
-        ASSERT_NO_FATAL_FAILURE(endTheLiveToItsSummary());
+        ASSERT_NO_FATAL_FAILURE(connectionEndsToTheSummary());
         auto show = onAir();
         if (published) ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
         ASSERT_TRUE(onTheAir());
@@ -363,14 +378,14 @@ TEST_F(GoLiveLateEnd, LeavingBeforeThisPhoneWentOnTheAirEndsTheRoomOnlyWhileNobo
     }
 }
 
-// Quit on the summary: the check of the room does not fit in the client's last moments, so the end stays
-// remembered and the next launch's check decides.
+// Quit on the summary of a live whose connection ended on its own: the check of the room does not fit in the
+// client's last moments, so the end stays remembered and the next launch's check decides.
 TEST_F(GoLiveLateEnd, QuittingOnASummaryLeavesItsEndToTheNextLaunch) {
     ASSERT_NO_FATAL_FAILURE(startIngest());
     for (bool published : {true, false}) {
         SCOPED_TRACE(published ? "the other phone publishing" : "nobody publishing");
         runClient([&] {
-            ASSERT_NO_FATAL_FAILURE(endTheLiveToItsSummary(CustomTabBarController::share()));
+            ASSERT_NO_FATAL_FAILURE(connectionEndsToTheSummary(CustomTabBarController::share()));
             if (published) ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
             sandbox_->clearRequests();
             base::RunLoop::main().useVirtualClock(true);
@@ -390,5 +405,55 @@ TEST_F(GoLiveLateEnd, QuittingOnASummaryLeavesItsEndToTheNextLaunch) {
 
         if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
         base::RunLoop::main().useVirtualClock(false);
+    }
+}
+
+// Every way this phone stops its own publisher on the air ends the room at that moment, without the room's check:
+// until then the room's line was this phone's, so no other live can be on it. The summary that follows has nothing
+// left to send: closed and quit at once, the client leaves the room off the air and owes nothing.
+TEST_F(GoLiveLateEnd, StoppingThePublisherOnTheAirEndsTheRoomAtOnceAndItsSummaryOwesNothing) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    struct Case {
+        const char* name;
+        std::function<void(QBOutLiveShowController&)> stop;
+    };
+    const Case cases[] = {
+        {"the exit on the air", [](QBOutLiveShowController& show) { confirmExit(show); }},
+        {"going to the background",
+         [](QBOutLiveShowController&) {
+             AppDelegate::shared()->applicationDidEnterBackground(ui::Application::shared());
+         }},
+        {"the network lost",
+         [](QBOutLiveShowController&) {
+             // The launched client's probe tells it.
+             kits::Reachability::setSimulatedStatus(kits::NetworkStatus::NotReachable);
+             EXPECT_TRUE(ui::testing::tapText("确定"));  // its alert
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runClient([&] {
+            auto show = publish(CustomTabBarController::share());
+            ASSERT_TRUE(show);
+            ASSERT_TRUE(onTheAir());
+            sandbox_->clearRequests();
+            ASSERT_NO_FATAL_FAILURE(c.stop(*show));
+            ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
+            // Sent unchecked by the stop, before the summary's close.
+            EXPECT_TRUE(reporter().unconfirmed() ? !reporter().checking() : endsSent() == 1);
+            ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+            EXPECT_FALSE(onTheAir());
+            settle(1.2);  // the dialog's or alert's close
+            ASSERT_TRUE(ui::testing::tap(show->endView->exitButton.get()));
+        });
+        EXPECT_FALSE(reporter().unconfirmed()) << "an end left to confirm at the exit";
+        EXPECT_FALSE(onTheAir());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        EXPECT_EQ(endsSent(), 1u);
+        EXPECT_TRUE(requestsTo(kDetail).empty()) << "the room was checked";
+
+        reporter().reset();
+        kits::Reachability::reset();
+        closeAll();
     }
 }

@@ -99,7 +99,7 @@ protected:
     }
     // What every way out leaves behind: no facade session, the phone may sleep, the service told.
     void expectLeftCleanly() {
-        // An end sent from the summary waits for the watch of the room's line.
+        // An end after leaving before this phone was on the air waits for the watch of the room's line.
         EXPECT_TRUE(waitFor([&] { return onAir() == nullptr && !screenTypesSent().empty() && screenTypesSent().back() == "0"; }, 30));
         EXPECT_EQ(LiveStreamSDK::sharedinstance().session(), nullptr);
         EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
