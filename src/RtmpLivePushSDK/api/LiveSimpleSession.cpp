@@ -152,10 +152,7 @@ void LiveSimpleSession::setupGraph() {
     auto pbOutput = std::make_shared<simpleApi::PixelBufferOutput>([this, preview](const void* data, size_t) {
         if (auto view = preview.lock())
             view->drawFrame(reinterpret_cast<media::PixelBuffer*>(const_cast<void*>(data)));
-        int idle = SessionIdle;
-        if (rtmpSessionState_.compare_exchange_strong(idle, SessionPreviewReady)) {
-            if (auto* d = delegate()) d->connectionStatusChanged(SessionPreviewReady);
-        }
+        if (rtmpSessionState_.load() == SessionIdle) setRtmpSessionState(SessionPreviewReady, SessionIdle);
     });
     videoSplit->setOutput(pbOutput);
     videoMixer->setOutput(videoSplit);
@@ -522,9 +519,17 @@ void LiveSimpleSession::setAspectMode(int mode) {
     }
 }
 
-void LiveSimpleSession::setRtmpSessionState(int state) {
+void LiveSimpleSession::setRtmpSessionState(int state) { setRtmpSessionState(state, -1); }
+
+bool LiveSimpleSession::setRtmpSessionState(int state, int onlyFrom) {
+    // The mixer's thread and the output's queue both report: a state is told before the next one is set, so its
+    // report cannot land after a later state's (a "preview ready" after "publishing" would take the live for off
+    // the air).
+    std::lock_guard<std::recursive_mutex> lk(stateMu_);
+    if (onlyFrom >= 0 && rtmpSessionState_.load() != onlyFrom) return false;
     rtmpSessionState_.store(state);
     if (auto* d = delegate()) d->connectionStatusChanged(state);
+    return true;
 }
 
 void LiveSimpleSession::setVideoZoomFactor(float factor) {

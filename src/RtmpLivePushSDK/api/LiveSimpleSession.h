@@ -162,6 +162,8 @@ private:
     LiveSimpleSession(VideoSize videoSize, int fps, int bps, bool useInterfaceOrientation, int cameraState,
                       int aspectMode);
     void setupGraph();
+    // Sets and reports `state` only while the state is `onlyFrom`; false otherwise.
+    bool setRtmpSessionState(int state, int onlyFrom);
     void addEncodersAndPacketizers();
     void endOnGraphQueue();
     void applyFilter();
@@ -178,6 +180,7 @@ private:
     std::atomic<int> cameraState_;
     std::atomic<int> aspectMode_;
     std::atomic<int> rtmpSessionState_{SessionIdle};
+    std::recursive_mutex stateMu_;  // a state's change and its report, one at a time
     std::atomic<float> videoZoomFactor_{1.f};
     std::atomic<int> audioChannelCount_{2};
     std::atomic<float> audioSampleRate_{44100.f};

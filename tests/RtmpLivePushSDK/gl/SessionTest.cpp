@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,6 +115,49 @@ TEST_F(Session, TheFirstFrameReportsPreviewReadyOnceThenOnlyTheOutputDoesAndAnEn
     session->endRtmpSession();
     EXPECT_EQ(recorder.heard().size(), 3u) << "frames after the end, and an end with no publish, report nothing";
     EXPECT_EQ(session->rtmpSessionState(), SessionEnded);
+    session.reset();
+}
+
+// The output's queue sets "connecting" while the mixer's thread is still telling "preview ready": the delegate hears
+// them in the order they were set, one at a time, so the screen never ends on a state that was already left.
+TEST_F(Session, AStateSetWhileAnotherIsToldIsHeardAfterIt) {
+    struct Recorder : LiveSimpleSessionDelegate {
+        std::mutex mu;
+        std::condition_variable changed;
+        std::vector<int> heard;
+        bool connectingSet = false;
+        LiveSimpleSession* session = nullptr;
+        std::thread output;
+        void connectionStatusChanged(int state) override {
+            std::unique_lock<std::mutex> lk(mu);
+            if (state == SessionPreviewReady) {
+                output = std::thread([this] {
+                    session->setRtmpSessionState(SessionConnecting);
+                    std::lock_guard<std::mutex> set(mu);
+                    connectingSet = true;
+                    changed.notify_all();
+                });
+                // Told states come one at a time, so this wait can only run out; the report is made after it.
+                changed.wait_for(lk, std::chrono::milliseconds(500), [this] { return connectingSet; });
+            }
+            heard.push_back(state);
+        }
+    };
+    Recorder recorder;
+    auto session = make();
+    recorder.session = session.get();
+    session->setDelegate(&recorder);
+    ASSERT_TRUE(moreFrames(*session, 1));
+    ASSERT_TRUE(base::RunLoop::main().runUntil(
+        [&] {
+            std::lock_guard<std::mutex> lk(recorder.mu);
+            return recorder.heard.size() >= 2;
+        },
+        10));
+    recorder.output.join();
+    EXPECT_EQ(recorder.heard, (std::vector<int>{SessionPreviewReady, SessionConnecting}));
+    EXPECT_EQ(session->rtmpSessionState(), SessionConnecting);
+    session->setDelegate(nullptr);
     session.reset();
 }
 
