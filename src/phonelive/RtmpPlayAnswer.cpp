@@ -29,8 +29,8 @@ bool RtmpPlayAnswer::handles(const std::string& url) {
     return url.rfind("rtmp://", 0) == 0 || url.rfind("rtmps://", 0) == 0;
 }
 
-RtmpPlayAnswer::RtmpPlayAnswer(const std::string& url, std::function<void()> accepted)
-    : accepted_(std::make_shared<std::function<void()>>(std::move(accepted))) {
+RtmpPlayAnswer::RtmpPlayAnswer(const std::string& url, std::function<void(bool)> told)
+    : told_(std::make_shared<std::function<void(bool)>>(std::move(told))) {
     // librtmp writes with plain send(): an ingest that went away must not end the process.
     ::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(wake_, O_CLOEXEC) != 0) return;
@@ -86,7 +86,7 @@ void RtmpPlayAnswer::run(std::string url) {
     // librtmp parses in place and keeps pointers into the text while the handle lives.
     std::vector<char> link(url.begin(), url.end());
     link.push_back('\0');
-    bool accepted = false;
+    bool accepted = false, silent = false;
     if (RTMP_SetupURL(r, link.data())) {
         r->Link.timeout = kLinkTimeoutSeconds;
         int fd = connectTo(std::string(r->Link.hostname.av_val, size_t(r->Link.hostname.av_len)), r->Link.port);
@@ -105,16 +105,19 @@ void RtmpPlayAnswer::run(std::string url) {
             }
             // The handshake and the connect, then what the ingest says until it accepts the play.
             accepted = go && RTMP_Connect1(r, nullptr) && livecore::readUntilPublished(r);
+            silent = r->m_sb.sb_timedout;
             std::lock_guard<std::mutex> lock(mutex_);
             socket_ = -1;
-            accepted = accepted && !stopping_;
         }
     }
     RTMP_Close(r);
     RTMP_Free(r);
-    if (!accepted) return;
-    std::weak_ptr<std::function<void()>> weak = accepted_;
-    base::RunLoop::main().post([weak] {
-        if (auto told = weak.lock()) (*told)();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ || silent) return;
+    }
+    std::weak_ptr<std::function<void(bool)>> weak = told_;
+    base::RunLoop::main().post([weak, accepted] {
+        if (auto told = weak.lock()) (*told)(accepted);
     });
 }

@@ -14,9 +14,10 @@ class RtmpPlayAnswer {
 public:
     // rtmp:// and rtmps:// lines.
     static bool handles(const std::string& url);
-    // `accepted` runs once on the main loop when the ingest accepts the play, unless this is gone first. A refusal
-    // or a failure is told by nothing: the player's own opening tells it.
-    RtmpPlayAnswer(const std::string& url, std::function<void()> accepted);
+    // `told` runs once on the main loop, unless this is gone first: true when the ingest accepts the play, false
+    // when it refuses it or the link fails (unreachable, closed, an answer the guarded reader turns away). A link
+    // that only goes silent tells nothing.
+    RtmpPlayAnswer(const std::string& url, std::function<void(bool accepted)> told);
     // Closes the link and waits for the thread, which a closed link or the wake-up ends at once.
     ~RtmpPlayAnswer();
 
@@ -28,7 +29,7 @@ private:
     // A connected socket to host:port, or -1 when it cannot be had or this is stopping.
     int connectTo(const std::string& host, int port);
 
-    std::shared_ptr<std::function<void()>> accepted_;
+    std::shared_ptr<std::function<void(bool)>> told_;
     std::mutex mutex_;
     bool stopping_ = false;
     int socket_ = -1;  // the link while its handshake and commands are read

@@ -7,6 +7,7 @@
 #include "phonelive/RtmpPlayAnswer.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
+#include "support/IngestDouble.h"
 #include "support/RawPeer.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
         bool detailsFail;
     };
     const Case cases[] = {
-        {"a line that never answers", silent.url("http", "/live.flv"), false},
+        {"an HTTP line that never answers", silent.url("http", "/live.flv"), false},
+        {"an RTMP line that never answers", silent.url("rtmp", "/live/10001_cn"), false},
         {"details that cannot be had", nginx.url("live", "10001_cn"), true},
     };
     for (const Case& c : cases) {
@@ -155,18 +157,37 @@ TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
     }
 }
 
-// The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered.
-TEST_F(GoLiveRoomCheck, AnRtmpIngestAcceptingAPlayIsToldOnTheMainLoop) {
+// The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered; a play or a
+// link refused marks it as failed; a link gone silent tells nothing.
+TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
     ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
+    testsupport::IngestDouble hostile(testsupport::hostileAnswers().front().answer);
     EXPECT_TRUE(RtmpPlayAnswer::handles(nginx.url("live", "x")));
     EXPECT_FALSE(RtmpPlayAnswer::handles("http://127.0.0.1/live.flv"));
+    struct Case {
+        const char* name;
+        std::string url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a play accepted with nobody publishing", nginx.url("live", "nobody"), true},
+        {"a connection refused", "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/x", false},
+        {"a connect answered with what the guarded reader refuses", hostile.url(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<bool> told;
+        RtmpPlayAnswer answer(c.url, [&](bool accepted) { told = accepted; });
+        ASSERT_TRUE(waitFor([&] { return told.has_value(); }, 20));
+        EXPECT_EQ(*told, c.accepted);
+    }
 
-    bool accepted = false;
-    auto answer = std::make_unique<RtmpPlayAnswer>(nginx.url("live", "nobody"), [&] { accepted = true; });
-    EXPECT_TRUE(waitFor([&] { return accepted; }, 20));
-
-    // Gone while it waits on an ingest that never answers: it goes at once.
+    // Gone while it waits on an ingest that never answers: it goes at once, and tells nothing.
     testsupport::SilentServer silent;
-    answer = std::make_unique<RtmpPlayAnswer>(silent.url("rtmp", "/live/x"), [] {});
+    bool told = false;
+    auto answer = std::make_unique<RtmpPlayAnswer>(silent.url("rtmp", "/live/x"), [&](bool) { told = true; });
     answer.reset();
+    base::RunLoop::main().drain();
+    EXPECT_FALSE(told);
 }
