@@ -1,6 +1,7 @@
 #include "phonelive/LiveOnAirCheck.h"
 
 #include "phonelive/QBModelOutPlayLive.h"
+#include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/NotificationCenter.h"
 #include "service/QBHttpManager.h"
 

@@ -6,13 +6,14 @@
 // Only a line that refused or failed, or that answered and then carried nothing through the watch, says nobody
 // publishes. A slow line is not an empty one: the watch starts when the line answers, and a line still opening
 // after kAnswerSeconds, like details that could not be had, is no answer at all.
-#include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayer.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+
+class RtmpPlayAnswer;
 
 class LiveOnAirCheck : public std::enable_shared_from_this<LiveOnAirCheck> {
 public:

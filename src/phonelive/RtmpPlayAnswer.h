@@ -3,7 +3,6 @@
 // its opening goes on until the first media. A play accepted with nothing following is a line nobody publishes on;
 // one not accepted yet may only be slow. Runs on a thread of its own over librtmp, reading what the ingest says
 // with the publisher's guarded reader; the acceptance is posted to the main loop.
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -41,8 +41,9 @@ enum MediaFinishReason : int {
 
 enum class MediaScalingMode { None, AspectFit, AspectFill, Fill };
 
-// How far the line has come: still opening; answered (the server took the request: an RTMP play accepted, an HTTP
-// reply's head with success), nothing of the media yet; carrying media (its first sound or picture data is in).
+// How far the line has come: still opening; answered (its connection opened: an HTTP reply's head with success,
+// nothing of the media yet; FFmpeg opens an RTMP play only once its first media or metadata is in); carrying media
+// (its first sound or picture data is in).
 enum class MediaLineState { Opening, Answered, CarriesMedia };
 
 // Notification names (object: the MediaPlayer*).
