@@ -184,9 +184,15 @@ void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
     if (signedIn() != current_) return stop();
     using Answer = LiveOnAirCheck::Answer;
     // A start on its way owes the room an end of its own: the answer waits for it, as a sending does.
-    if (held_ || answer == Answer::NoPicture || answer == Answer::Unknown) return send();
-    if (answer == Answer::Published)
-        base::log(base::format("房间%@有新的直播在推流，上一场的结束不再发送", end.second));
+    if (held_ || answer == Answer::NoMedia) return send();
+    if (answer != Answer::OffTheAir) {
+        // Someone on the line may be a live started since, or one that stopped with the line still serving its
+        // last seconds; no answer tells nothing. The end stays owed, and the room is looked at again later.
+        base::log(base::format(answer == Answer::Published ? "房间%@有直播在推流，上一场的结束稍后再查"
+                                                           : "房间%@的直播状态未能查明，上一场的结束稍后再查",
+                               end.second));
+        return later();
+    }
     // A start taken back before its answer may still reach the service: the next launch checks again.
     if (!unanswered_) forget(end);
     owedBefore_ = false;
@@ -203,6 +209,10 @@ void LiveEndReporter::replied(unsigned long long attempt, unsigned long long sta
         stop();
         return;
     }
+    later();
+}
+
+void LiveEndReporter::later() {
     pause_ = pause_ == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
     // The reporter is never destroyed, so `this` is alive whenever the timer fires.
     timer_ = base::Timer::scheduled(pause_, false, [this](base::Timer&) { sendAgain(); });

@@ -17,8 +17,10 @@
 // The end names only the room, so one that goes late would end whatever live the room has now. Only an end sent
 // right after this phone's own publisher stopped goes at once; every other sending (a start taken back, a live
 // whose publishing had stopped before, the pause after a failure, the next launch) waits for a LiveOnAirCheck of
-// the room: not live, or showing a picture on its line, the end is done without being sent; no picture, or no
-// answer, it goes.
+// the room: not live, the end is done without being sent; nobody on its line, it goes. Someone on the line (a live
+// started since, or a line still serving a live that has stopped), or no answer, and the end stays owed and waits
+// for the next look, after the same growing pauses as a failed end and at the next launch: a live of another phone
+// is never ended, and a line that serves stale media only delays the end.
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
@@ -72,7 +74,8 @@ public:
 
     // An end of this session is waiting for its reply or for its next sending.
     bool unconfirmed() const { return current_.has_value(); }
-    // Its next sending waits on the timer, this long after the last failure.
+    // Its next sending waits on the timer, this long after the last failure or the last check that did not let
+    // it go.
     bool waiting() const;
     // Its next sending waits for the check of its room.
     const LiveOnAirCheck* checking() const { return check_.get(); }
@@ -98,6 +101,8 @@ private:
     void sendAgain();
     void checked(const End& end, LiveOnAirCheck::Answer answer);
     void replied(unsigned long long attempt, unsigned long long startsBefore, bool confirmed);
+    // The next sending, after a pause twice the last one.
+    void later();
     void stop();
 
     std::optional<End> current_;

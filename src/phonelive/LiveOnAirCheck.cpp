@@ -1,6 +1,7 @@
 #include "phonelive/LiveOnAirCheck.h"
 
 #include "phonelive/QBModelOutPlayLive.h"
+#include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/NotificationCenter.h"
 #include "service/QBHttpManager.h"
 
@@ -8,9 +9,8 @@
 
 namespace {
 
-// The player posts these once a picture is decoded (prepared, playable) and when its line fails or ends.
-const char* const kPlayerNotifications[] = {media::MediaPlayerIsPreparedToPlayDidChangeNotification,
-                                            media::MediaPlayerLoadStateDidChangeNotification,
+// The player posts these as its line answers and carries media, and when the line fails or ends.
+const char* const kPlayerNotifications[] = {media::MediaPlayerLineStateDidChangeNotification,
                                             media::MediaPlayerPlaybackDidFinishNotification};
 
 } // namespace
@@ -37,28 +37,50 @@ void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
 }
 
 void LiveOnAirCheck::watch(const std::string& url) {
-    player_ = media::MediaPlayer::create(url, media::MediaPlayerOptions::defaultOptions());
-    if (!player_) return answer(Answer::NoPicture);
+    auto options = media::MediaPlayerOptions::defaultOptions();
+    // The check's own timers bound the line on the main loop's clock: a limit of the player's would take a slow
+    // line for a failed one.
+    options.openTimeout = 0;
+    options.readTimeout = 0;
+    options.convertToRGBA = false;
+    player_ = media::MediaPlayer::create(url, options);
+    // A live with no line to watch shows nobody.
+    if (!player_) return answer(Answer::NoMedia);
     auto& center = base::NotificationCenter::defaultCenter();
     for (const char* name : kPlayerNotifications) {
         bool finished = std::string_view(name) == media::MediaPlayerPlaybackDidFinishNotification;
         center.addObserver(this, name, [this, finished](const base::Notification& n) {
-            if (player_ && n.object == player_.get()) playerChanged(finished);
+            if (player_ && n.object == player_.get()) lineChanged(finished);
         });
     }
-    // The check is gone before its timer could outlive it: the destructor invalidates it.
-    timer_ = base::Timer::scheduled(kWatchSeconds, false, [this](base::Timer&) {
-        answer(sawPicture() ? Answer::Published : Answer::NoPicture);
-    });
+    answerIn(kAnswerSeconds, Answer::Unknown);
+    if (RtmpPlayAnswer::handles(url))
+        playAnswer_ = std::make_unique<RtmpPlayAnswer>(url, [this](bool accepted) {
+            // The play refused, or the link failed, before any media: nobody is on the line.
+            accepted ? lineAnswered() : answer(Answer::NoMedia);
+        });
+    // Only the line's data is wanted: nothing is played.
     player_->prepareToPlay();
-    player_->play();
 }
 
-bool LiveOnAirCheck::sawPicture() const { return player_ && player_->stats().videoFramesDecoded > 0; }
+void LiveOnAirCheck::lineChanged(bool finished) {
+    auto state = player_->lineState();
+    if (state == media::MediaLineState::CarriesMedia) return answer(Answer::Published);
+    // Refused, failed, or answered and then lost before any media.
+    if (finished) return answer(Answer::NoMedia);
+    if (state == media::MediaLineState::Answered) lineAnswered();
+}
 
-void LiveOnAirCheck::playerChanged(bool finished) {
-    if (sawPicture()) return answer(Answer::Published);
-    if (finished) answer(Answer::NoPicture);
+void LiveOnAirCheck::lineAnswered() {
+    if (answered_ || !player_) return;
+    answered_ = true;
+    answerIn(kWatchSeconds, Answer::NoMedia);
+}
+
+void LiveOnAirCheck::answerIn(double seconds, Answer a) {
+    if (timer_) timer_->invalidate();
+    // The check is gone before its timer could outlive it: the destructor invalidates it.
+    timer_ = base::Timer::scheduled(seconds, false, [this, a](base::Timer&) { answer(a); });
 }
 
 void LiveOnAirCheck::answer(Answer a) {
@@ -72,6 +94,7 @@ void LiveOnAirCheck::answer(Answer a) {
 void LiveOnAirCheck::closeLine() {
     if (timer_) timer_->invalidate();
     timer_.reset();
+    playAnswer_.reset();
     if (!player_) return;
     // Removed first, so the player's own farewell is not taken for an answer.
     for (const char* name : kPlayerNotifications) base::NotificationCenter::defaultCenter().removeObserver(this, name);

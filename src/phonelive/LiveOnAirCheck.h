@@ -1,7 +1,11 @@
 #pragma once
 // Whether a room is being published right now, found out as a viewer would: its details first (a room that is
-// not live is not), then its line in the media player for a few seconds; a picture means someone publishes.
+// not live is not), then its line in the media player; the line's first media data means someone publishes.
 // An end of a live that goes late names only the room, so it would end a live of that room started since.
+//
+// Only a line that refused or failed, or that answered and then carried nothing through the watch, says nobody
+// publishes. A slow line is not an empty one: the watch starts when the line answers, and a line still opening
+// after kAnswerSeconds, like details that could not be had, is no answer at all.
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayer.h"
 
@@ -9,16 +13,20 @@
 #include <memory>
 #include <string>
 
+class RtmpPlayAnswer;
+
 class LiveOnAirCheck : public std::enable_shared_from_this<LiveOnAirCheck> {
 public:
-    // How long the line is watched for a picture, on the main loop's clock.
+    // How long a line that answered is watched for media, and how long it may take to answer, on the main loop's
+    // clock. A viewer far from the ingest waits seconds for each of its answers.
     static constexpr double kWatchSeconds = 5.0;
+    static constexpr double kAnswerSeconds = 30.0;
 
     enum class Answer {
-        OffTheAir,   // the room is not live
-        Published,  // its line shows a picture
-        NoPicture,  // live, but its line fails or shows nothing within the watch
-        Unknown,    // its details could not be had
+        OffTheAir,  // the room is not live
+        Published,  // its line carries media
+        NoMedia,    // live, but its line refused or failed, or answered and carried nothing through the watch
+        Unknown,    // its details could not be had, or its line did not answer in time
     };
 
     // Starts the check; `done` runs once on the main loop, unless the check is gone first.
@@ -29,20 +37,27 @@ public:
     LiveOnAirCheck(const LiveOnAirCheck&) = delete;
     LiveOnAirCheck& operator=(const LiveOnAirCheck&) = delete;
 
-    // Its line is open in the player.
-    bool watching() const { return player_ != nullptr; }
+    // Its line is open in the player, answered or not.
+    bool lineOpen() const { return player_ != nullptr; }
+    // Its line answered and is being watched for media.
+    bool watching() const { return player_ && answered_; }
 
 private:
     explicit LiveOnAirCheck(std::function<void(Answer)> done);
     void detailsArrived(const base::Value& reply, bool failed);
     void watch(const std::string& url);
-    // A picture decoded so far.
-    bool sawPicture() const;
-    void playerChanged(bool finished);
+    void lineChanged(bool finished);
+    // The line answered: the watch for its media starts.
+    void lineAnswered();
+    // Runs out in `seconds` with `a`, in place of the one running.
+    void answerIn(double seconds, Answer a);
     void answer(Answer a);
     void closeLine();
 
     std::function<void(Answer)> done_;
     std::shared_ptr<media::MediaPlayer> player_;
+    // An RTMP line's answer, which the player does not tell.
+    std::unique_ptr<RtmpPlayAnswer> playAnswer_;
     std::shared_ptr<base::Timer> timer_;
+    bool answered_ = false;
 };

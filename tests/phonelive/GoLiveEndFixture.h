@@ -102,6 +102,27 @@ protected:
         if (published) EXPECT_TRUE(otherPhone.running());
     }
     static inline const std::string kDetail = "/channels/channelDetail";
+    // An end that waits for the room's check while the other phone publishes on the room's line: the check sees its
+    // media, and the end is neither sent nor let go but waits for the next look.
+    void expectCheckedEndKept() {
+        ASSERT_TRUE(waitFor([&] { return endsSent() > 0 || (!requestsTo(kDetail).empty() && reporter().waiting()); },
+                            30));
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+        EXPECT_TRUE(otherPhone.running());
+    }
+    // The other phone ends its live: the next look, after its pause (the virtual clock is on), finds the room off the
+    // air and lets the end go unsent. A look under way still sees the other phone's media.
+    void endLiveOnTheOtherPhoneAndLetTheEndGo() {
+        ASSERT_TRUE(waitFor([&] { return !reporter().checking(); }, 30));
+        ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+        ASSERT_TRUE(reporter().waiting());
+        base::RunLoop::main().advance(reporter().pause());
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+        EXPECT_EQ(endsSent(), 1u) << "the other phone's own only";
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    }
 
     // One run of the client as the executable runs it: launch, `whileUp`, then `quit`.
     void runClient(const std::function<void()>& whileUp = {}) {

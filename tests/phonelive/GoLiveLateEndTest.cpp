@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kDropped = "上一场的结束不再发送";
+const std::string kDropped = "上一场的结束稍后再查";
 using End = LiveEndReporter::End;
 const std::vector<End> kRemembered{{"10001", "3001"}};
 
@@ -40,6 +40,9 @@ protected:
         base::RunLoop::main().useVirtualClock(true);
         ASSERT_TRUE(ui::testing::tap(show->liveView->backButton.get()));
         ui::Presentation::finishPending();
+        // Its check finds the line answering with nobody on it once the watch runs out.
+        ASSERT_TRUE(waitFor([&] { return reporter().waiting() || watching(); }, 20));
+        if (watching()) base::RunLoop::main().advance(LiveOnAirCheck::kWatchSeconds);
         ASSERT_TRUE(waitFor([&] { return reporter().waiting(); }));
         ASSERT_EQ(LiveEndReporter::remembered(), kRemembered);
         ASSERT_TRUE(onTheAir());
@@ -97,24 +100,19 @@ TEST_F(GoLiveLateEnd, ARememberedEndLeavesTheLiveOfAnotherPhoneOnTheAir) {
     ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
     sandbox_->clearRequests();
 
-    // This phone's next launch finds the room published: the end is dropped, said once, and not sent.
+    // This phone's next launch finds the room published: the end is held back, said, and not sent.
     base::LogCapture log;
     launch();
     EXPECT_TRUE(reporter().checking());
-    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
-    EXPECT_EQ(endsSent(), 0u);
-    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
     EXPECT_EQ(linesWith(log, kDropped), 1u);
-    EXPECT_TRUE(onTheAir());
     EXPECT_EQ(roomField("3001", "keepStreams"), true);
-    EXPECT_TRUE(otherPhone.running());
 
     // The other phone's live ends when that phone ends it, and this one sends nothing more.
     base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
     EXPECT_TRUE(onTheAir());
-    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
     EXPECT_FALSE(onTheAir());
-    EXPECT_EQ(endsSent(), 1u);
 }
 
 TEST_F(GoLiveLateEnd, ARememberedEndOfALiveNobodyPublishesStillTakesTheRoomOffTheAir) {
@@ -129,7 +127,6 @@ TEST_F(GoLiveLateEnd, ARememberedEndOfALiveNobodyPublishesStillTakesTheRoomOffTh
     const Case cases[] = {
         {"a line that shows nothing", true, "", true, true, true},
         {"a line that answers with an error", false, "", true, false, true},
-        {"details that cannot be had", true, "fail", true, false, true},
         {"a room no longer live", true, "", false, false, false},
     };
     for (const Case& c : cases) {
@@ -175,17 +172,14 @@ TEST_F(GoLiveLateEnd, AnEndGoingAgainInTheSessionIsDroppedWhileAnotherPhonePubli
 
     // Its pause is over: the room is checked, not ended.
     base::LogCapture log;
+    sandbox_->clearRequests();
     base::RunLoop::main().advance(LiveEndReporter::kFirstPause);
     EXPECT_TRUE(reporter().checking());
-    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
-    EXPECT_EQ(endsSent(), 1u);
-    EXPECT_TRUE(onTheAir());
-    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
     EXPECT_EQ(linesWith(log, kDropped), 1u);
     base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
-    EXPECT_EQ(endsSent(), 1u);
-    EXPECT_FALSE(reporter().waiting());
-    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+    EXPECT_EQ(endsSent(), 0u);
+    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
     EXPECT_FALSE(onTheAir());
 }
 
@@ -298,7 +292,9 @@ TEST_F(GoLiveLateEnd, ARefusedStartSendsNothingAndKeepsWhatWasOwedBefore) {
 
             if (owedBefore) {
                 launch();
-                ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+                if (published) ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+                if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+                else ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
                 EXPECT_TRUE(LiveEndReporter::remembered().empty());
             }
 
@@ -331,13 +327,13 @@ TEST_F(GoLiveLateEnd, ASummaryClosedLaterEndsTheRoomOnlyWhileNobodyPublishes) {
         base::RunLoop::main().useVirtualClock(true);
         ASSERT_TRUE(ui::testing::tap(show->endView->exitButton.get()));
         ui::Presentation::finishPending();
-        ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+        if (published) ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+        else ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
         EXPECT_EQ(onAir(), nullptr);
         EXPECT_EQ(linesWith(log, kDropped), published ? 1u : 0u);
-        EXPECT_TRUE(LiveEndReporter::remembered().empty());
-        if (published) EXPECT_TRUE(otherPhone.running());
 
-        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
         closeAll();
         base::RunLoop::main().useVirtualClock(false);
     }
@@ -367,11 +363,12 @@ TEST_F(GoLiveLateEnd, LeavingBeforeThisPhoneWentOnTheAirEndsTheRoomOnlyWhileNobo
             if (byTheError) show->dismissLiveShowViewController();
             else leaveFromCover(*show);
             ui::Presentation::finishPending();
-            ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+            if (published) ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+            else ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
             EXPECT_EQ(linesWith(log, kDropped), published ? 1u : 0u);
-            EXPECT_TRUE(LiveEndReporter::remembered().empty());
 
-            if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
+            if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+            EXPECT_TRUE(LiveEndReporter::remembered().empty());
             closeAll();
             base::RunLoop::main().useVirtualClock(false);
         }
@@ -394,16 +391,15 @@ TEST_F(GoLiveLateEnd, QuittingOnASummaryLeavesItsEndToTheNextLaunch) {
         reporter().waitForConfirmation(3);
         EXPECT_EQ(endsSent(), 0u);
         EXPECT_TRUE(onTheAir());
-        // Published, the check may have found the other phone's picture in time and dropped the end.
-        if (!published) EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+        EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
 
         reporter().reset();
         closeAll();
         launch();
-        ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+        if (published) ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+        else ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
         EXPECT_TRUE(LiveEndReporter::remembered().empty());
-
-        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
         base::RunLoop::main().useVirtualClock(false);
     }
 }

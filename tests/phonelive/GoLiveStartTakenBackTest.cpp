@@ -223,11 +223,13 @@ TEST_F(GoLiveStart, AStartNoLiveFollowsIsTakenBackOnlyWhileNobodyPublishesOnTheR
             sandbox_->clearRequests();
             base::RunLoop::main().useVirtualClock(true);
             ASSERT_NO_FATAL_FAILURE(way.go());
-            ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
-            EXPECT_TRUE(LiveEndReporter::remembered().empty());
+            if (published) ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+            else ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
             EXPECT_EQ(onAir(), nullptr);
             base::RunLoop::main().advance(LiveEndReporter::kLongestPause * 4);
             EXPECT_EQ(endsSent(), published ? 0u : 1u) << "sent again";
+            if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+            EXPECT_TRUE(LiveEndReporter::remembered().empty());
             net::HttpSession::shared().setRequestTimeout(15);
             endRow();
         }
@@ -252,7 +254,9 @@ TEST_F(GoLiveStart, AStartOnItsWayAtQuitIsTakenBackAtTheNextLaunchOnlyWhileNobod
 
         ASSERT_NO_FATAL_FAILURE(goneBeforeTheAnswer());
         AppRegistry::runHook(AppHook::LaunchLiveEnds);
-        ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(published));
+        if (published) ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+        if (published) ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+        else ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
         EXPECT_TRUE(LiveEndReporter::remembered().empty());
         endRow();
     }

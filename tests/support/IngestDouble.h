@@ -1,6 +1,7 @@
 #pragma once
 // An RTMP ingest double on 127.0.0.1: it does the plain handshake, answers every connection the same way whatever
-// the client says, and reads until the client goes. The messages it answers with are made by the rtmpwire helpers
+// the client says, and reads until the client goes. Connections are served at once, each on a thread of its own,
+// as an ingest serves its players beside one another. The messages it answers with are made by the rtmpwire helpers
 // below; hostileAnswers() are those a client must survive.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -152,6 +153,7 @@ public:
     ~IngestDouble() {
         (void)!::write(stop_[1], "x", 1);
         thread_.join();
+        for (auto& t : connections_) t.join();
         ::close(listener_);
         ::close(stop_[0]);
         ::close(stop_[1]);
@@ -196,18 +198,20 @@ private:
     void serve() {
         while (wait(listener_, POLLIN)) {
             int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            // C0 and C1; S0, S1 and S2 (the echo of C1, which librtmp does not check); C2.
-            std::string s0s1s2 = std::string(1, '\x03') + std::string(2 * 1536, '\0');
-            if (readExactly(fd, 1 + 1536) && writeAll(fd, s0s1s2) && readExactly(fd, 1536)) {
-                handshakes_.fetch_add(1);
-                char buf[4096];
-                if (answer_([&](const std::string& bytes) { return writeAll(fd, bytes); }))
-                    while (wait(fd, POLLIN) && ::recv(fd, buf, sizeof buf, 0) > 0) {
-                    }
-            }
-            ::close(fd);
+            if (fd >= 0) connections_.emplace_back([this, fd] { serve(fd); });
         }
+    }
+    void serve(int fd) {
+        // C0 and C1; S0, S1 and S2 (the echo of C1, which librtmp does not check); C2.
+        std::string s0s1s2 = std::string(1, '\x03') + std::string(2 * 1536, '\0');
+        if (readExactly(fd, 1 + 1536) && writeAll(fd, s0s1s2) && readExactly(fd, 1536)) {
+            handshakes_.fetch_add(1);
+            char buf[4096];
+            if (answer_([&](const std::string& bytes) { return writeAll(fd, bytes); }))
+                while (wait(fd, POLLIN) && ::recv(fd, buf, sizeof buf, 0) > 0) {
+                }
+        }
+        ::close(fd);
     }
 
     Answer answer_;
@@ -215,6 +219,7 @@ private:
     int stop_[2] = {-1, -1};
     std::atomic<int> handshakes_{0};
     std::thread thread_;
+    std::vector<std::thread> connections_;  // the accepting thread's own until it is joined
 };
 
 } // namespace testsupport

@@ -12,6 +12,7 @@ const char* const MediaPlayerIsPreparedToPlayDidChangeNotification = "MediaPlaye
 const char* const MediaPlayerIsAirPlayVideoActiveDidChangeNotification =
     "MediaPlayerIsAirPlayVideoActiveDidChangeNotification";
 const char* const MediaPlayerVideoDecoderOpenNotification = "MediaPlayerVideoDecoderOpenNotification";
+const char* const MediaPlayerLineStateDidChangeNotification = "MediaPlayerLineStateDidChangeNotification";
 const char* const MediaPlayerPlaybackDidFinishReasonUserInfoKey = "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 
 MediaPlayerOptions MediaPlayerOptions::defaultOptions() { return MediaPlayerOptions{}; }
@@ -151,6 +152,7 @@ int MediaPlayer::videoWidth() const { return impl_->width; }
 int MediaPlayer::videoHeight() const { return impl_->height; }
 bool MediaPlayer::hasAudio() const { return impl_->audioPresent; }
 bool MediaPlayer::hasVideo() const { return impl_->videoPresent; }
+MediaLineState MediaPlayer::lineState() const { return impl_->lineState; }
 
 double MediaPlayer::currentPlaybackTime() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);

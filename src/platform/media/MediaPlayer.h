@@ -41,6 +41,11 @@ enum MediaFinishReason : int {
 
 enum class MediaScalingMode { None, AspectFit, AspectFill, Fill };
 
+// How far the line has come: still opening; answered (its connection opened: an HTTP reply's head with success,
+// nothing of the media yet; FFmpeg opens an RTMP play only once its first media or metadata is in); carrying media
+// (its first sound or picture data is in).
+enum class MediaLineState { Opening, Answered, CarriesMedia };
+
 // Notification names (object: the MediaPlayer*).
 extern const char* const MediaPlayerLoadStateDidChangeNotification;
 extern const char* const MediaPlayerPlaybackStateDidChangeNotification;
@@ -50,6 +55,8 @@ extern const char* const MediaPlayerIsPreparedToPlayDidChangeNotification;
 // Never posted here (there is no external display); declared for observers.
 extern const char* const MediaPlayerIsAirPlayVideoActiveDidChangeNotification;
 extern const char* const MediaPlayerVideoDecoderOpenNotification;
+// Posted as lineState() moves on, once for each state reached.
+extern const char* const MediaPlayerLineStateDidChangeNotification;
 extern const char* const MediaPlayerPlaybackDidFinishReasonUserInfoKey;
 
 // The option set of one player. defaultOptions() is what the application starts from.
@@ -63,6 +70,7 @@ struct MediaPlayerOptions {
     double openTimeout = 8.0;
     // A read or write that makes no progress for this long is an error.
     double readTimeout = 5.0;
+    // Either at 0: no limit of the player's own; whoever owns it bounds the wait by shutting it down.
     // Demuxed data buffered ahead of the clock, per stream, before the demuxer waits.
     double maxBufferSeconds = 3.0;
     // Buffered media needed before the clock first runs, and to leave the stalled state.
@@ -121,6 +129,7 @@ public:
     int videoHeight() const;
     bool hasAudio() const;
     bool hasVideo() const;
+    MediaLineState lineState() const;
     // Seconds on the playback clock (media time of what is being heard/seen).
     double currentPlaybackTime() const;
 

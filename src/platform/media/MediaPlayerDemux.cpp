@@ -26,8 +26,38 @@ constexpr const char* kStreamFormats = "flv,live_flv,hls,mpegts";
 int MediaPlayer::Impl::interruptCallback(void* opaque) {
     auto* self = static_cast<Impl*>(opaque);
     if (self->abort) return 1;
+    // FFmpeg asks between its reads, within the opening too: media that turned up there is told before the
+    // opening, which waits for the parameters of every stream, is over.
+    if (!self->lineCarriesMedia && self->mediaInInput()) self->lineReached(MediaLineState::CarriesMedia);
     double deadline = self->ioDeadline.load();
     return deadline > 0 && wallNow() > deadline ? 1 : 0;
+}
+
+int MediaPlayer::Impl::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                              AVDictionary** options) {
+    auto* self = static_cast<Impl*>(s->opaque);
+    int ret = self->defaultIoOpen(s, pb, url, flags, options);
+    if (ret >= 0) self->lineReached(MediaLineState::Answered);
+    return ret;
+}
+
+void MediaPlayer::Impl::lineReached(MediaLineState state) {
+    auto& reached = state == MediaLineState::Answered ? lineAnswered : lineCarriesMedia;
+    if (reached.exchange(true)) return;
+    postMain([state](Impl& s) {
+        if (s.lineState >= state) return;
+        s.lineState = state;
+        s.notify(MediaPlayerLineStateDidChangeNotification);
+    });
+}
+
+bool MediaPlayer::Impl::mediaInInput() const {
+    if (!format) return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVMediaType type = format->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO) return true;
+    }
+    return false;
 }
 
 void MediaPlayer::Impl::fail(const std::string& why) {
@@ -117,13 +147,17 @@ void MediaPlayer::Impl::runDemux() {
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", allowed.c_str(), 0);
     av_dict_set(&opts, "format_whitelist", kStreamFormats, 0);
-    av_dict_set_int(&opts, "rw_timeout", static_cast<int64_t>(options.readTimeout * 1e6), 0);
+    if (options.readTimeout > 0)
+        av_dict_set_int(&opts, "rw_timeout", static_cast<int64_t>(options.readTimeout * 1e6), 0);
     // Probing for a frame rate waits for 20 frames of a live source; timestamps carry the timing.
     av_dict_set(&opts, "fpsprobesize", "0", 0);
     format = avformat_alloc_context();
     if (!format) return fail("out of memory");
     format->interrupt_callback = {&Impl::interruptCallback, this};
-    ioDeadline = wallNow() + options.openTimeout;
+    format->opaque = this;
+    defaultIoOpen = format->io_open;
+    format->io_open = &Impl::ioOpen;
+    setIoDeadline(options.openTimeout);
     int ret = avformat_open_input(&format, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (ret < 0) {
@@ -135,6 +169,7 @@ void MediaPlayer::Impl::runDemux() {
     if (abort) return;
     if (ret < 0) return fail("cannot read stream info: " + avError(ret));
     ioDeadline = 0;
+    if (mediaInInput()) lineReached(MediaLineState::CarriesMedia);
 
     int vIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     int aIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -182,7 +217,7 @@ void MediaPlayer::Impl::runDemux() {
             if (abort) break;
         }
         AVPacket* packet = av_packet_alloc();
-        ioDeadline = wallNow() + options.readTimeout;
+        setIoDeadline(options.readTimeout);
         ret = av_read_frame(format, packet);
         ioDeadline = 0;
         if (ret < 0) {

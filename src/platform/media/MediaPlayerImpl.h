@@ -86,6 +86,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     int playbackState = MediaPlaybackStateStopped;
     int width = 0, height = 0;
     bool audioPresent = false, videoPresent = false;
+    MediaLineState lineState = MediaLineState::Opening;
 
     // Shared with the threads, under `mutex`.
     std::mutex mutex;
@@ -95,6 +96,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     std::condition_variable spaceCv;
     std::atomic<bool> abort{false};
     std::atomic<double> ioDeadline{0};
+    // How far the line has come, told to the main thread once each.
+    std::atomic<bool> lineAnswered{false}, lineCarriesMedia{false};
     bool playRequested = false;
     bool paused = false;
     bool stalled = false;
@@ -132,6 +135,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
 
     // Owned by the demux thread until it ends; freed by shutdown()/destruction after joining.
     AVFormatContext* format = nullptr;
+    // FFmpeg's own opener, which ioOpen wraps.
+    int (*defaultIoOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     AVCodecContext* videoCodec = nullptr;
     AVCodecContext* audioCodec = nullptr;
     std::thread demuxThread, videoThread, audioThread;
@@ -198,6 +203,15 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
 
     // ---- input (MediaPlayerDemux.cpp) -------------------------------------------------------
     static int interruptCallback(void* opaque);
+    // Opens the line's connections (the first one, and a playlist's segments) through FFmpeg's own opener: the
+    // first that opens is the line's answer.
+    static int ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
+    // The line answered, or carries media: posted to the main thread once each.
+    void lineReached(MediaLineState state);
+    // Sound or picture streams have turned up in the input. Demux thread.
+    bool mediaInInput() const;
+    // Sets a deadline `seconds` from now; none for 0.
+    void setIoDeadline(double seconds) { ioDeadline = seconds > 0 ? wallNow() + seconds : 0; }
     // Ends playback before anything plays: logged, and the finish posted with the reason.
     void fail(const std::string& why);
     AVCodecContext* openDecoder(AVStream* stream, bool video);

@@ -1,0 +1,193 @@
+// The room's check before a late end reads its line as a viewer would: a slow line is not an empty one, a line
+// that still serves the last seconds of a finished live only delays the end, and a line or details that give no
+// answer keep the end for a later look.
+#include "GoLiveEndFixture.h"
+
+#include "phonelive/LiveOnAirCheck.h"
+#include "phonelive/RtmpPlayAnswer.h"
+#include "support/DelayingProxy.h"
+#include "support/FlvHttpServer.h"
+#include "support/IngestDouble.h"
+#include "support/RawPeer.h"
+
+namespace {
+
+const std::vector<LiveEndReporter::End> kOwed{{"10001", "3001"}};
+
+} // namespace
+
+class GoLiveRoomCheck : public GoLiveEnd {
+protected:
+    void TearDown() override {
+        sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
+        GoLiveEnd::TearDown();
+    }
+    // A client that sent a start and went away: the room is owed an end, for the next launch to send.
+    void owedFromAnEarlierRun() {
+        reporter().liveStarting();
+        reporter().reset();
+        ASSERT_EQ(LiveEndReporter::remembered(), kOwed);
+    }
+    // The room's line, in every quality, is `url` from its next details on.
+    void lineIs(const std::string& url) {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().rooms["3001"]["streamList"] =
+            base::Value::array({base::Value{{"BD", url}, {"SD", url}, {"HD", url}}});
+    }
+    // The next launch's check of the room has answered: the end was sent, let go, or waits for a later look.
+    bool launchCheckAnswered() {
+        return endsSent() > 0 || !reporter().unconfirmed() || (!reporter().checking() && reporter().waiting());
+    }
+    // A look after the pause, on the virtual clock.
+    void lookAgain() {
+        ASSERT_TRUE(reporter().waiting());
+        base::RunLoop::main().advance(reporter().pause());
+        ASSERT_TRUE(reporter().checking());
+    }
+    // The end waits for a later look, neither sent nor let go.
+    void expectKept() {
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+        EXPECT_TRUE(reporter().waiting());
+    }
+    // The line answers with nobody on it: once the watch runs out the end goes and the room is off the air.
+    void expectEndedOnceTheWatchRunsOut() {
+        ASSERT_TRUE(waitFor([&] { return watching(); }, 20));
+        base::RunLoop::main().advance(LiveOnAirCheck::kWatchSeconds);
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+        EXPECT_EQ(endsSent(), 1u);
+        EXPECT_FALSE(onTheAir());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    }
+};
+
+// Every answer of the ingest comes 1.3 s late: a viewer still watches the other phone's live, a few seconds after
+// opening the room. The check runs on the real clock here, as the line does.
+TEST_F(GoLiveRoomCheck, ALineWhoseAnswersComeLateStillShowsTheLiveOfAnotherPhone) {
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    testsupport::DelayingProxy far(nginx.port(), 1.3);
+    useIngest("rtmp://127.0.0.1:" + std::to_string(far.port()) + "/live");
+    ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+    ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+    sandbox_->clearRequests();
+
+    AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 60));
+    base::RunLoop::main().useVirtualClock(true);
+    EXPECT_GT(far.connections(), 0) << "the line was read through the far network";
+    expectKept();
+    EXPECT_TRUE(otherPhone.running());
+
+    ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+    EXPECT_FALSE(onTheAir());
+}
+
+// The room's line serves the last seconds of a live whose publisher has stopped (here a finished FLV), and then
+// nothing: the end waits while it shows media, and goes once it shows none.
+TEST_F(GoLiveRoomCheck, ALineServingAFinishedLiveDelaysTheEndUntilItServesNothing) {
+    testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
+    ASSERT_TRUE(stale.loaded());
+    ASSERT_GT(stale.start(), 0);
+    ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+    ASSERT_TRUE(sendUpdate(2));
+    lineIs(stale.url("/live.flv"));
+    sandbox_->clearRequests();
+
+    base::RunLoop::main().useVirtualClock(true);
+    AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+    expectKept();
+
+    // Still serving at the next look: kept again, after a longer pause.
+    const double first = reporter().pause();
+    ASSERT_NO_FATAL_FAILURE(lookAgain());
+    ASSERT_TRUE(waitFor([&] { return launchCheckAnswered() && !reporter().checking(); }, 30));
+    expectKept();
+    EXPECT_GT(reporter().pause(), first);
+
+    // The line answers and serves nothing.
+    lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
+    ASSERT_NO_FATAL_FAILURE(lookAgain());
+    ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+}
+
+// A line that never answers, and details that cannot be had, tell nothing: the end waits for a later look, which
+// here finds nobody on the line.
+TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    testsupport::SilentServer silent;
+    struct Case {
+        const char* name;
+        std::string line;
+        bool detailsFail;
+    };
+    const Case cases[] = {
+        {"an HTTP line that never answers", silent.url("http", "/live.flv"), false},
+        {"an RTMP line that never answers", silent.url("rtmp", "/live/10001_cn"), false},
+        {"details that cannot be had", nginx.url("live", "10001_cn"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(c.line);
+        sandbox_->clearRequests();
+        if (c.detailsFail) sandbox::scriptFault(sandbox_->state(), kDetail, "fail", 1);
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        if (!c.detailsFail) {
+            ASSERT_TRUE(waitFor([&] { return reporter().checking() && reporter().checking()->lineOpen(); }, 20));
+            base::RunLoop::main().advance(LiveOnAirCheck::kAnswerSeconds - 0.05);
+            EXPECT_TRUE(reporter().checking()) << "the line's answer was not waited for";
+            base::RunLoop::main().advance(0.05);
+        }
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+        expectKept();
+
+        // The next look finds the line answering with nobody on it.
+        lineIs(nginx.url("live", "10001_cn"));
+        ASSERT_NO_FATAL_FAILURE(lookAgain());
+        ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+        sandbox_->clearRequests();
+    }
+}
+
+// The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered; a play or a
+// link refused marks it as failed; a link gone silent tells nothing.
+TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
+    testsupport::IngestDouble hostile(testsupport::hostileAnswers().front().answer);
+    EXPECT_TRUE(RtmpPlayAnswer::handles(nginx.url("live", "x")));
+    EXPECT_FALSE(RtmpPlayAnswer::handles("http://127.0.0.1/live.flv"));
+    struct Case {
+        const char* name;
+        std::string url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a play accepted with nobody publishing", nginx.url("live", "nobody"), true},
+        {"a connection refused", "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/x", false},
+        {"a connect answered with what the guarded reader refuses", hostile.url(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<bool> told;
+        RtmpPlayAnswer answer(c.url, [&](bool accepted) { told = accepted; });
+        ASSERT_TRUE(waitFor([&] { return told.has_value(); }, 20));
+        EXPECT_EQ(*told, c.accepted);
+    }
+
+    // Gone while it waits on an ingest that never answers: it goes at once, and tells nothing.
+    testsupport::SilentServer silent;
+    bool told = false;
+    auto answer = std::make_unique<RtmpPlayAnswer>(silent.url("rtmp", "/live/x"), [&](bool) { told = true; });
+    answer.reset();
+    base::RunLoop::main().drain();
+    EXPECT_FALSE(told);
+}

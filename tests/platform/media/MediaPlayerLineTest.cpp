@@ -1,0 +1,111 @@
+// How far a line has come, as the player tells it: answered once the server took the request, carrying media once
+// its first sound or picture data is in. A line that refused is neither.
+#include "platform/media/MediaPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "support/FlvHttpServer.h"
+#include "support/NginxRtmp.h"
+#include "support/RawPeer.h"
+#include "support/StreamFixtures.h"
+
+using namespace media;
+using base::RunLoop;
+
+namespace {
+
+// The line states one player told, in order, and whether it finished.
+struct LineRecorder {
+    std::vector<MediaLineState> states;
+    bool finished = false;
+
+    explicit LineRecorder(const std::shared_ptr<MediaPlayer>& player) {
+        auto& c = base::NotificationCenter::defaultCenter();
+        c.addObserver(this, MediaPlayerLineStateDidChangeNotification, [this, p = player.get()](const auto& n) {
+            if (n.object == p) states.push_back(p->lineState());
+        });
+        c.addObserver(this, MediaPlayerPlaybackDidFinishNotification, [this, p = player.get()](const auto& n) {
+            if (n.object == p) finished = true;
+        });
+    }
+    ~LineRecorder() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+};
+
+// No limits of the player's own: whoever owns it bounds the wait.
+MediaPlayerOptions unbounded() {
+    MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();
+    o.openTimeout = 0;
+    o.readTimeout = 0;
+    return o;
+}
+
+class MediaPlayerLine : public ::testing::Test {
+protected:
+    void SetUp() override { RunLoop::main().reset(); }
+    void TearDown() override { RunLoop::main().reset(); }
+};
+
+} // namespace
+
+TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeither) {
+    const std::string file = testsupport::StreamFixtures::flv(4);
+    ASSERT_FALSE(file.empty());
+    testsupport::FlvHttpServer http(file);
+    ASSERT_GT(http.start(), 0);
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
+    const std::string refused = "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/room";
+
+    using S = MediaLineState;
+    struct Case {
+        const char* name;
+        std::string url;
+        std::vector<S> told;  // once the line has come this far
+        bool finishes;
+    };
+    const Case cases[] = {
+        {"an HTTP line serving media", http.url("/live.flv"), {S::Answered, S::CarriesMedia}, false},
+        {"an HTTP line that answers and sends no media", http.url("/live.flv?stopAfter=0&end=hang"), {S::Answered},
+         false},
+        {"an HTTP line that is not there", http.url("/missing.flv"), {}, true},
+        {"an RTMP port that refuses", refused, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = MediaPlayer::create(c.url, unbounded());
+        ASSERT_TRUE(player);
+        LineRecorder rec(player);
+        EXPECT_EQ(player->lineState(), S::Opening);
+        player->prepareToPlay();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return rec.states == c.told && rec.finished == c.finishes; }, 20))
+            << rec.states.size() << " states told, finished " << rec.finished;
+        EXPECT_EQ(player->lineState(), c.told.empty() ? S::Opening : c.told.back());
+        player->shutdown();
+    }
+}
+
+TEST_F(MediaPlayerLine, APlayThatWaitsForItsPublisherCarriesMediaOnceItComes) {
+    // With no limit of its own the play waits: the publisher may reach the ingest after the viewer.
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    auto player = MediaPlayer::create(nginx.url("live", "late"), unbounded());
+    LineRecorder rec(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return nginx.errorLog().find("play: name='late'") != std::string::npos; },
+                                         20));
+    EXPECT_TRUE(rec.states.empty()) << "an RTMP play is told once its media comes";
+
+    const std::string file = testsupport::StreamFixtures::flv(4);
+    testsupport::StreamProcess publisher(testsupport::rtmpPublishCommand(file, nginx.url("live", "late")));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->lineState() == MediaLineState::CarriesMedia; }, 20));
+    EXPECT_EQ(rec.states, (std::vector<MediaLineState>{MediaLineState::Answered, MediaLineState::CarriesMedia}));
+    EXPECT_FALSE(rec.finished);
+    player->shutdown();
+}
