@@ -3,6 +3,9 @@
 #include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "support/BlockedSend.h"
+#include "support/HangGuard.h"
+#include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +415,52 @@ TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
     EXPECT_TRUE(logs.contains("RTMP connection poll timeout=")) << logs.joined();
     for (int s : fillers) ::close(s);
     ::close(listener);
+}
+
+// Ingests that keep a link busy and never let the publish go on. Each end breaks off what the link is blocked in
+// rather than waiting on the ingest, or on the link's own timeout, which a byte now and then keeps renewing.
+TEST_F(RtmpSession, AnEndBreaksOffWhatTheLinkIsBlockedIn) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        testsupport::Answer answer;
+        bool onAir;
+    };
+    const Case cases[] = {
+        {"a connect kept going by pings", testsupport::keepsTheConnectGoing(2s), false},
+        {"a connect kept going a byte at a time", testsupport::tricklesItsAnswer(2s), false},
+        {"a send to an ingest that stopped reading", testsupport::keepsTheConnectGoing(2s, true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::IngestDouble ingest(c.answer);
+        Publisher publisher(ingest.url());
+        LibRtmpSessionMgr& session = publisher.session();
+        if (c.onAir) {
+            ASSERT_TRUE(waitFor([&] { return session.isConnected(); }, 20));
+            ASSERT_TRUE(testsupport::blockTheSend(session));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return ingest.handshakes() >= 1; }, 20));
+        }
+        const double waited = testsupport::secondsTaken("the end", 60, [&] { session.setEndFlag(1); });
+        std::printf("[ measured ] %s: the end waited %.3f s\n", c.what, waited);
+        std::fflush(stdout);
+        EXPECT_LT(waited, RtmpConnection::kLinkTimeoutSeconds) << "the end waited on the link's own timeout";
+    }
+}
+
+TEST_F(RtmpSession, AConnectNotPublishedByItsDeadlineIsCutAndTriedAgain) {
+    base::LogCapture logs;
+    testsupport::IngestDouble ingest(testsupport::keepsTheConnectGoing(std::chrono::seconds(2)));
+    Publisher publisher(ingest.url());
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return publisher.session().connectAttempts() >= 2; },
+                        RtmpConnection::kPublishDeadlineSeconds + 30));
+    std::printf("[ measured ] the second attempt began %.1f s after the first\n", elapsedSince(t0));
+    std::fflush(stdout);
+    EXPECT_EQ(publisher.states.all(), std::vector<ClientState_t>{ClientNotConnected});
+    EXPECT_TRUE(logs.contains("not published within")) << logs.joined();
+    EXPECT_FALSE(publisher.session().isConnected());
 }
 
 TEST_F(RtmpSession, UrlThatDoesNotFitIsRefused) {
