@@ -405,14 +405,14 @@ TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
                                   [states](LibRtmpSessionMgr&, ClientState_t s) { states->add(s); });
         RtmpSessionParams params;
         session.setSessionParameters(params);
-        ASSERT_TRUE(waitFor([&] { return session.connectAttempts() >= 1; }, 2));
+        // The attempt is in its TCP connect, which the full queue holds until the limit.
+        ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP connect socket="); }, 2));
         const auto t0 = std::chrono::steady_clock::now();
         session.setEndFlag(1);
         EXPECT_LT(elapsedSince(t0), RtmpConnection::kConnectTimeoutMs / 1000.0 + 1.0);
         EXPECT_EQ(session.connectAttempts(), 1);
     }
     EXPECT_TRUE(states->all().empty()) << "nothing is reported after the end flag";
-    EXPECT_TRUE(logs.contains("RTMP connection poll timeout=")) << logs.joined();
     for (int s : fillers) ::close(s);
     ::close(listener);
 }

@@ -151,6 +151,11 @@ void LinkBreaker::stop(std::chrono::milliseconds grace) {
     cv_.notify_all();
 }
 
+bool LinkBreaker::stopped() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return stopped_;
+}
+
 void LinkBreaker::shutLocked() {
     // The socket's blocked reads and writes return at once, whichever thread is in them.
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
@@ -210,7 +215,8 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, LinkBreaker* breaker) {
         base::log(formatLine("RTMP connect socket=%d, timeout=%d\n", s, remaining));
         bool ok = setBlocking(s, false);
         if (ok && ::connect(s, ai->ai_addr, ai->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS) {
+            // A shutdown before the connect began left nothing to break: the stop is looked at once it has.
+            if (errno != EINPROGRESS || (breaker && breaker->stopped())) {
                 ok = false;
             } else {
                 pollfd p{s, POLLOUT, 0};

@@ -35,6 +35,7 @@ public:
     bool expired() const;
     // From any thread, for good: the socket held now is shut down after `grace`, any later one is refused.
     void stop(std::chrono::milliseconds grace);
+    bool stopped() const;
 
 private:
     void shutLocked();
