@@ -9,6 +9,7 @@
 #include "support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -442,10 +443,13 @@ TEST_F(RtmpSession, AnEndBreaksOffWhatTheLinkIsBlockedIn) {
         } else {
             ASSERT_TRUE(waitFor([&] { return ingest.handshakes() >= 1; }, 20));
         }
+        base::LogCapture endLogs;
         const double waited = testsupport::secondsTaken("the end", 60, [&] { session.setEndFlag(1); });
         std::printf("[ measured ] %s: the end waited %.3f s\n", c.what, waited);
         std::fflush(stdout);
-        EXPECT_LT(waited, RtmpConnection::kLinkTimeoutSeconds) << "the end waited on the link's own timeout";
+        // Left alone, a write the ingest takes nothing of ends only by its timeout, as EAGAIN.
+        EXPECT_FALSE(endLogs.contains("RTMP send error " + std::to_string(EAGAIN)))
+            << "the end waited for a write's own timeout\n" << endLogs.joined();
     }
 }
 

@@ -3,11 +3,13 @@
 // back at the service. One that keeps the link busy, connecting or on the air, never holds up the end.
 #include "GoLiveFixture.h"
 
+#include "platform/base/Log.h"
 #include "platform/media/VirtualCamera.h"
 #include "support/BlockedSend.h"
 #include "support/HangGuard.h"
 #include "support/IngestDouble.h"
 
+#include <cerrno>
 #include <cstdio>
 
 class GoLiveHostileIngest : public GoLiveTest {
@@ -84,9 +86,12 @@ TEST_F(GoLiveHostileIngest, OnTheAirAnIngestThatStopsReadingLetsTheEndAnswerAtOn
         ASSERT_TRUE(output);
         ASSERT_TRUE(testsupport::blockTheSend(*output));
     }
+    base::LogCapture endLogs;
     const double waited = testsupport::secondsTaken("the end", 60, [&] { confirmExit(*show); });
     std::printf("[ measured ] on the air, a blocked send: the end held the main thread %.3f s\n", waited);
     std::fflush(stdout);
-    EXPECT_LT(waited, livecore::RtmpConnection::kLinkTimeoutSeconds) << "the end waited on the link's own timeout";
+    // Left alone, a write the ingest takes nothing of ends only by its timeout, as EAGAIN.
+    EXPECT_FALSE(endLogs.contains("RTMP send error " + std::to_string(EAGAIN)))
+        << "the end waited for a write's own timeout\n" << endLogs.joined();
     EXPECT_TRUE(waitFor([&] { return pillReads(*show, "直播结束"); }));
 }
