@@ -453,6 +453,19 @@ TEST_F(RtmpSession, AnEndBreaksOffWhatTheLinkIsBlockedIn) {
     }
 }
 
+// librtmp closes the link when a write fails while it answers the ingest, and goes on to its next command: what the
+// close freed must still be there for it. A stop's shutdown makes such a write fail at any time.
+TEST_F(RtmpSession, AWriteThatFailsWhileAnsweringTheIngestFailsTheConnect) {
+    base::LogCapture logs;
+    for (int i = 0; i < 5; ++i) {
+        testsupport::IngestDouble ingest(testsupport::answersTheConnectThenResets());
+        RtmpConnection connection(ingest.url());
+        EXPECT_EQ(connection.connect(), -4);
+        EXPECT_FALSE(connection.linkUp());
+    }
+    EXPECT_TRUE(logs.contains("RTMP send error")) << logs.joined();
+}
+
 TEST_F(RtmpSession, AConnectNotPublishedByItsDeadlineIsCutAndTriedAgain) {
     base::LogCapture logs;
     testsupport::IngestDouble ingest(testsupport::keepsTheConnectGoing(std::chrono::seconds(2)));

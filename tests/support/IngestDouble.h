@@ -178,6 +178,14 @@ inline Answer tricklesItsAnswer(std::chrono::milliseconds every) {
     };
 }
 
+// Answers the connect and goes without reading what the client sent: the client's next write finds the link reset.
+inline Answer answersTheConnectThenResets() {
+    return [](const auto& write) {
+        write(rtmpwire::connectResult(std::string(1, char(5))));
+        return false;
+    };
+}
+
 class IngestDouble {
 public:
     explicit IngestDouble(Answer answer) : answer_(std::move(answer)) {

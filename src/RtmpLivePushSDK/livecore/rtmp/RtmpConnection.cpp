@@ -19,8 +19,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace livecore {
 
@@ -282,6 +284,9 @@ int RtmpConnection::connect() {
         rtmp_ = nullptr;
         return -2;
     }
+    // librtmp frees the play path when a write fails while it answers the ingest, then sends its next command
+    // with it: the path is freed with the handle instead.
+    playPath_ = std::exchange(rtmp_->Link.playpath0.av_val, nullptr);
     RTMP_EnableWrite(rtmp_);
     rtmp_->Link.timeout = kLinkTimeoutSeconds;
     const bool linked = rtmpConnectWithTimeout(rtmp_, kConnectTimeoutMs, &breaker_);
@@ -341,6 +346,8 @@ void RtmpConnection::drop() {
         RTMP_Free(rtmp_);
         rtmp_ = nullptr;
     }
+    std::free(playPath_);
+    playPath_ = nullptr;
     breaker_.release();
 }
 

@@ -84,6 +84,7 @@ private:
     char linkUrl_[256] = {};  // librtmp parses in place and points into it while the handle lives
     bool urlFits_ = false;
     RTMP* rtmp_ = nullptr;
+    char* playPath_ = nullptr;  // librtmp's, taken over while the handle lives
     std::atomic<bool> connected_{false};
     LinkBreaker breaker_;
 };
