@@ -3,9 +3,13 @@
 #include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "support/BlockedSend.h"
+#include "support/HangGuard.h"
+#include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -402,16 +406,78 @@ TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
                                   [states](LibRtmpSessionMgr&, ClientState_t s) { states->add(s); });
         RtmpSessionParams params;
         session.setSessionParameters(params);
-        ASSERT_TRUE(waitFor([&] { return session.connectAttempts() >= 1; }, 2));
+        // The attempt is in its TCP connect, which the full queue holds until the limit.
+        ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP connect socket="); }, 2));
         const auto t0 = std::chrono::steady_clock::now();
         session.setEndFlag(1);
         EXPECT_LT(elapsedSince(t0), RtmpConnection::kConnectTimeoutMs / 1000.0 + 1.0);
         EXPECT_EQ(session.connectAttempts(), 1);
     }
     EXPECT_TRUE(states->all().empty()) << "nothing is reported after the end flag";
-    EXPECT_TRUE(logs.contains("RTMP connection poll timeout=")) << logs.joined();
     for (int s : fillers) ::close(s);
     ::close(listener);
+}
+
+// Ingests that keep a link busy and never let the publish go on. Each end breaks off what the link is blocked in
+// rather than waiting on the ingest, or on the link's own timeout, which a byte now and then keeps renewing.
+TEST_F(RtmpSession, AnEndBreaksOffWhatTheLinkIsBlockedIn) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        testsupport::Answer answer;
+        bool onAir;
+    };
+    const Case cases[] = {
+        {"a connect kept going by pings", testsupport::keepsTheConnectGoing(2s), false},
+        {"a connect kept going a byte at a time", testsupport::tricklesItsAnswer(2s), false},
+        {"a send to an ingest that stopped reading", testsupport::keepsTheConnectGoing(2s, true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::IngestDouble ingest(c.answer);
+        Publisher publisher(ingest.url());
+        LibRtmpSessionMgr& session = publisher.session();
+        if (c.onAir) {
+            ASSERT_TRUE(waitFor([&] { return session.isConnected(); }, 20));
+            ASSERT_TRUE(testsupport::blockTheSend(session));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return ingest.handshakes() >= 1; }, 20));
+        }
+        base::LogCapture endLogs;
+        const double waited = testsupport::secondsTaken("the end", 60, [&] { session.setEndFlag(1); });
+        std::printf("[ measured ] %s: the end waited %.3f s\n", c.what, waited);
+        std::fflush(stdout);
+        // Left alone, a write the ingest takes nothing of ends only by its timeout, as EAGAIN.
+        EXPECT_FALSE(endLogs.contains("RTMP send error " + std::to_string(EAGAIN)))
+            << "the end waited for a write's own timeout\n" << endLogs.joined();
+    }
+}
+
+// librtmp closes the link when a write fails while it answers the ingest, and goes on to its next command: what the
+// close freed must still be there for it. A stop's shutdown makes such a write fail at any time.
+TEST_F(RtmpSession, AWriteThatFailsWhileAnsweringTheIngestFailsTheConnect) {
+    base::LogCapture logs;
+    for (int i = 0; i < 5; ++i) {
+        testsupport::IngestDouble ingest(testsupport::answersTheConnectThenResets());
+        RtmpConnection connection(ingest.url());
+        EXPECT_EQ(connection.connect(), -4);
+        EXPECT_FALSE(connection.linkUp());
+    }
+    EXPECT_TRUE(logs.contains("RTMP send error")) << logs.joined();
+}
+
+TEST_F(RtmpSession, AConnectNotPublishedByItsDeadlineIsCutAndTriedAgain) {
+    base::LogCapture logs;
+    testsupport::IngestDouble ingest(testsupport::keepsTheConnectGoing(std::chrono::seconds(2)));
+    Publisher publisher(ingest.url());
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return publisher.session().connectAttempts() >= 2; },
+                        RtmpConnection::kPublishDeadlineSeconds + 30));
+    std::printf("[ measured ] the second attempt began %.1f s after the first\n", elapsedSince(t0));
+    std::fflush(stdout);
+    EXPECT_EQ(publisher.states.all(), std::vector<ClientState_t>{ClientNotConnected});
+    EXPECT_TRUE(logs.contains("not published within")) << logs.joined();
+    EXPECT_FALSE(publisher.session().isConnected());
 }
 
 TEST_F(RtmpSession, UrlThatDoesNotFitIsRefused) {

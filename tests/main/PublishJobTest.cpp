@@ -139,4 +139,40 @@ TEST_F(PublishJobTest, AHostileIngestIsNotPublishedAndHoldsABoundedAmount) {
     }
 }
 
+// `quibra publish` against ingests that keep the connect going and never say the stream is published: each run
+// ends "not published", within its time, the wait for the connect and the publish deadline, where it never did.
+TEST_F(PublishJobTest, AConnectKeptGoingEndsNotPublished) {
+    const std::string quibra = testsupport::quibraPath();
+    ASSERT_FALSE(quibra.empty()) << "quibra is not built";
+    testsupport::TempHome dir;
+    ASSERT_FALSE(dir.path.empty());
+    using namespace std::chrono_literals;
+    const std::pair<const char*, testsupport::Answer> ingests[] = {
+        {"pinging every 2 s, never saying the stream is published", testsupport::keepsTheConnectGoing(2s)},
+        {"sending its answer a byte every 2 s", testsupport::tricklesItsAnswer(2s)},
+    };
+    for (const auto& [what, answer] : ingests) {
+        SCOPED_TRACE(what);
+        testsupport::IngestDouble ingest(answer);
+        const std::string log = dir.path + "/publish.log";
+        const auto start = std::chrono::steady_clock::now();
+        testsupport::StreamProcess process({quibra, "publish", ingest.url(), "3"}, log);
+        const bool ended = process.wait(90);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ended) {
+            ADD_FAILURE() << "quibra publish has not ended in " << took << " s";
+            process.stop();
+        }
+        std::printf("[ measured ] %s: a publish of 3 s ended after %.1f s\n", what, took);
+        std::fflush(stdout);
+        std::ifstream in(log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const int status = process.exitStatus();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text.str();
+        EXPECT_TRUE(hasLine(text.str(), "not published")) << text.str();
+        EXPECT_GE(ingest.handshakes(), 1);
+    }
+}
+
 } // namespace

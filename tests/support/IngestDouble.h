@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,20 @@ inline std::string nestedStrictArrays(int depth) {
     return s + char(5);
 }
 
+// `_result` to the createStream of a publish (librtmp's fourth command: connect, releaseStream, FCPublish,
+// createStream), giving stream 1; librtmp sends its publish on it.
+inline std::string createStreamResult() {
+    return message(3, 0x14, amfString("_result") + amfNumber(4) + char(5) + amfNumber(1));
+}
+// onStatus NetStream.Publish.Start: the stream is on the air.
+inline std::string publishStart() {
+    return message(5, 0x14, amfString("onStatus") + amfNumber(0) + char(5) + char(3) +
+                                amfString("level").substr(1) + amfString("status") + amfString("code").substr(1) +
+                                amfString("NetStream.Publish.Start") + std::string("\x00\x00\x09", 3));
+}
+// A ping request (user control event 6).
+inline std::string pingRequest(uint32_t stamp) { return message(2, 4, bigEndian(6, 2) + bigEndian(stamp, 4)); }
+
 } // namespace rtmpwire
 
 // Writes an answer, in as many writes as it likes, through `write`, which is false once the client is gone.
@@ -132,6 +147,43 @@ inline std::vector<HostileAnswer> hostileAnswers() {
                                          amfString("[ AccessManager.Reject ] : [ authmod=adobe ] : "
                                                    "?reason=needauth&user=u&salt=s&challenge=c&opaque=o") +
                                          std::string("\x00\x00\x09", 3)))},
+    };
+}
+
+// Answers the connect and the stream, says the stream is published when `confirmed`, then sends a ping every `every`
+// and reads nothing: unconfirmed, the publisher's connect never ends by itself; confirmed, what it sends piles up.
+// Its double ends at most `every` after its end began.
+inline Answer keepsTheConnectGoing(std::chrono::milliseconds every, bool confirmed = false) {
+    using namespace rtmpwire;
+    return [every, confirmed](const auto& write) {
+        if (!write(connectResult(std::string(1, char(5))) + createStreamResult() +
+                   (confirmed ? publishStart() : std::string())))
+            return false;
+        for (uint32_t n = 1;; ++n) {
+            std::this_thread::sleep_for(every);
+            if (!write(pingRequest(n))) return false;
+        }
+    };
+}
+
+// The answers to the connect and the stream, a byte every `every`: each one renews the publisher's receive timeout.
+inline Answer tricklesItsAnswer(std::chrono::milliseconds every) {
+    using namespace rtmpwire;
+    return [every](const auto& write) {
+        const std::string bytes = connectResult(std::string(1, char(5))) + createStreamResult();
+        for (char c : bytes) {
+            if (!write(std::string(1, c))) return false;
+            std::this_thread::sleep_for(every);
+        }
+        return true;
+    };
+}
+
+// Answers the connect and goes without reading what the client sent: the client's next write finds the link reset.
+inline Answer answersTheConnectThenResets() {
+    return [](const auto& write) {
+        write(rtmpwire::connectResult(std::string(1, char(5))));
+        return false;
     };
 }
 

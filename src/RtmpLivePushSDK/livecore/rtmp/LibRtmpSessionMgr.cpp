@@ -102,13 +102,9 @@ LibRtmpSessionMgr::LibRtmpSessionMgr(const std::string& url, StateCallback callb
 
 LibRtmpSessionMgr::~LibRtmpSessionMgr() {
     endFlag_.store(1);
-    sendQueue_->markExiting();
-    packets_.wake();
-    retryCv_.notify_all();
-    sendQueue_->enqueueSync([] {});
+    stopSending();
     controlQueue_->markExiting();
     controlQueue_->enqueueSync([] {});
-    if (connection_->linkUp()) connection_->close();
     connection_.reset();
     packets_.clear();
     sendQueue_.reset();
@@ -167,13 +163,21 @@ void LibRtmpSessionMgr::setSessionParameters(IMetadata& parameters) {
 
 void LibRtmpSessionMgr::setEndFlag(int value) {
     endFlag_.store(value);
+    stopSending();
+}
+
+void LibRtmpSessionMgr::stopSending() {
     sendQueue_->markExiting();
     packets_.wake();
     {
         std::lock_guard<std::mutex> lk(retryMu_);
     }
     retryCv_.notify_all();
+    // Whatever the ingest does, the send loop is not left blocked in a read or a write of the link.
+    connection_->interrupt();
     sendQueue_->enqueueSync([] {});
+    // Closed while the stop's grace still bounds the close's own messages.
+    if (!sendQueue_->isCurrent()) connection_->close();
 }
 
 void LibRtmpSessionMgr::report(ClientState_t state) {
@@ -186,8 +190,10 @@ void LibRtmpSessionMgr::waitRetry(int ms) {
 }
 
 bool LibRtmpSessionMgr::sendRaw(int type, int timestamp, const uint8_t* data, size_t size) {
+    bodyBeingSent_.store(size);
     bool ok = type == kTypeVideo ? connection_->sendVideo(data, size, timestamp)
                                  : connection_->sendAudio(data, size, timestamp);
+    bodyBeingSent_.store(0);
     packetsSent_.fetch_add(1);
     std::lock_guard<std::mutex> lk(observerMu_);
     if (sendObserver_) sendObserver_(type, timestamp, data, size);

@@ -80,6 +80,8 @@ public:
     int queueLength() const { return packets_.length(); }
     // Bodies accepted and not yet handed to librtmp (queued, on their way to the queue, or being sent).
     int backlog() const { return pendingJobs_.load() + packets_.outstanding(); }
+    // The size of the body being written to the link now; 0 between writes.
+    size_t bodyBeingSent() const { return bodyBeingSent_.load(); }
     // Called on the send queue right after each RTMP_SendPacket.
     using SendObserver = std::function<void(int type, int timestamp, const uint8_t* body, size_t size)>;
     void setSendObserver(SendObserver observer);
@@ -99,6 +101,8 @@ private:
     bool sendData(PacketQueue::Entry& entry);
     bool sendRaw(int type, int timestamp, const uint8_t* data, size_t size);
     void waitRetry(int ms);
+    // Ends the send loop, breaking off what its link is blocked in, and closes the link.
+    void stopSending();
 
     struct LinkState;
     std::unique_ptr<LinkState> link_;  // send queue only
@@ -119,6 +123,7 @@ private:
     std::atomic<int> connectAttempts_{0};
     std::atomic<int> packetsSent_{0};
     std::atomic<int> pendingJobs_{0};
+    std::atomic<size_t> bodyBeingSent_{0};
 
     // Codec configurations, replayed ahead of the first data on every new link.
     std::mutex headersMu_;

@@ -19,8 +19,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace livecore {
 
@@ -86,7 +88,104 @@ bool socksNegotiate(int fd, RTMP* r) {
 
 } // namespace
 
-int rtmpConnectWithTimeout(RTMP* r, int timeoutMs) {
+LinkBreaker::~LinkBreaker() {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        quit_ = true;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    cv_.notify_all();
+    if (timer_.joinable()) timer_.join();
+}
+
+bool LinkBreaker::watch(int fd) {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    expired_ = false;
+    if (stopped_) return false;
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // A link that could not be broken off is not made.
+    if (fd_ < 0) base::log(formatLine("RTMP connect: cannot hold the socket: %s", std::strerror(errno)));
+    return fd_ >= 0;
+}
+
+void LinkBreaker::release() {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    deadline_.reset();
+}
+
+void LinkBreaker::arm(std::chrono::steady_clock::time_point deadline) {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        deadline_ = deadline;
+        expired_ = false;
+        if (!timer_.joinable()) timer_ = std::thread([this] { timerLoop(); });
+    }
+    cv_.notify_all();
+}
+
+void LinkBreaker::disarm() {
+    std::lock_guard<std::mutex> lk(mu_);
+    deadline_.reset();
+}
+
+bool LinkBreaker::expired() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return expired_;
+}
+
+void LinkBreaker::stop(std::chrono::milliseconds grace) {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        stopped_ = true;
+        if (grace.count() <= 0) {
+            shutLocked();
+        } else {
+            const auto at = std::chrono::steady_clock::now() + grace;
+            if (!stopAt_ || at < *stopAt_) stopAt_ = at;
+            if (!timer_.joinable()) timer_ = std::thread([this] { timerLoop(); });
+        }
+    }
+    cv_.notify_all();
+}
+
+bool LinkBreaker::stopped() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return stopped_;
+}
+
+void LinkBreaker::shutLocked() {
+    // The socket's blocked reads and writes return at once, whichever thread is in them.
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void LinkBreaker::timerLoop() {
+    std::unique_lock<std::mutex> lk(mu_);
+    while (!quit_) {
+        auto next = deadline_;
+        if (stopAt_ && (!next || *stopAt_ < *next)) next = stopAt_;
+        if (!next) {
+            cv_.wait(lk);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < *next) {
+            cv_.wait_until(lk, *next);
+            continue;
+        }
+        if (deadline_ && *deadline_ <= *next) {
+            deadline_.reset();
+            if (fd_ >= 0 && !stopped_) expired_ = true;
+        }
+        if (stopAt_ && *stopAt_ <= *next) stopAt_.reset();
+        shutLocked();
+    }
+}
+
+int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, LinkBreaker* breaker) {
     ignoreBrokenPipe();
     const bool viaSocks = r->Link.socksport != 0;
     const AVal& hostVal = viaSocks ? r->Link.sockshost : r->Link.hostname;
@@ -107,6 +206,10 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs) {
     for (addrinfo* ai = res; ai && fd < 0; ai = ai->ai_next) {
         int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
         if (s < 0) continue;
+        if (breaker && !breaker->watch(s)) {
+            ::close(s);
+            break;
+        }
         int remaining = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                                 deadline - std::chrono::steady_clock::now())
                                 .count());
@@ -114,7 +217,8 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs) {
         base::log(formatLine("RTMP connect socket=%d, timeout=%d\n", s, remaining));
         bool ok = setBlocking(s, false);
         if (ok && ::connect(s, ai->ai_addr, ai->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS) {
+            // A shutdown before the connect began left nothing to break: the stop is looked at once it has.
+            if (errno != EINPROGRESS || (breaker && breaker->stopped())) {
                 ok = false;
             } else {
                 pollfd p{s, POLLOUT, 0};
@@ -135,11 +239,16 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs) {
         if (ok) {
             fd = s;
         } else {
+            if (breaker) breaker->release();
             ::close(s);
         }
     }
     ::freeaddrinfo(res);
     if (fd < 0) return FALSE;
+    // Whatever the ingest sends from here on, the stream is published by the deadline or the link is cut.
+    if (breaker)
+        breaker->arm(std::chrono::steady_clock::now() +
+                     std::chrono::seconds(RtmpConnection::kPublishDeadlineSeconds));
 
     if (viaSocks && !socksNegotiate(fd, r)) {
         ::close(fd);
@@ -163,11 +272,7 @@ RtmpConnection::~RtmpConnection() { close(); }
 
 int RtmpConnection::connect() {
     connected_.store(false);
-    if (rtmp_) {
-        RTMP_Close(rtmp_);
-        RTMP_Free(rtmp_);
-        rtmp_ = nullptr;
-    }
+    drop();
     if (!urlFits_) return -2;
     rtmp_ = RTMP_Alloc();
     if (!rtmp_) return -1;
@@ -179,20 +284,20 @@ int RtmpConnection::connect() {
         rtmp_ = nullptr;
         return -2;
     }
+    // librtmp frees the play path when a write fails while it answers the ingest, then sends its next command
+    // with it: the path is freed with the handle instead.
+    playPath_ = std::exchange(rtmp_->Link.playpath0.av_val, nullptr);
     RTMP_EnableWrite(rtmp_);
     rtmp_->Link.timeout = kLinkTimeoutSeconds;
-    if (!rtmpConnectWithTimeout(rtmp_, kConnectTimeoutMs)) {
-        RTMP_Close(rtmp_);
-        RTMP_Free(rtmp_);
-        rtmp_ = nullptr;
-        return -3;
+    const bool linked = rtmpConnectWithTimeout(rtmp_, kConnectTimeoutMs, &breaker_);
+    if (!linked || !readUntilPublished(rtmp_)) {
+        if (breaker_.expired())
+            base::log(formatLine("RTMP connect: not published within %d s of the TCP connect; the link is cut",
+                                 kPublishDeadlineSeconds));
+        drop();
+        return linked ? -4 : -3;
     }
-    if (!readUntilPublished(rtmp_)) {
-        RTMP_Close(rtmp_);
-        RTMP_Free(rtmp_);
-        rtmp_ = nullptr;
-        return -4;
-    }
+    breaker_.disarm();
     connected_.store(true);
     return 0;
 }
@@ -227,12 +332,23 @@ bool RtmpConnection::sendVideo(const uint8_t* body, size_t size, int timestamp) 
 }
 
 void RtmpConnection::close() {
+    drop();
+    connected_.store(false);
+}
+
+void RtmpConnection::interrupt() {
+    breaker_.stop(std::chrono::milliseconds(connected_.load() ? kStopGraceMs : 0));
+}
+
+void RtmpConnection::drop() {
     if (rtmp_) {
         RTMP_Close(rtmp_);
         RTMP_Free(rtmp_);
         rtmp_ = nullptr;
     }
-    connected_.store(false);
+    std::free(playPath_);
+    playPath_ = nullptr;
+    breaker_.release();
 }
 
 } // namespace livecore
