@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,7 +89,11 @@ void RtmpPlayAnswer::run(std::string url) {
     std::vector<char> link(url.begin(), url.end());
     link.push_back('\0');
     bool accepted = false, silent = false;
+    char* playPath = nullptr;
     if (RTMP_SetupURL(r, link.data())) {
+        // librtmp frees the play path when a write fails while it answers the ingest (the check going away shuts
+        // the link down at any moment), then builds its next command with it: it is freed with the handle instead.
+        playPath = std::exchange(r->Link.playpath0.av_val, nullptr);
         r->Link.timeout = kLinkTimeoutSeconds;
         int fd = connectTo(std::string(r->Link.hostname.av_val, size_t(r->Link.hostname.av_len)), r->Link.port);
         if (fd >= 0) {
@@ -112,6 +118,7 @@ void RtmpPlayAnswer::run(std::string url) {
     }
     RTMP_Close(r);
     RTMP_Free(r);
+    std::free(playPath);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_ || silent) return;
