@@ -3,6 +3,9 @@
 // back at the service. One that keeps the link busy, connecting or on the air, never holds up the end.
 #include "GoLiveFixture.h"
 
+#include "phonelive/LiveEndReporter.h"
+#include "phonelive/LiveOnAirCheck.h"
+
 #include "platform/base/Log.h"
 #include "platform/media/VirtualCamera.h"
 #include "support/BlockedSend.h"
@@ -11,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 class GoLiveHostileIngest : public GoLiveTest {
 protected:
@@ -49,12 +53,12 @@ TEST_F(GoLiveHostileIngest, AConnectKeptGoingLetsTheEndAnswerAtOnceAndTakesTheSt
     };
     for (const auto& [what, answer] : ingests) {
         SCOPED_TRACE(what);
-        testsupport::IngestDouble ingest(answer);
-        useIngest(ingest.base());
+        std::optional<testsupport::IngestDouble> ingest(std::in_place, answer);
+        useIngest(ingest->base());
         auto show = goOnAirScreen();
         ASSERT_TRUE(show);
         ASSERT_TRUE(ui::testing::tap(show->liveView->startButton.get()));
-        ASSERT_TRUE(waitFor([&] { return ingest.handshakes() >= 1; }, 20));
+        ASSERT_TRUE(waitFor([&] { return ingest->handshakes() >= 1; }, 20));
         EXPECT_TRUE(pillReads(*show, "未连接"));
         EXPECT_FALSE(show->isLiving);
         ASSERT_TRUE(ui::testing::tap(show->liveView->exitButton.get()));
@@ -63,9 +67,24 @@ TEST_F(GoLiveHostileIngest, AConnectKeptGoingLetsTheEndAnswerAtOnceAndTakesTheSt
         });
         std::printf("[ measured ] %s: 确定 held the main thread %.3f s\n", what, waited);
         std::fflush(stdout);
+
+        // The room's line is the same ingest: it neither accepts the check's play nor fails it, so the check
+        // cannot tell whether someone publishes there and the start's take-back waits for a later look.
+        auto& reporter = LiveEndReporter::shared();
+        ASSERT_TRUE(waitFor([&] { return reporter.checking() && reporter.checking()->lineOpen(); }, 20));
+        base::RunLoop::main().useVirtualClock(true);
+        base::RunLoop::main().advance(LiveOnAirCheck::kAnswerSeconds);
+        ASSERT_TRUE(waitFor([&] { return !reporter.checking() && reporter.waiting(); }, 20));
+        EXPECT_EQ(screenTypesSent(), std::vector<std::string>{"2"});
+        EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<LiveEndReporter::End>{{"10001", "3001"}}));
+
+        // Once the ingest is gone the line refuses the look, and the start is taken back.
+        ingest.reset();
+        base::RunLoop::main().advance(reporter.pause());
         EXPECT_TRUE(waitFor([&] {
             return screenTypesSent() == std::vector<std::string>{"2", "0"} && roomField("3001", "is_live") == "0";
         }, 20));
+        base::RunLoop::main().useVirtualClock(false);
         closeAll();
         sandbox_->clearRequests();
     }
