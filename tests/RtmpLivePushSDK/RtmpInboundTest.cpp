@@ -93,6 +93,8 @@ TEST(RtmpInbound, AHostileIngestFailsTheConnectionWithItsReason) {
         {"one chunk stream starting its 16 MB message 64 times", "on chunk stream 3 before its last one ended"},
         {"an unfinished message made longer", "on chunk stream 3 before its last one ended"},
         {"an _error to the connect asking to log in", "the connect was refused"},
+        {"the same _error whose transaction is true", "an _error whose transaction is not a number"},
+        {"the same _error whose transaction is a date of 1.0", "an _error whose transaction is not a number"},
     };
     for (const auto& a : testsupport::hostileAnswers()) {
         SCOPED_TRACE(a.what);
@@ -103,5 +105,45 @@ TEST(RtmpInbound, AHostileIngestFailsTheConnectionWithItsReason) {
         EXPECT_FALSE(connection.linkUp());
         EXPECT_EQ(ingest.handshakes(), 1);
         EXPECT_TRUE(logs.contains(reasons.at(a.what))) << logs.joined();
+    }
+}
+
+TEST(RtmpInbound, AnHonestIngestPublishes) {
+    for (const auto& a : testsupport::honestAnswers()) {
+        SCOPED_TRACE(a.what);
+        testsupport::IngestDouble ingest(a.answer);
+        base::LogCapture logs;
+        RtmpConnection connection(ingest.url());
+        EXPECT_EQ(connection.connect(), 0) << logs.joined();
+        EXPECT_TRUE(connection.linkUp());
+    }
+}
+
+// librtmp matches `_result` and `_error` to its calls by the transaction, reading whatever value stands there as a
+// number: only a number can be told apart from the connect's.
+TEST(RtmpInbound, ResultsAndErrorsAreMatchedToCallsOnlyByANumber) {
+    using namespace wire;
+    const std::string failed = char(5) + status("error", "NetStream.Failed");
+    struct Case {
+        const char* what;
+        std::string answer;
+        const char* refusal;  // null where the stream is published
+    };
+    const Case cases[] = {
+        {"a _result to the connect whose transaction is true",
+         command("_result", amfTrue(), char(5) + status("status", "NetConnection.Connect.Success")) + publishAnswer(),
+         "a _result whose transaction is not a number"},
+        {"an _error whose transaction is null", command("_error", std::string(1, char(5)), failed),
+         "an _error whose transaction is not a number"},
+        {"an _error with no transaction", command("_error", "", ""), "an _error whose transaction is not a number"},
+        {"an _error to no call", publishAnswer(command("_error", amfNumber(7), failed)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::IngestDouble ingest(testsupport::answerWith(c.answer));
+        base::LogCapture logs;
+        RtmpConnection connection(ingest.url());
+        EXPECT_EQ(connection.connect(), c.refusal ? -4 : 0) << logs.joined();
+        if (c.refusal) EXPECT_TRUE(logs.contains(c.refusal)) << logs.joined();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -79,14 +80,23 @@ bool peekChunkHeader(RTMP* r, ChunkHeader& h) {
     return true;
 }
 
-// An `_error` that answers the connect: librtmp would take it for a publisher log-in challenge and connect again
-// from inside its handling, reading with its own loop.
-bool refusesTheConnect(RTMP* r, const uint8_t* body, size_t size) {
-    static const char kError[] = "_error";
-    const size_t n = sizeof kError - 1;
-    if (size < 3 + n + 9 || body[0] != kString || bigEndian(body + 1, 2) != n ||
-        std::memcmp(body + 3, kError, n) != 0 || body[3 + n] != kNumber)
-        return false;
+// What a command answers, as librtmp matches it to its calls: `_result` and `_error` by their transaction, which it
+// reads as a number whatever value stands there (a boolean, a date, or the leftovers of a null).
+enum class Answer { kNone, kNotANumber, kToTheConnect };
+
+Answer answers(RTMP* r, const uint8_t* body, size_t size, const char** name) {
+    static const char* const kMatched[] = {"_result", "_error"};
+    if (size < 3 || body[0] != kString) return Answer::kNone;
+    const size_t n = bigEndian(body + 1, 2);
+    const char* const* matched = std::find_if(std::begin(kMatched), std::end(kMatched), [&](const char* m) {
+        return size - 3 >= n && std::strlen(m) == n && std::memcmp(body + 3, m, n) == 0;
+    });
+    if (matched == std::end(kMatched)) return Answer::kNone;
+    *name = *matched;
+    if (size - 3 - n < 9 || body[3 + n] != kNumber) return Answer::kNotANumber;
+    // Only an `_error` to the connect: librtmp would take it for a log-in challenge and connect again from inside
+    // its handling, reading with its own loop.
+    if (matched != kMatched + 1) return Answer::kNone;
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits = (bits << 8) | body[4 + n + i];
     double txn;
@@ -94,11 +104,34 @@ bool refusesTheConnect(RTMP* r, const uint8_t* body, size_t size) {
     // As librtmp's cast turns it into its int.
     const int num = txn >= -2147483648.0 && txn < 2147483648.0 ? int(txn) : INT_MIN;
     for (int i = 0; i < r->m_numCalls; ++i) {
-        const AVal& name = r->m_methodCalls[i].name;
-        if (r->m_methodCalls[i].num == num && name.av_len == 7 && std::memcmp(name.av_val, "connect", 7) == 0)
-            return true;
+        const AVal& call = r->m_methodCalls[i].name;
+        if (r->m_methodCalls[i].num == num && call.av_len == 7 && std::memcmp(call.av_val, "connect", 7) == 0)
+            return Answer::kToTheConnect;
     }
-    return false;
+    return Answer::kNone;
+}
+
+// An Abort names a chunk stream whose unfinished message the ingest gave up: its next one starts afresh.
+void abortMessage(RTMP* r, const uint8_t* body, size_t size, uint64_t& unfinished) {
+    if (size < 4) return;
+    const uint32_t channel = bigEndian(body, 4);
+    if (channel >= uint32_t(r->m_channelsAllocatedIn) || !r->m_vecChannelsIn[channel]) return;
+    RTMPPacket* held = r->m_vecChannelsIn[channel];
+    if (!held->m_body) return;
+    unfinished -= held->m_nBodySize;
+    RTMPPacket_Free(held);
+    held->m_nBytesRead = 0;
+}
+
+// librtmp logs strings of a command with %s as if they ended in a zero: the body it gets has one after its end.
+bool terminatedCopy(RTMPPacket& packet) {
+    RTMPPacket copy = packet;
+    if (!RTMPPacket_Alloc(&copy, packet.m_nBodySize + 1)) return false;
+    std::memcpy(copy.m_body, packet.m_body, packet.m_nBodySize);
+    copy.m_body[packet.m_nBodySize] = 0;
+    RTMPPacket_Free(&packet);
+    packet = copy;
+    return true;
 }
 
 } // namespace
@@ -212,20 +245,18 @@ bool readUntilPublished(RTMP* r) {
 
         const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
         size_t length = packet.m_nBodySize;
-        bool pass = true;
+        // What librtmp does with a publisher's messages. Whatever it only logs, or decodes for a player (media,
+        // metadata, shared objects, aggregates), is dropped here; the rest reaches it only whole.
+        bool pass = false;
         switch (packet.m_packetType) {
-        // Media and data mean nothing to a publisher; librtmp would decode the metadata in them.
-        case RTMP_PACKET_TYPE_AUDIO:
-        case RTMP_PACKET_TYPE_VIDEO:
-        case RTMP_PACKET_TYPE_INFO:
-        case RTMP_PACKET_TYPE_FLEX_STREAM_SEND:
-        case RTMP_PACKET_TYPE_FLASH_VIDEO: pass = false; break;
+        case RTMP_PACKET_TYPE_CHUNK_SIZE:
+        case RTMP_PACKET_TYPE_CONTROL: pass = true; break;  // both look at the length
+        case 0x02: abortMessage(r, body, length, unfinished); break;
+        case RTMP_PACKET_TYPE_SERVER_BW:
+        case RTMP_PACKET_TYPE_CLIENT_BW: pass = length >= 4; break;  // read as four bytes whatever the length
         case RTMP_PACKET_TYPE_FLEX_MESSAGE:
             // librtmp decodes it from its second byte on, without looking at the length.
-            if (length < 2) {
-                pass = false;
-                break;
-            }
+            if (length < 2) break;
             ++body;
             --length;
             [[fallthrough]];
@@ -236,11 +267,17 @@ bool readUntilPublished(RTMP* r) {
                 RTMPPacket_Free(&packet);
                 return false;
             }
-            if (refusesTheConnect(r, body, length)) {
-                logLine("the connect was refused");
+            const char* name = nullptr;
+            const Answer answer = answers(r, body, length, &name);
+            if (answer != Answer::kNone) {
+                if (answer == Answer::kNotANumber)
+                    logLine("%s %s whose transaction is not a number", name[1] == 'e' ? "an" : "a", name);
+                else
+                    logLine("the connect was refused");
                 RTMPPacket_Free(&packet);
                 return false;
             }
+            pass = terminatedCopy(packet);
             break;
         }
         default: break;
