@@ -18,7 +18,10 @@ namespace {
 // How deep librtmp's own decoding of the values goes, or -1 when it refuses them.
 int librtmpDepth(const std::string& bytes) {
     AMFObject top;
-    if (AMF_Decode(&top, bytes.data(), int(bytes.size()), FALSE) < 0) return -1;
+    if (AMF_Decode(&top, bytes.data(), int(bytes.size()), FALSE) < 0) {
+        AMF_Reset(&top);  // what it decoded before failing
+        return -1;
+    }
     std::function<int(AMFObject&)> depth = [&](AMFObject& o) {
         int deepest = 0;
         for (int i = 0; i < o.o_num; ++i) {
@@ -66,10 +69,19 @@ TEST(RtmpInbound, CommandsNestedPastTheLimitAreRefusedAsLibrtmpWouldReadThem) {
          char(10) + bigEndian(0x80000001u, 4) + nestedObjects(64), true, 64},
         {"a strict array of 2^31 + 1 values, then objects 65 deep",
          char(10) + bigEndian(0x80000001u, 4) + nestedObjects(65), false, 65},
-        // librtmp stops at the end marker and at a type it does not read: nothing after either is decoded.
+        // librtmp stops at the end marker: nothing after it is decoded.
         {"objects 65 deep after the top's end marker", amfNumber(1) + std::string("\x00\x00\x09", 3) +
                                                            nestedObjects(65), true, 0},
-        {"objects 65 deep after a reference", std::string("\x07\x00\x01", 3) + nestedObjects(65), true, -1},
+        // A type it does not read fails the whole command.
+        {"objects 65 deep after a reference", std::string("\x07\x00\x01", 3) + nestedObjects(65), false, -1},
+        {"a typed object after a number", amfNumber(1) + char(0x10), false, -1},
+        {"an object's end marker as a value", amfNumber(1) + char(9), false, -1},
+        // Each property of an object takes at least four bytes.
+        {"an object ending in a nameless null", char(3) + std::string("\x00\x00\x05", 3), false, -1},
+        {"an object ending in a nameless number", char(3) + std::string(2, '\0') + amfNumber(1), true, 1},
+        // An object ends with the bytes, the strict array around it does not.
+        {"a strict array of two values, the first an object the bytes end in", char(10) + bigEndian(2, 4) + char(3),
+         false, -1},
         {"an AMF3 value", amfNumber(1) + char(0x11) + char(0x0A) + char(0x0B), false, kNotCompared},
         {"a string cut short", char(2) + bigEndian(10, 2) + "abc", false, -1},
         // librtmp reads the count past the end.

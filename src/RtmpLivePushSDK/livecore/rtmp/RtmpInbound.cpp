@@ -158,8 +158,13 @@ bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
             }
             --level.left;
         } else {
-            // librtmp ends an object at the end marker or at the end of the bytes.
-            if (at >= size) return true;
+            // librtmp ends an object at the end marker or at the end of the bytes; a strict array around it still
+            // wants its values.
+            if (at >= size) {
+                if (depth == 0) return true;
+                --depth;
+                continue;
+            }
             if (size - at >= 3 && bigEndian(d + at, 3) == 9) {
                 if (depth == 0) return true;
                 at += 3;
@@ -167,7 +172,8 @@ bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
                 continue;
             }
             if (depth > 0) {
-                if (size - at < 2 || size - at - 2 < bigEndian(d + at, 2)) return refuse("a name cut short");
+                // librtmp wants a name's length and at least two more bytes.
+                if (size - at < 4 || size - at - 2 < bigEndian(d + at, 2)) return refuse("a name cut short");
                 at += 2 + bigEndian(d + at, 2);
             }
         }
@@ -200,7 +206,8 @@ bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
             continue;
         }
         case kAvmPlus: return refuse("AMF3 values");
-        default: return true;  // librtmp stops decoding at a type it does not read
+        // librtmp gives up the whole command at a type it does not read, and loses what it had decoded of it.
+        default: return refuse("a value of a type librtmp does not read");
         }
         if (left < skip) return refuse("a value cut short");
         at += size_t(skip);
