@@ -84,15 +84,18 @@ bool peekChunkHeader(RTMP* r, ChunkHeader& h) {
 // reads as a number whatever value stands there (a boolean, a date, or the leftovers of a null).
 enum class Answer { kNone, kNotANumber, kToTheConnect };
 
-Answer answers(RTMP* r, const uint8_t* body, size_t size, const char** name) {
-    static const char* const kMatched[] = {"_result", "_error"};
+Answer answers(RTMP* r, const uint8_t* body, size_t size, const char** said) {
+    static const struct {
+        const char* name;
+        const char* said;
+    } kMatched[] = {{"_result", "a _result"}, {"_error", "an _error"}};
     if (size < 3 || body[0] != kString) return Answer::kNone;
     const size_t n = bigEndian(body + 1, 2);
-    const char* const* matched = std::find_if(std::begin(kMatched), std::end(kMatched), [&](const char* m) {
-        return size - 3 >= n && std::strlen(m) == n && std::memcmp(body + 3, m, n) == 0;
+    const auto matched = std::find_if(std::begin(kMatched), std::end(kMatched), [&](const auto& m) {
+        return size - 3 >= n && std::strlen(m.name) == n && std::memcmp(body + 3, m.name, n) == 0;
     });
     if (matched == std::end(kMatched)) return Answer::kNone;
-    *name = *matched;
+    *said = matched->said;
     if (size - 3 - n < 9 || body[3 + n] != kNumber) return Answer::kNotANumber;
     // Only an `_error` to the connect: librtmp would take it for a log-in challenge and connect again from inside
     // its handling, reading with its own loop.
@@ -274,11 +277,11 @@ bool readUntilPublished(RTMP* r) {
                 RTMPPacket_Free(&packet);
                 return false;
             }
-            const char* name = nullptr;
-            const Answer answer = answers(r, body, length, &name);
+            const char* said = nullptr;
+            const Answer answer = answers(r, body, length, &said);
             if (answer != Answer::kNone) {
                 if (answer == Answer::kNotANumber)
-                    logLine("%s %s whose transaction is not a number", name[1] == 'e' ? "an" : "a", name);
+                    logLine("%s whose transaction is not a number", said);
                 else
                     logLine("the connect was refused");
                 RTMPPacket_Free(&packet);
