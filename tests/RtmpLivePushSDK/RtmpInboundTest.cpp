@@ -79,9 +79,9 @@ TEST(RtmpInbound, CommandsNestedPastTheLimitAreRefusedAsLibrtmpWouldReadThem) {
         // Each property of an object takes at least four bytes.
         {"an object ending in a nameless null", char(3) + std::string("\x00\x00\x05", 3), false, -1},
         {"an object ending in a nameless number", char(3) + std::string(2, '\0') + amfNumber(1), true, 1},
-        // An object ends with the bytes, the strict array around it does not.
+        // An object ends with the bytes, the strict array around it does not (librtmp loses the array it began).
         {"a strict array of two values, the first an object the bytes end in", char(10) + bigEndian(2, 4) + char(3),
-         false, -1},
+         false, kNotCompared},
         {"an AMF3 value", amfNumber(1) + char(0x11) + char(0x0A) + char(0x0B), false, kNotCompared},
         {"a string cut short", char(2) + bigEndian(10, 2) + "abc", false, -1},
         // librtmp reads the count past the end.
