@@ -115,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Ingest* const peer = new Ingest;
     peer->start(fds[1], std::move(bytes));
 
-    // One handle for every run, set afresh as a new one is: its few hundred kB, mapped and unmapped each time, cost
-    // more than the run.
+    // One handle for every run, set afresh by RTMP_Init as a new one is.
     static RTMP* const r = RTMP_Alloc();
     RTMP_Init(r);
     char url[] = "rtmp://127.0.0.1/live/cam";
