@@ -2,7 +2,7 @@
 // An RTMP ingest double on 127.0.0.1: it does the plain handshake, answers every connection the same way whatever
 // the client says, and reads until the client goes. Connections are served at once, each on a thread of its own,
 // as an ingest serves its players beside one another. The messages it answers with are made by the rtmpwire helpers
-// below; hostileAnswers() are those a client must survive.
+// below; honestAnswers() publish, hostileAnswers() are those a client must survive.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -67,10 +67,42 @@ inline std::string amfNumber(double d) {
     std::memcpy(&bits, &d, sizeof bits);
     return char(0) + bigEndian(uint32_t(bits >> 32), 4) + bigEndian(uint32_t(bits), 4);
 }
+inline std::string amfKey(const std::string& k) { return amfString(k).substr(1); }
+inline std::string amfEnd() { return std::string("\x00\x00\x09", 3); }
 // `_result` to the connect (transaction 1) whose properties are `value`.
 inline std::string connectResult(const std::string& value) {
     return message(3, 0x14, amfString("_result") + amfNumber(1) + value);
 }
+// A command on chunk stream 3 whose transaction is written as `transaction` (an AMF value, marker included).
+inline std::string command(const std::string& name, const std::string& transaction, const std::string& rest) {
+    return message(3, 0x14, amfString(name) + transaction + rest);
+}
+inline std::string status(const std::string& level, const std::string& code) {
+    return char(3) + amfKey("level") + amfString(level) + amfKey("code") + amfString(code) + amfEnd();
+}
+// An ingest's answers to a publisher's calls, which librtmp numbers connect 1, releaseStream 2, FCPublish 3,
+// createStream 4 and publish 5: `afterConnect` answers the two in between. Window and peer bandwidth come first,
+// as an ingest sends them.
+inline std::string publishAnswer(const std::string& afterConnect = "") {
+    return message(2, 5, bigEndian(2500000, 4)) + message(2, 6, bigEndian(2500000, 4) + char(2)) +
+           setChunkSize(4096) +
+           connectResult(char(3) + amfKey("fmsVer") + amfString("FMS/3,0,1,123") + amfEnd() +
+                         status("status", "NetConnection.Connect.Success")) +
+           afterConnect + command("_result", amfNumber(4), char(5) + amfNumber(1)) +
+           message(5, 0x14, amfString("onStatus") + amfNumber(0) + char(5) +
+                                status("status", "NetStream.Publish.Start"));
+}
+// The connect's `_error` asking the publisher to log in, its transaction written as `transaction`.
+inline std::string logInChallenge(const std::string& transaction) {
+    return command("_error", transaction,
+                   std::string{char(5), char(3)} + amfKey("level") + amfString("error") + amfKey("description") +
+                       amfString("[ AccessManager.Reject ] : [ authmod=adobe ] : "
+                                 "?reason=needauth&user=u&salt=s&challenge=c&opaque=o") +
+                       amfEnd());
+}
+// A boolean true and a date of 1.0: librtmp takes either for the number it holds.
+inline std::string amfTrue() { return std::string("\x01\x01", 2); }
+inline std::string amfDate(double d) { return char(11) + amfNumber(d).substr(1) + std::string(2, '\0'); }
 // An object holding an object ... `depth` deep, or the same of strict arrays of one value.
 inline std::string nestedObjects(int depth) {
     std::string s;
@@ -108,13 +140,30 @@ inline Answer answerWith(std::string bytes) {
     return [bytes = std::move(bytes)](const auto& write) { return write(bytes); };
 }
 
-struct HostileAnswer {
+struct NamedAnswer {
     const char* what;
     Answer answer;
 };
 
+// Answers of ingests that publish the client's stream, each in a way the protocol allows.
+inline std::vector<NamedAnswer> honestAnswers() {
+    using namespace rtmpwire;
+    auto failed = [](double call) {
+        return command("_error", amfNumber(call), char(5) + status("error", "NetStream.Failed"));
+    };
+    // 200 bytes begun on chunk stream 3, 128 of them sent, then an Abort naming that stream.
+    const std::string aborted =
+        chunkHeader(0, 3, 200, 0x14) + std::string(128, 'x') + message(2, 2, bigEndian(3, 4));
+    return {
+        {"a plain publish", answerWith(publishAnswer())},
+        {"releaseStream and FCPublish answered with _error",
+         answerWith(publishAnswer(failed(2) + failed(3)))},
+        {"a message aborted halfway, then the publish on its chunk stream", answerWith(aborted + publishAnswer())},
+    };
+}
+
 // Answers to the connect that a client must survive without crashing or holding more than a bounded amount.
-inline std::vector<HostileAnswer> hostileAnswers() {
+inline std::vector<NamedAnswer> hostileAnswers() {
     using namespace rtmpwire;
     constexpr uint32_t kLongest = 0xFFFFFF;  // the longest message a chunk header can declare
     constexpr uint32_t kChunk = 8u << 20;
@@ -140,13 +189,9 @@ inline std::vector<HostileAnswer> hostileAnswers() {
         {"one chunk stream starting its 16 MB message 64 times", startMessages(same)},
         {"an unfinished message made longer", answerWith(grown)},
         // librtmp answers a log-in challenge by connecting again from inside its own reading.
-        {"an _error to the connect asking to log in",
-         answerWith(message(3, 0x14, amfString("_error") + amfNumber(1) + char(5) + char(3) +
-                                         amfString("level").substr(1) + amfString("error") +
-                                         amfString("description").substr(1) +
-                                         amfString("[ AccessManager.Reject ] : [ authmod=adobe ] : "
-                                                   "?reason=needauth&user=u&salt=s&challenge=c&opaque=o") +
-                                         std::string("\x00\x00\x09", 3)))},
+        {"an _error to the connect asking to log in", answerWith(logInChallenge(amfNumber(1)))},
+        {"the same _error whose transaction is true", answerWith(logInChallenge(amfTrue()))},
+        {"the same _error whose transaction is a date of 1.0", answerWith(logInChallenge(amfDate(1)))},
     };
 }
 

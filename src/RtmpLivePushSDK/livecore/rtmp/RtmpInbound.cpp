@@ -4,6 +4,7 @@
 
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -79,14 +80,26 @@ bool peekChunkHeader(RTMP* r, ChunkHeader& h) {
     return true;
 }
 
-// An `_error` that answers the connect: librtmp would take it for a publisher log-in challenge and connect again
-// from inside its handling, reading with its own loop.
-bool refusesTheConnect(RTMP* r, const uint8_t* body, size_t size) {
-    static const char kError[] = "_error";
-    const size_t n = sizeof kError - 1;
-    if (size < 3 + n + 9 || body[0] != kString || bigEndian(body + 1, 2) != n ||
-        std::memcmp(body + 3, kError, n) != 0 || body[3 + n] != kNumber)
-        return false;
+// What a command answers, as librtmp matches it to its calls: `_result` and `_error` by their transaction, which it
+// reads as a number whatever value stands there (a boolean, a date, or the leftovers of a null).
+enum class Answer { kNone, kNotANumber, kToTheConnect };
+
+Answer answers(RTMP* r, const uint8_t* body, size_t size, const char** said) {
+    static const struct {
+        const char* name;
+        const char* said;
+    } kMatched[] = {{"_result", "a _result"}, {"_error", "an _error"}};
+    if (size < 3 || body[0] != kString) return Answer::kNone;
+    const size_t n = bigEndian(body + 1, 2);
+    const auto matched = std::find_if(std::begin(kMatched), std::end(kMatched), [&](const auto& m) {
+        return size - 3 >= n && std::strlen(m.name) == n && std::memcmp(body + 3, m.name, n) == 0;
+    });
+    if (matched == std::end(kMatched)) return Answer::kNone;
+    *said = matched->said;
+    if (size - 3 - n < 9 || body[3 + n] != kNumber) return Answer::kNotANumber;
+    // Only an `_error` to the connect: librtmp would take it for a log-in challenge and connect again from inside
+    // its handling, reading with its own loop.
+    if (matched != kMatched + 1) return Answer::kNone;
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits = (bits << 8) | body[4 + n + i];
     double txn;
@@ -94,11 +107,34 @@ bool refusesTheConnect(RTMP* r, const uint8_t* body, size_t size) {
     // As librtmp's cast turns it into its int.
     const int num = txn >= -2147483648.0 && txn < 2147483648.0 ? int(txn) : INT_MIN;
     for (int i = 0; i < r->m_numCalls; ++i) {
-        const AVal& name = r->m_methodCalls[i].name;
-        if (r->m_methodCalls[i].num == num && name.av_len == 7 && std::memcmp(name.av_val, "connect", 7) == 0)
-            return true;
+        const AVal& call = r->m_methodCalls[i].name;
+        if (r->m_methodCalls[i].num == num && call.av_len == 7 && std::memcmp(call.av_val, "connect", 7) == 0)
+            return Answer::kToTheConnect;
     }
-    return false;
+    return Answer::kNone;
+}
+
+// An Abort names a chunk stream whose unfinished message the ingest gave up: its next one starts afresh.
+void abortMessage(RTMP* r, const uint8_t* body, size_t size, uint64_t& unfinished) {
+    if (size < 4) return;
+    const uint32_t channel = bigEndian(body, 4);
+    if (channel >= uint32_t(r->m_channelsAllocatedIn) || !r->m_vecChannelsIn[channel]) return;
+    RTMPPacket* held = r->m_vecChannelsIn[channel];
+    if (!held->m_body) return;
+    unfinished -= held->m_nBodySize;
+    RTMPPacket_Free(held);
+    held->m_nBytesRead = 0;
+}
+
+// librtmp logs strings of a command with %s as if they ended in a zero: the body it gets has one after its end.
+bool terminatedCopy(RTMPPacket& packet) {
+    RTMPPacket copy = packet;
+    if (!RTMPPacket_Alloc(&copy, packet.m_nBodySize + 1)) return false;
+    std::memcpy(copy.m_body, packet.m_body, packet.m_nBodySize);
+    copy.m_body[packet.m_nBodySize] = 0;
+    RTMPPacket_Free(&packet);
+    packet = copy;
+    return true;
 }
 
 } // namespace
@@ -125,8 +161,13 @@ bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
             }
             --level.left;
         } else {
-            // librtmp ends an object at the end marker or at the end of the bytes.
-            if (at >= size) return true;
+            // librtmp ends an object at the end marker or at the end of the bytes; a strict array around it still
+            // wants its values.
+            if (at >= size) {
+                if (depth == 0) return true;
+                --depth;
+                continue;
+            }
             if (size - at >= 3 && bigEndian(d + at, 3) == 9) {
                 if (depth == 0) return true;
                 at += 3;
@@ -134,7 +175,8 @@ bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
                 continue;
             }
             if (depth > 0) {
-                if (size - at < 2 || size - at - 2 < bigEndian(d + at, 2)) return refuse("a name cut short");
+                // librtmp wants a name's length and at least two more bytes.
+                if (size - at < 4 || size - at - 2 < bigEndian(d + at, 2)) return refuse("a name cut short");
                 at += 2 + bigEndian(d + at, 2);
             }
         }
@@ -167,7 +209,8 @@ bool amfDecodable(const uint8_t* d, size_t size, std::string* why) {
             continue;
         }
         case kAvmPlus: return refuse("AMF3 values");
-        default: return true;  // librtmp stops decoding at a type it does not read
+        // librtmp gives up the whole command at a type it does not read, and loses what it had decoded of it.
+        default: return refuse("a value of a type librtmp does not read");
         }
         if (left < skip) return refuse("a value cut short");
         at += size_t(skip);
@@ -212,20 +255,18 @@ bool readUntilPublished(RTMP* r) {
 
         const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
         size_t length = packet.m_nBodySize;
-        bool pass = true;
+        // What librtmp does with a publisher's messages. Whatever it only logs, or decodes for a player (media,
+        // metadata, shared objects, aggregates), is dropped here; the rest reaches it only whole.
+        bool pass = false;
         switch (packet.m_packetType) {
-        // Media and data mean nothing to a publisher; librtmp would decode the metadata in them.
-        case RTMP_PACKET_TYPE_AUDIO:
-        case RTMP_PACKET_TYPE_VIDEO:
-        case RTMP_PACKET_TYPE_INFO:
-        case RTMP_PACKET_TYPE_FLEX_STREAM_SEND:
-        case RTMP_PACKET_TYPE_FLASH_VIDEO: pass = false; break;
+        case RTMP_PACKET_TYPE_CHUNK_SIZE:
+        case RTMP_PACKET_TYPE_CONTROL: pass = true; break;  // both look at the length
+        case 0x02: abortMessage(r, body, length, unfinished); break;
+        case RTMP_PACKET_TYPE_SERVER_BW:
+        case RTMP_PACKET_TYPE_CLIENT_BW: pass = length >= 4; break;  // read as four bytes whatever the length
         case RTMP_PACKET_TYPE_FLEX_MESSAGE:
             // librtmp decodes it from its second byte on, without looking at the length.
-            if (length < 2) {
-                pass = false;
-                break;
-            }
+            if (length < 2) break;
             ++body;
             --length;
             [[fallthrough]];
@@ -236,11 +277,17 @@ bool readUntilPublished(RTMP* r) {
                 RTMPPacket_Free(&packet);
                 return false;
             }
-            if (refusesTheConnect(r, body, length)) {
-                logLine("the connect was refused");
+            const char* said = nullptr;
+            const Answer answer = answers(r, body, length, &said);
+            if (answer != Answer::kNone) {
+                if (answer == Answer::kNotANumber)
+                    logLine("%s whose transaction is not a number", said);
+                else
+                    logLine("the connect was refused");
                 RTMPPacket_Free(&packet);
                 return false;
             }
+            pass = terminatedCopy(packet);
             break;
         }
         default: break;

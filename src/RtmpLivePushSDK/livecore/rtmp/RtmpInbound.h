@@ -15,9 +15,9 @@ constexpr uint32_t kMaxUnfinishedBytes = 64u << 20;
 // Containers within containers in one command; what an ingest says nests two or three deep.
 constexpr int kMaxAmfNesting = 64;
 
-// Whether librtmp may decode these AMF0 values: as librtmp reads them they nest at most kMaxAmfNesting deep, and
-// they hold no AMF3 (the connect asks for AMF0, and librtmp's AMF3 reader trusts the lengths it finds). Bytes that
-// stop making sense end the look there, as they end librtmp's decoding. `why` gets the refusal.
+// Whether librtmp decodes these AMF0 values whole: as librtmp reads them they nest at most kMaxAmfNesting deep,
+// hold no AMF3 (the connect asks for AMF0, and librtmp's AMF3 reader trusts the lengths it finds), and nothing in
+// them makes its decoding fail, which loses what it had decoded. `why` gets the refusal.
 bool amfDecodable(const uint8_t* data, size_t size, std::string* why = nullptr);
 
 // Reads the ingest's messages and hands them to librtmp until the stream is published, in place of
