@@ -1,6 +1,6 @@
 // libFuzzer target that plays the RTMP ingest: after a valid handshake, the input is what the ingest sends, read by
-// the client's own loop and handled by librtmp as it is while publishing, then the link is closed as the client
-// closes it. Nothing may end the process, leak, grow past the bounds or hang; the link must end published or not.
+// the client's own loop and handled by librtmp as it is while publishing, and again as it is while the room's check
+// plays a line, then the link is closed as the client closes it. Nothing may end the process, leak, grow past the bounds or hang; the link must end published or not.
 #include "RtmpLivePushSDK/livecore/rtmp/RtmpInbound.h"
 #include "platform/base/Log.h"
 
@@ -106,7 +106,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// One link: the input as the ingest's answer to a publisher, or to the room check's player.
+void runLink(const uint8_t* data, size_t size, bool publishing) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) std::abort();
     // The handshake librtmp accepts: S0 (plain), S1 and S2 of zeros (it does not check S2 against its C1).
@@ -120,13 +123,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RTMP_Init(r);
     char url[] = "rtmp://127.0.0.1/live/cam";
     if (!RTMP_SetupURL(r, url)) std::abort();
-    RTMP_EnableWrite(r);
+    // Kept and freed with the handle, as the client's links do.
+    char* playPath = r->Link.playpath0.av_val;
+    r->Link.playpath0.av_val = nullptr;
+    if (publishing) RTMP_EnableWrite(r);
     r->Link.timeout = 10;
     r->m_sb.sb_socket = fds[0];
     if (!RTMP_Connect1(r, nullptr)) std::abort();
-    const bool published = livecore::readUntilPublished(r);
-    if (published != bool(r->m_bPlaying)) std::abort();
+    const bool started = livecore::readUntilPublished(r);
+    if (started != bool(r->m_bPlaying)) std::abort();
     RTMP_Close(r);
+    std::free(playPath);
     peer->waitUntilDone();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    runLink(data, size, true);
+    runLink(data, size, false);
     return 0;
 }

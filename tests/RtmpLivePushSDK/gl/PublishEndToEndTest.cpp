@@ -2,6 +2,7 @@
 #include "RtmpLivePushSDK/api/LiveStreamSDK.h"
 #include "RtmpLivePushSDK/livecore/JobQueue.h"
 #include "RtmpLivePushSDK/PipelineTestSupport.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/GLContext.h"
 #include "platform/media/VirtualCamera.h"
@@ -9,6 +10,11 @@
 #include "support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -260,8 +266,42 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     EXPECT_NEAR(g[0], 0.299 * 255, 25);
 }
 
+// A listener on 127.0.0.1 that never accepts, its queue already full: a TCP connect to it waits until its bound.
+class FullListener {
+public:
+    FullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener_, (sockaddr*)&a, sizeof a) != 0 || ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, (sockaddr*)&a, &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(s, (sockaddr*)&a, sizeof a);
+            fillers_.push_back(s);
+        }
+    }
+    ~FullListener() {
+        for (int s : fillers_) ::close(s);
+        ::close(listener_);
+    }
+    std::string url() const { return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/none"; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+// What is measured is that release breaks off the link instead of waiting for its bounds: no connect of it runs
+// out. The time is only a guard against a hang; under load the pipeline's own teardown takes seconds.
 TEST_F(PublishEndToEnd, ReleaseReturnsWithinTheConnectBoundAndLeavesNothing) {
     auto& sdk = LiveStreamSDK::sharedinstance();
+    FullListener unanswered;
     struct Case {
         const char* what;
         std::string url;
@@ -270,7 +310,7 @@ TEST_F(PublishEndToEnd, ReleaseReturnsWithinTheConnectBoundAndLeavesNothing) {
     const Case cases[] = {
         {"during a publish", nginx_.url("live", "rel"), 1.5},
         // A documentation address nobody answers: the connect runs into its bound.
-        {"during a connect to an unreachable server", "rtmp://192.0.2.1:1935/live/none", 0.3},
+        {"during a connect to a server that does not answer", unanswered.url(), 0.3},
         {"right after connect", nginx_.url("live", "rel2"), 0},
     };
     for (const auto& c : cases) {
@@ -279,12 +319,14 @@ TEST_F(PublishEndToEnd, ReleaseReturnsWithinTheConnectBoundAndLeavesNothing) {
         auto host = std::make_shared<ui::View>(ui::Rect(0, 0, 90, 160));
         sdk.LiveInit(c.url, host, {180, 320}, 300000, 15);
         ASSERT_TRUE(waitFor(1));
+        base::LogCapture logs;
         sdk.connect();
         if (c.publishFirst > 0) publishFor(c.publishFirst);
         const auto start = std::chrono::steady_clock::now();
         sdk.LiveRelease();
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(took, 3.0);
+        EXPECT_LT(took, 10.0) << "release waited on the link";
+        EXPECT_FALSE(logs.contains("timed out")) << "a connect ran into its bound";
         base::RunLoop::main().drain();
         EXPECT_EQ(media::PixelBuffer::liveCount(), liveBefore_);
         EXPECT_EQ(media::GLContext::liveCount(), 0);
