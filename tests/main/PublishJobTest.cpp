@@ -146,12 +146,7 @@ TEST_F(PublishJobTest, AConnectKeptGoingEndsNotPublished) {
     ASSERT_FALSE(quibra.empty()) << "quibra is not built";
     testsupport::TempHome dir;
     ASSERT_FALSE(dir.path.empty());
-    using namespace std::chrono_literals;
-    const std::pair<const char*, testsupport::Answer> ingests[] = {
-        {"pinging every 2 s, never saying the stream is published", testsupport::keepsTheConnectGoing(2s)},
-        {"sending its answer a byte every 2 s", testsupport::tricklesItsAnswer(2s)},
-    };
-    for (const auto& [what, answer] : ingests) {
+    for (const auto& [what, answer] : testsupport::stallingAnswers()) {
         SCOPED_TRACE(what);
         testsupport::IngestDouble ingest(answer);
         const std::string log = dir.path + "/publish.log";

@@ -46,12 +46,7 @@ TEST_F(GoLiveHostileIngest, TheLiveIsNotConnectedAndLeavingItTakesTheStartBack) 
 }
 
 TEST_F(GoLiveHostileIngest, AConnectKeptGoingLetsTheEndAnswerAtOnceAndTakesTheStartBack) {
-    using namespace std::chrono_literals;
-    const std::pair<const char*, testsupport::Answer> ingests[] = {
-        {"pinging every 2 s, never saying the stream is published", testsupport::keepsTheConnectGoing(2s)},
-        {"sending its answer a byte every 2 s", testsupport::tricklesItsAnswer(2s)},
-    };
-    for (const auto& [what, answer] : ingests) {
+    for (const auto& [what, answer] : testsupport::stallingAnswers()) {
         SCOPED_TRACE(what);
         std::optional<testsupport::IngestDouble> ingest(std::in_place, answer);
         useIngest(ingest->base());

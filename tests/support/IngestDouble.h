@@ -2,7 +2,8 @@
 // An RTMP ingest double on 127.0.0.1: it does the plain handshake, answers every connection the same way whatever
 // the client says, and reads until the client goes. Connections are served at once, each on a thread of its own,
 // as an ingest serves its players beside one another. The messages it answers with are made by the rtmpwire helpers
-// below; honestAnswers() publish, hostileAnswers() are those a client must survive.
+// below; honestAnswers() publish, hostileAnswers() are those a client must survive, stallingAnswers() never
+// let the connect end.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -221,6 +222,15 @@ inline Answer tricklesItsAnswer(std::chrono::milliseconds every) {
             std::this_thread::sleep_for(every);
         }
         return true;
+    };
+}
+
+// Answers that keep the publisher's connect going without ever saying the stream is published.
+inline std::vector<NamedAnswer> stallingAnswers() {
+    using namespace std::chrono_literals;
+    return {
+        {"pinging every 2 s, never saying the stream is published", keepsTheConnectGoing(2s)},
+        {"sending its answer a byte every 2 s", tricklesItsAnswer(2s)},
     };
 }
 
