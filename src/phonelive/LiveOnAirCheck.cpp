@@ -66,8 +66,9 @@ void LiveOnAirCheck::watch(const std::string& url) {
 void LiveOnAirCheck::lineChanged(bool finished) {
     auto state = player_->lineState();
     if (state == media::MediaLineState::CarriesMedia) return answer(Answer::Published);
-    // Refused, failed, or answered and then lost before any media.
-    if (finished) return answer(Answer::NoMedia);
+    // A connect that ran out of time or never completed is a line that never answered; refused, failed, or answered
+    // and then lost before any media shows nobody.
+    if (finished) return answer(player_->lineUnanswered() ? Answer::Unknown : Answer::NoMedia);
     if (state == media::MediaLineState::Answered) lineAnswered();
 }
 

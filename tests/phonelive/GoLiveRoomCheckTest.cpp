@@ -5,8 +5,10 @@
 
 #include "phonelive/LiveOnAirCheck.h"
 #include "phonelive/RtmpPlayAnswer.h"
+#include "platform/base/Log.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
+#include "support/FullListener.h"
 #include "support/IngestDouble.h"
 #include "support/RawPeer.h"
 
@@ -154,6 +156,42 @@ TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
         reporter().reset();
         base::RunLoop::main().useVirtualClock(false);
         sandbox_->clearRequests();
+    }
+}
+
+// A phone on a network that drops the ingest's port while the streamer is live from another phone: the line's connect
+// is never completed, and FFmpeg gives it up after a bound of its own. That is no answer, not nobody: the other
+// phone's live stays, and the end waits for a later look.
+TEST_F(GoLiveRoomCheck, AConnectNeverCompletedIsNoAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+    testsupport::FullListener dropped;
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an RTMP line", dropped.url("rtmp", "/live/10001_cn")},
+        {"an HTTP-FLV line", dropped.url("http", "/live/10001_cn.flv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(onTheAir());
+        lineIs(c.line);
+        sandbox_->clearRequests();
+
+        // Nothing runs out on the main loop's clock: the check answers on the player's finish.
+        base::RunLoop::main().useVirtualClock(true);
+        base::LogCapture logs;
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 60));
+        EXPECT_TRUE(logs.contains("Connection timed out")) << logs.joined();
+        expectKept();
+        EXPECT_TRUE(otherPhone.running());
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
     }
 }
 
