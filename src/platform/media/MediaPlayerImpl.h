@@ -144,9 +144,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     AVCodecContext* audioCodec = nullptr;
     // FFmpeg waited on, read or wrote a socket of the line: it asks the interrupt callback at each. Demux thread.
     bool linkTried = false;
-    // The demux thread holds this state too: it may outlive its player, let go during an open.
+    // The demux thread holds this state too, which may so outlive its player.
     std::thread demuxThread, videoThread, audioThread;
-
     // Main thread: the demux thread was let go during an open.
     bool demuxLetGo = false;
 
