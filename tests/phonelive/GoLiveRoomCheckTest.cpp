@@ -5,10 +5,14 @@
 
 #include "phonelive/LiveOnAirCheck.h"
 #include "phonelive/RtmpPlayAnswer.h"
+#include "platform/base/Log.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
 #include "support/IngestDouble.h"
 #include "support/RawPeer.h"
+#include "support/TestHttpServer.h"
+
+#include <atomic>
 
 namespace {
 
@@ -150,6 +154,43 @@ TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
         lineIs(nginx.url("live", "10001_cn"));
         ASSERT_NO_FATAL_FAILURE(lookAgain());
         ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+        sandbox_->clearRequests();
+    }
+}
+
+// A room line with what librtmp reads as its own options after it, or whitespace in it, tells nothing of the room:
+// nothing is fetched or connected, and the end waits for a later look, where librtmp fetched the file (and the
+// client crashed in its hash when the file came slowly, at every launch).
+TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
+    std::atomic<int> requests{0};
+    quibra::testing::TestHttpServer files;
+    files.server().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
+        ++requests;
+        r.set_content(std::string(4096, 'x'), "application/x-shockwave-flash");
+    });
+    files.start();
+    testsupport::IngestDouble ingest(testsupport::answerWith(""));
+    const std::string swf = files.url("/player.swf");
+    const std::string lines[] = {ingest.url() + " swfUrl=" + swf + " swfVfy=1",
+                                 ingest.url() + "\tswfUrl=" + swf + "\tswfVfy=1", ingest.url() + "\n"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        base::LogCapture logs;
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(line);
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+        expectKept();
+        EXPECT_TRUE(logs.contains("the room's line is not an address")) << logs.joined();
+        EXPECT_EQ(requests.load(), 0);
+        EXPECT_EQ(ingest.handshakes(), 0);
 
         reporter().reset();
         base::RunLoop::main().useVirtualClock(false);
