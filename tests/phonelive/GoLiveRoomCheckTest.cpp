@@ -224,6 +224,17 @@ TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
         EXPECT_EQ(*told, c.accepted);
     }
 
+    // A line that is not an address is not read, and tells nothing.
+    {
+        base::LogCapture logs;
+        bool told = false;
+        RtmpPlayAnswer answer(hostile.url() + " swfVfy=1", [&](bool) { told = true; });
+        ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP play: the line is not an address"); }, 20));
+        base::RunLoop::main().drain();
+        EXPECT_FALSE(told);
+        EXPECT_EQ(hostile.handshakes(), 1) << "only the case above reached the ingest";
+    }
+
     // Gone while it waits on an ingest that never answers: it goes at once, and tells nothing.
     testsupport::SilentServer silent;
     bool told = false;
