@@ -4,10 +4,10 @@
 
 #include "platform/base/RunLoop.h"
 #include "support/ChildProcess.h"
+#include "support/CountingFileServer.h"
 #include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 #include "support/QuibraBinary.h"
-#include "support/TestHttpServer.h"
 #include "JobRun.h"
 
 #include <gtest/gtest.h>
@@ -201,13 +201,7 @@ TEST_F(PublishJobTest, OptionsAfterThePushAddressReachNoLibrary) {
     ASSERT_FALSE(quibra.empty()) << "quibra is not built";
     testsupport::TempHome dir;
     ASSERT_FALSE(dir.path.empty());
-    std::atomic<int> requests{0};
-    quibra::testing::TestHttpServer files;
-    files.server().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
-        ++requests;
-        r.set_content(std::string(4096, 'x'), "application/x-shockwave-flash");
-    });
-    files.start();
+    testsupport::CountingFileServer files;
     testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
     const std::string swf = files.url("/player.swf");
     const std::string tails[] = {" swfUrl=" + swf + " swfVfy=1", " socks=127.0.0.1:" + std::to_string(files.port())};
@@ -218,7 +212,7 @@ TEST_F(PublishJobTest, OptionsAfterThePushAddressReachNoLibrary) {
         EXPECT_TRUE(hasLine(run.output, "not published")) << run.output;
         EXPECT_NE(run.output.find("the push address is not an address"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
-        EXPECT_EQ(requests.load(), 0);
+        EXPECT_EQ(files.requests(), 0);
         EXPECT_EQ(ingest.handshakes(), 0);
     }
 }

@@ -1,18 +1,16 @@
 // The room's check before a late end reads its line as a viewer would: a slow line is not an empty one, a line
 // that still serves the last seconds of a finished live only delays the end, and a line or details that give no
-// answer keep the end for a later look.
+// answer keep the end for a later look; a line that is not an address is not read at all.
 #include "GoLiveEndFixture.h"
 
 #include "phonelive/LiveOnAirCheck.h"
 #include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/Log.h"
+#include "support/CountingFileServer.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
 #include "support/IngestDouble.h"
 #include "support/RawPeer.h"
-#include "support/TestHttpServer.h"
-
-#include <atomic>
 
 namespace {
 
@@ -165,13 +163,7 @@ TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
 // nothing is fetched or connected, and the end waits for a later look, where librtmp fetched the file (and the
 // client crashed in its hash when the file came slowly, at every launch).
 TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
-    std::atomic<int> requests{0};
-    quibra::testing::TestHttpServer files;
-    files.server().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
-        ++requests;
-        r.set_content(std::string(4096, 'x'), "application/x-shockwave-flash");
-    });
-    files.start();
+    testsupport::CountingFileServer files;
     testsupport::IngestDouble ingest(testsupport::answerWith(""));
     const std::string swf = files.url("/player.swf");
     const std::string lines[] = {ingest.url() + " swfUrl=" + swf + " swfVfy=1",
@@ -189,7 +181,7 @@ TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
         ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
         expectKept();
         EXPECT_TRUE(logs.contains("the room's line is not an address")) << logs.joined();
-        EXPECT_EQ(requests.load(), 0);
+        EXPECT_EQ(files.requests(), 0);
         EXPECT_EQ(ingest.handshakes(), 0);
 
         reporter().reset();
