@@ -27,7 +27,8 @@ public:
         OffTheAir,  // the room is not live
         Published,  // its line carries media
         NoMedia,    // live, but its line refused or failed, or answered and carried nothing through the watch
-        Unknown,    // its details could not be had, or its line did not answer (in time, or its connect at all)
+        Unknown,    // its details could not be had, its line is not an address, or it did not answer (in time, or
+                    // its connect at all)
     };
 
     // Starts the check; `done` runs once on the main loop, unless the check is gone first.

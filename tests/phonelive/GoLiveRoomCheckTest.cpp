@@ -1,11 +1,12 @@
 // The room's check before a late end reads its line as a viewer would: a slow line is not an empty one, a line
 // that still serves the last seconds of a finished live only delays the end, and a line or details that give no
-// answer keep the end for a later look.
+// answer keep the end for a later look; a line that is not an address is not read at all.
 #include "GoLiveEndFixture.h"
 
 #include "phonelive/LiveOnAirCheck.h"
 #include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/Log.h"
+#include "support/CountingFileServer.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
 #include "support/FullListener.h"
@@ -195,6 +196,37 @@ TEST_F(GoLiveRoomCheck, AConnectNeverCompletedIsNoAnswer) {
     }
 }
 
+// A room line with what librtmp reads as its own options after it, or whitespace in it, tells nothing of the room:
+// nothing is fetched or connected, and the end waits for a later look, where librtmp fetched the file (and the
+// client crashed in its hash when the file came slowly, at every launch).
+TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
+    testsupport::CountingFileServer files;
+    testsupport::IngestDouble ingest(testsupport::answerWith(""));
+    const std::string swf = files.url("/player.swf");
+    const std::string lines[] = {ingest.url() + " swfUrl=" + swf + " swfVfy=1",
+                                 ingest.url() + "\tswfUrl=" + swf + "\tswfVfy=1", ingest.url() + "\n"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        base::LogCapture logs;
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(line);
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+        expectKept();
+        EXPECT_TRUE(logs.contains("the room's line is not an address")) << logs.joined();
+        EXPECT_EQ(files.requests(), 0);
+        EXPECT_EQ(ingest.handshakes(), 0);
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+        sandbox_->clearRequests();
+    }
+}
+
 // The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered; a play or a
 // link refused marks it as failed; a link gone silent tells nothing.
 TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
@@ -219,6 +251,17 @@ TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
         RtmpPlayAnswer answer(c.url, [&](bool accepted) { told = accepted; });
         ASSERT_TRUE(waitFor([&] { return told.has_value(); }, 20));
         EXPECT_EQ(*told, c.accepted);
+    }
+
+    // A line that is not an address is not read, and tells nothing.
+    {
+        base::LogCapture logs;
+        bool told = false;
+        RtmpPlayAnswer answer(hostile.url() + " swfVfy=1", [&](bool) { told = true; });
+        ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP play: the line is not an address"); }, 20));
+        base::RunLoop::main().drain();
+        EXPECT_FALSE(told);
+        EXPECT_EQ(hostile.handshakes(), 1) << "only the case above reached the ingest";
     }
 
     // Gone while it waits on an ingest that never answers: it goes at once, and tells nothing.

@@ -1,6 +1,7 @@
 #include "platform/media/MediaPlayerImpl.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RtmpAddress.h"
 
 #include <cerrno>
 
@@ -182,6 +183,10 @@ void MediaPlayer::Impl::runDemux() {
         return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " +
                     (protocol ? std::string(protocol) : std::string("an unknown protocol")) +
                     " is not a network stream");
+    // An RTMP line is opened only as an address: text after it would be options to an RTMP library.
+    std::string notAddress;
+    if (std::string_view(protocol).starts_with("rtmp") && !base::readRtmpAddress(url, &notAddress))
+        return fail("cannot open " + MediaPlayer::maskedURL(url) + ": not an address (" + notAddress + ")");
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", allowed.c_str(), 0);
     av_dict_set(&opts, "format_whitelist", kStreamFormats, 0);

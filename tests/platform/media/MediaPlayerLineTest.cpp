@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "support/FlvHttpServer.h"
 #include "support/FullListener.h"
+#include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 #include "support/RawPeer.h"
 #include "support/StreamFixtures.h"
@@ -120,4 +122,23 @@ TEST_F(MediaPlayerLine, APlayThatWaitsForItsPublisherCarriesMediaOnceItComes) {
     EXPECT_EQ(rec.states, (std::vector<MediaLineState>{MediaLineState::Answered, MediaLineState::CarriesMedia}));
     EXPECT_FALSE(rec.finished);
     player->shutdown();
+}
+
+// An RTMP line with text after its address, or whitespace in it, is not opened: what follows would be options to an
+// RTMP library. It fails before anything reaches its ingest.
+TEST_F(MediaPlayerLine, AnRtmpLineThatIsNotAnAddressIsNotOpened) {
+    testsupport::IngestDouble ingest(testsupport::answerWith(""));
+    base::LogCapture logs;
+    for (const char* tail : {" swfUrl=http://127.0.0.1:9/player.swf swfVfy=1", "\tlive=1", "\n"}) {
+        SCOPED_TRACE(tail);
+        auto player = MediaPlayer::create(ingest.url() + tail, unbounded());
+        ASSERT_TRUE(player);
+        LineRecorder rec(player);
+        player->prepareToPlay();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return rec.finished; }, 20));
+        EXPECT_TRUE(rec.states.empty());
+        player->shutdown();
+    }
+    EXPECT_EQ(ingest.handshakes(), 0);
+    EXPECT_TRUE(logs.contains("not an address")) << logs.joined();
 }
