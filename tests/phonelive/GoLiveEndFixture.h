@@ -158,6 +158,19 @@ protected:
         }
     }
 
+    // Back to a room off the air, nothing published, failed or held, and the real clock.
+    void endRow() {
+        fault("", 0);
+        sandbox::releaseHeld(sandbox_->state());
+        otherPhone.stop();
+        nginx.stop();
+        useIngest("");
+        closeAll();
+        base::RunLoop::main().useVirtualClock(false);
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().seed();
+    }
+
     // One run of the client as the executable runs it: launch, `whileUp`, then `quit`.
     void runClient(const std::function<void()>& whileUp = {}) {
         CustomTabBarController::resetShared();

@@ -160,15 +160,7 @@ TEST_F(GoLiveLateEnd, AnEndOfALiveThisPhoneNeverPublishedSitsOutAGapInTheLiveOfA
         EXPECT_EQ(requestsTo(kDetail).size(), 2u);
         ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
         EXPECT_FALSE(onTheAir());
-
-        fault(kUpdate, "", 0);
-        otherPhone.stop();
-        nginx.stop();
-        useIngest("");
-        closeAll();
-        base::RunLoop::main().useVirtualClock(false);
-        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
-        sandbox_->state().seed();
+        endRow();
     }
 }
 
@@ -177,7 +169,6 @@ TEST_F(GoLiveLateEnd, AnEndOfALiveThisPhoneNeverPublishedSitsOutAGapInTheLiveOfA
 // exit on the air then goes through the room's check, which sees the other phone's media: that live stays, and the
 // end, of a live this phone published, is looked at again until the room is off the air.
 TEST_F(GoLiveLateEnd, AnExitOnTheAirWithTheLinkDownLeavesTheLiveOfAnotherPhoneOnTheAir) {
-    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
     auto app = std::make_shared<AppDelegate>();
     ui::Application::shared().setDelegate(app);
     struct Case {
@@ -191,6 +182,7 @@ TEST_F(GoLiveLateEnd, AnExitOnTheAirWithTheLinkDownLeavesTheLiveOfAnotherPhoneOn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(nginx.start()) << nginx.errorLog();
         // This phone's link runs through a relay that can be cut.
         auto relay = std::make_unique<testsupport::DelayingProxy>(nginx.port(), 0);
         useIngest("rtmp://127.0.0.1:" + std::to_string(relay->port()) + "/live");
@@ -217,12 +209,7 @@ TEST_F(GoLiveLateEnd, AnExitOnTheAirWithTheLinkDownLeavesTheLiveOfAnotherPhoneOn
         ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
         ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
         EXPECT_FALSE(onTheAir());
-
-        otherPhone.stop();
-        closeAll();
-        base::RunLoop::main().useVirtualClock(false);
-        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
-        sandbox_->state().seed();
+        endRow();
     }
 }
 
