@@ -197,6 +197,38 @@ TEST_F(GoLiveRoomCheck, ALaunchWhoseLineStillServesPicturesKeepsTheEndOwed) {
     }
 }
 
+// A look that keeps seeing media on the line, or gets no answer, is tried again only for about kLookingSeconds in a
+// run: then the end is left to the next launch, and the client, which would wait for it at quit, no longer does.
+TEST_F(GoLiveRoomCheck, AnEndLookedAtInVainIsLeftToTheNextLaunch) {
+    testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
+    ASSERT_TRUE(stale.loaded());
+    ASSERT_GT(stale.start(), 0);
+    for (bool detailsFail : {false, true}) {
+        SCOPED_TRACE(detailsFail ? "details that cannot be had" : "a line that serves pictures");
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(stale.url("/live.flv"));
+        if (detailsFail) sandbox::scriptFault(sandbox_->state(), kDetail, "fail", 1000);
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds + LiveEndReporter::kLongestPause, true));
+        EXPECT_FALSE(reporter().unconfirmed());
+        EXPECT_GT(requestsTo(kDetail).size(), 5u);
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+
+        sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
+        lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
+        relaunch();
+        ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+    }
+}
+
 // A line that never answers, and details that cannot be had, tell nothing: the end waits for a later look, which
 // here finds nobody on the line.
 TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
