@@ -17,16 +17,25 @@
 
 namespace {
 
+// One stored end, and whether this phone published in its live.
+struct Stored {
+    LiveEndReporter::End end;
+    bool published;
+};
+
 // The stored ends; nullopt when the file is there but could not be read, and must not be written over.
-std::optional<std::vector<LiveEndReporter::End>> load() {
-    std::vector<LiveEndReporter::End> ends;
+std::optional<std::vector<Stored>> load() {
+    std::vector<Stored> ends;
     auto state = base::loadStoredFile(LiveEndReporter::path(), [&](const std::string& bytes) {
         auto root = base::PropertyList::parse(bytes);
         if (!root || !root->is_array()) return false;
         for (const auto& item : *root) {
             std::string uid = base::stringValue(base::member(item, "uid"));
             std::string cid = base::stringValue(base::member(item, "cid"));
-            if (!uid.empty() && !cid.empty()) ends.emplace_back(uid, cid);
+            // Written before the key was kept: its live may have published, so the stale line of its own last
+            // seconds is looked past as for one that did.
+            bool published = !base::hasMember(item, "published") || base::boolValue(base::member(item, "published"));
+            if (!uid.empty() && !cid.empty()) ends.push_back({{uid, cid}, published});
         }
         return true;
     });
@@ -34,11 +43,16 @@ std::optional<std::vector<LiveEndReporter::End>> load() {
     return ends;
 }
 
-bool store(const std::vector<LiveEndReporter::End>& ends) {
+bool store(const std::vector<Stored>& ends) {
     if (ends.empty()) return std::remove(LiveEndReporter::path().c_str()) == 0 || errno == ENOENT;
     base::Value list = base::Value::array();
-    for (const auto& [uid, cid] : ends) list.push_back(base::Value{{"uid", uid}, {"cid", cid}});
+    for (const auto& [end, published] : ends)
+        list.push_back(base::Value{{"uid", end.first}, {"cid", end.second}, {"published", published}});
     return base::PropertyList::writeFile(list, LiveEndReporter::path());
+}
+
+std::vector<Stored>::iterator find(std::vector<Stored>& ends, const LiveEndReporter::End& end) {
+    return std::find_if(ends.begin(), ends.end(), [&](const Stored& s) { return s.end == end; });
 }
 
 } // namespace
@@ -51,7 +65,11 @@ LiveEndReporter& LiveEndReporter::shared() {
 
 std::string LiveEndReporter::path() { return base::AppFolders::library() + "/QBOutLiveEnds.plist"; }
 
-std::vector<LiveEndReporter::End> LiveEndReporter::remembered() { return load().value_or(std::vector<End>{}); }
+std::vector<LiveEndReporter::End> LiveEndReporter::remembered() {
+    std::vector<End> ends;
+    for (const auto& stored : load().value_or(std::vector<Stored>{})) ends.push_back(stored.end);
+    return ends;
+}
 
 std::optional<LiveEndReporter::End> LiveEndReporter::signedIn() {
     std::string uid = UserManager::getUid(), cid = UserManager::getUserCid();
@@ -59,10 +77,19 @@ std::optional<LiveEndReporter::End> LiveEndReporter::signedIn() {
     return End{uid, cid};
 }
 
-void LiveEndReporter::remember(const End& end) {
+void LiveEndReporter::remember(const End& end, std::optional<bool> published, bool add) {
     auto ends = load();
-    if (ends && std::find(ends->begin(), ends->end(), end) != ends->end()) return;
-    if (ends) ends->push_back(end);
+    if (ends) {
+        auto it = find(*ends, end);
+        if (it == ends->end()) {
+            if (!add) return;
+            ends->push_back({end, published.value_or(false)});
+        } else if (!published || it->published == *published) {
+            return;
+        } else {
+            it->published = *published;
+        }
+    }
     if (!ends || !store(*ends)) base::log("直播结束记录保存失败");
 }
 
@@ -70,21 +97,26 @@ void LiveEndReporter::forget(const End& end) {
     auto ends = load();
     if (!ends) return;
     auto kept = ends->size();
-    ends->erase(std::remove(ends->begin(), ends->end(), end), ends->end());
+    ends->erase(std::remove_if(ends->begin(), ends->end(), [&](const Stored& s) { return s.end == end; }),
+                ends->end());
     if (ends->size() != kept && !store(*ends)) base::log("直播结束记录删除失败");
 }
 
-void LiveEndReporter::liveEnded() { endLive(signedIn(), false); }
+void LiveEndReporter::liveEnded() { endLive(signedIn(), false, true); }
 
-void LiveEndReporter::liveEndedEarlier() { endLive(signedIn(), true); }
+void LiveEndReporter::liveEndedEarlier(bool published) { endLive(signedIn(), true, published); }
 
-void LiveEndReporter::endLive(const std::optional<End>& end, bool checked) {
+void LiveEndReporter::livePublishing() {
+    if (auto end = signedIn()) remember(*end, true, false);
+}
+
+void LiveEndReporter::endLive(const std::optional<End>& end, bool checked, bool published) {
     if (!end) {
         QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [](const base::Value&, const auto&) {});
         return;
     }
-    remember(*end);
-    start(*end, checked);
+    remember(*end, published);
+    start(*end, published, checked);
 }
 
 unsigned long long LiveEndReporter::liveStarting() {
@@ -93,7 +125,8 @@ unsigned long long LiveEndReporter::liveStarting() {
     if (startEnd_) {
         auto ends = remembered();
         owedBefore_ = current_ == startEnd_ || std::find(ends.begin(), ends.end(), *startEnd_) != ends.end();
-        remember(*startEnd_);
+        // An end owed before keeps what it says until this start's answer.
+        remember(*startEnd_, std::nullopt);
     }
     held_ = true;
     return ++starts_;
@@ -118,12 +151,13 @@ bool LiveEndReporter::liveStartAnswered(unsigned long long start, StartAnswer an
         return false;
     }
     if (answer == StartAnswer::FollowedByLive && wasHeld) {
-        // The live's own end replaces an earlier one, which would end this live.
+        // The live's own end replaces an earlier one, which would end this live; nothing of it is published yet.
         if (current_ && current_ == startEnd_) stop();
         else if (owed) sendAgain();
+        if (startEnd_) remember(*startEnd_, false);
         return true;
     }
-    endLive(startEnd_, true);
+    endLive(startEnd_, true, false);
     return false;
 }
 
@@ -135,19 +169,20 @@ void LiveEndReporter::clientEnding() {
     // The start may still reach the service after this end: the room stays remembered, for the next launch's
     // check, even once this end is confirmed.
     unanswered_ = true;
-    endLive(startEnd_, true);
+    endLive(startEnd_, true, false);
 }
 
 void LiveEndReporter::sendRemembered() {
     auto end = signedIn();
     if (!end || current_ == end) return;
-    auto ends = remembered();
-    if (std::find(ends.begin(), ends.end(), *end) != ends.end()) start(*end, true);
+    auto ends = load().value_or(std::vector<Stored>{});
+    if (auto it = find(ends, *end); it != ends.end()) start(*end, it->published, true);
 }
 
-void LiveEndReporter::start(const End& end, bool again) {
+void LiveEndReporter::start(const End& end, bool published, bool again) {
     stop();
     current_ = end;
+    published_ = published;
     again ? sendAgain() : send();
 }
 
@@ -174,6 +209,7 @@ void LiveEndReporter::send() {
 void LiveEndReporter::sendAgain() {
     if (!current_ || held_ || signedIn() != current_) return send();
     End end = *current_;
+    if (firstLook_ < 0) firstLook_ = base::RunLoop::main().now();
     check_ = LiveOnAirCheck::start(end.second, [this, end](LiveOnAirCheck::Answer answer) { checked(end, answer); });
 }
 
@@ -186,12 +222,17 @@ void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
     // A start on its way owes the room an end of its own: the answer waits for it, as a sending does.
     if (held_ || answer == Answer::NoMedia) return send();
     if (answer != Answer::OffTheAir) {
-        // Someone on the line may be a live started since, or one that stopped with the line still serving its
-        // last seconds; no answer tells nothing. The end stays owed, and the room is looked at again later.
-        base::log(base::format(answer == Answer::Published ? "房间%@有直播在推流，上一场的结束稍后再查"
-                                                           : "房间%@的直播状态未能查明，上一场的结束稍后再查",
+        // Media on the line of a live this phone published may be its own last seconds, still served; for one it
+        // never published it is another phone's live, and a look in a gap of that live would end it. No answer
+        // tells nothing. Either way the end stays remembered, and the next launch looks once more.
+        bool published = answer == Answer::Published;
+        bool again = (!published || published_) && base::RunLoop::main().now() - firstLook_ < kLookingSeconds;
+        base::log(base::format(published ? (again ? "房间%@有直播在推流，上一场的结束稍后再查"
+                                                  : "房间%@有直播在推流，上一场的结束下次启动再查")
+                                         : (again ? "房间%@的直播状态未能查明，上一场的结束稍后再查"
+                                                  : "房间%@的直播状态未能查明，上一场的结束下次启动再查"),
                                end.second));
-        return later();
+        return again ? later() : stop();
     }
     // A start taken back before its answer may still reach the service: the next launch checks again.
     if (!unanswered_) forget(end);
@@ -232,6 +273,8 @@ void LiveEndReporter::stop() {
     timer_.reset();
     check_.reset();
     current_.reset();
+    published_ = false;
+    firstLook_ = -1;
     pause_ = 0;
     ++attempt_;  // a reply still on its way changes nothing
 }

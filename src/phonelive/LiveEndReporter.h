@@ -15,12 +15,14 @@
 // nothing either way.
 //
 // The end names only the room, so one that goes late would end whatever live the room has now. Only an end sent
-// right after this phone's own publisher stopped goes at once; every other sending (a start taken back, a live
-// whose publishing had stopped before, the pause after a failure, the next launch) waits for a LiveOnAirCheck of
-// the room: not live, the end is done without being sent; nobody on its line, it goes. Someone on the line (a live
-// started since, or a line still serving a live that has stopped), or no answer, and the end stays owed and waits
-// for the next look, after the same growing pauses as a failed end and at the next launch: a live of another phone
-// is never ended, and a line that serves stale media only delays the end.
+// as this phone stops its own publisher with its link up goes at once; every other sending (a start taken back, an
+// exit while the link was down or before the air, the pause after a failure, the next launch) waits for a
+// LiveOnAirCheck of the room, and each such end carries whether this phone published in its live (remembered with
+// it, from the moment its publisher is on the air). Not live: the end is done without being sent. Nobody on its
+// line: it goes. Someone publishing, on a live this phone published: maybe its own last seconds still served, so it
+// is looked at again after the same growing pauses as a failed end, for about kLookingSeconds from the first look;
+// on a live it never published: another phone's, so no more looks in this run. No answer: looked at again as for
+// the first. An end that stops being looked at stays remembered and is looked at once more at the next launch.
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
@@ -34,18 +36,23 @@ class LiveEndReporter {
 public:
     static constexpr double kFirstPause = 1.0;
     static constexpr double kLongestPause = 30.0;
+    // How long an end is looked at again in a run, from its first look, while its room's line says nothing sure.
+    static constexpr double kLookingSeconds = 180.0;
 
     // Lives as long as the process: an end keeps going after the screen that made it has gone.
     static LiveEndReporter& shared();
-    // Library/QBOutLiveEnds.plist: an array of {uid, cid}.
+    // Library/QBOutLiveEnds.plist: an array of {uid, cid, published}; an entry without `published` counts as
+    // published.
     static std::string path();
 
-    // The signed-in user's live is over, its publisher stopped just now: remembered and sent now. Without a user id
-    // and room the update goes once, as a plain request, and nothing is remembered.
+    // The signed-in user's live is over, its publisher stopped just now with its link up: remembered and sent now.
+    // Without a user id and room the update goes once, as a plain request, and nothing is remembered.
     void liveEnded();
-    // As liveEnded, for a live whose publishing stopped a while before (or never began): the end waits for the
-    // room's check.
-    void liveEndedEarlier();
+    // As liveEnded, for a live whose link was down at its end, whose publishing stopped a while before, or that
+    // never went on the air (`published` false): the end waits for the room's check.
+    void liveEndedEarlier(bool published);
+    // The signed-in user's live is on the air from this phone: an end owed from now on is of a live it published.
+    void livePublishing();
     // The signed-in user's start update is being sent: their room is remembered, and until the answer no end of
     // it is sent (one on its way still counts when it lands), so none can overtake the start. The number names
     // this start to liveStartAnswered.
@@ -90,12 +97,14 @@ public:
 private:
     LiveEndReporter() = default;
     static std::optional<End> signedIn();
-    static void remember(const End& end);
+    // `published` nullopt: a new entry says unpublished, and an entry there already stays as it is. `add` false:
+    // only an entry there already changes.
+    static void remember(const End& end, std::optional<bool> published, bool add = true);
     static void forget(const End& end);
     // An end for `end`, or a plain one when no user and room are known; `checked`: after the room's check.
-    void endLive(const std::optional<End>& end, bool checked);
-    // `again`: an end remembered from an earlier session.
-    void start(const End& end, bool again = false);
+    void endLive(const std::optional<End>& end, bool checked, bool published);
+    // `again`: after the room's check.
+    void start(const End& end, bool published, bool again);
     void send();
     // Sends again once the room is known not to be published by a live started since.
     void sendAgain();
@@ -106,6 +115,8 @@ private:
     void stop();
 
     std::optional<End> current_;
+    bool published_ = false;  // this phone published in the live current_ ends
+    double firstLook_ = -1;   // on the main loop's clock; -1 before the first look of this run
     std::shared_ptr<base::Timer> timer_;
     std::shared_ptr<LiveOnAirCheck> check_;
     double pause_ = 0;

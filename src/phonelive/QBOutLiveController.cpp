@@ -342,7 +342,7 @@ void QBOutLiveController::goAliveRoom() {
         UIViewControllerHUD::hideHud(*this);
         toastOnKeyWindow("开播失败,请重新登陆");
         // The service was just told a live starts: take that back, since none will.
-        LiveEndReporter::shared().liveEndedEarlier();
+        LiveEndReporter::shared().liveEndedEarlier(false);
         return;
     }
     auto show = std::make_shared<QBOutLiveShowController>();

@@ -23,12 +23,13 @@ void toastOnKeyWindow(const std::string& text) {
     ContentManager::showHint(text, ui::Application::shared().keyWindow());
 }
 
-// Once per live, whichever way out comes first. `late`: this phone was not publishing at the way out (never on
-// the air yet, or its connection had ended or failed by itself), so the room may be live from elsewhere.
-void reportEnd(const std::shared_ptr<bool>& reported, bool late) {
+// Once per live, whichever way out comes first. `atOnce`: this phone stopped its own publisher just now with its
+// link up, so the room's line was ours until then. Any other way out may find the room live from elsewhere, and its
+// end goes after the room's check; `published`: this phone was on the air in this live.
+void reportEnd(const std::shared_ptr<bool>& reported, bool published, bool atOnce = false) {
     if (std::exchange(*reported, true)) return;
-    if (late) LiveEndReporter::shared().liveEndedEarlier();
-    else LiveEndReporter::shared().liveEnded();
+    if (atOnce) LiveEndReporter::shared().liveEnded();
+    else LiveEndReporter::shared().liveEndedEarlier(published);
 }
 
 } // namespace
@@ -116,7 +117,7 @@ void QBOutLiveShowController::stopPublishing() {
 void QBOutLiveShowController::clientWillEnd() {
     exitLiveRoom();
     stopPublishing();
-    reportEnd(endReported_, endGoesLate());
+    reportEnd(endReported_, published_);
 }
 
 void QBOutLiveShowController::viewDidDisappear(bool animated) {
@@ -225,14 +226,13 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 2:
         pill.stateView->setText("连接中.");
         isLiving = false;
-        publishingEnded_ = false;
         pill.noAlive();
         break;
     case 3:
         pill.stateView->setText("直播中");
         isLiving = true;
-        published_ = true;
-        publishingEnded_ = false;
+        // A kill or crash from now on leaves an end of a live this phone published.
+        if (!std::exchange(published_, true)) LiveEndReporter::shared().livePublishing();
         pill.isOnAlive();
         pill.timerLabel->start();
         liveView->indicatorView->stopAnimating();
@@ -242,7 +242,6 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 4:
         pill.stateView->setText("直播结束");
         isLiving = false;
-        publishingEnded_ = true;
         pill.noAlive();
         liveView->indicatorView->stopAnimating();
         showLivingEndView();
@@ -250,7 +249,6 @@ void QBOutLiveShowController::applyConnectionState(int state) {
     case 5:
         pill.stateView->setText("错误");
         isLiving = false;
-        publishingEnded_ = true;
         pill.noAlive();
         liveView->indicatorView->stopAnimating();
         break;
@@ -272,11 +270,13 @@ void QBOutLiveShowController::exitLiveRoom() {
     if (!isLiving) return;
     base::log(base::format("Rtmp[%@] is ended", LiveStreamSDK::redactedUrl(RtmpUrl)));
     auto& sdk = LiveStreamSDK::sharedinstance();
+    // With its link up the room's line was ours until now, so no other live can be on it: the end goes unchecked,
+    // at once, and the summary that follows has nothing left to send. A link lost on the air is retried without a
+    // word to the screen, and meanwhile the streamer may have gone live elsewhere under the same name.
+    const bool linkUp = sdk.linkUp();
     sdk.disconnect();
     releaseFacade();
-    // The room's line was ours until now, so no other live can be on it: the end goes unchecked, at once, and the
-    // summary that follows has nothing left to send.
-    reportEnd(endReported_, false);
+    reportEnd(endReported_, true, linkUp);
 }
 
 void QBOutLiveShowController::dismissLiveShowViewController() { jliveEndViewDidExitButton(); }
@@ -286,7 +286,9 @@ void QBOutLiveShowController::jliveEndViewDidExitButton() {
     leaving_ = true;
     releaseFacade();
     ui::Device::current().setOrientation(ui::DeviceOrientationPortrait);
-    dismissViewControllerAnimated(true, [reported = endReported_, late = endGoesLate()] { reportEnd(reported, late); });
+    dismissViewControllerAnimated(true, [reported = endReported_, published = published_] {
+        reportEnd(reported, published);
+    });
 }
 
 void QBOutLiveShowController::OnFilterClicked() {

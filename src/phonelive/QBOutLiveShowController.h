@@ -3,7 +3,7 @@
 // the stored choices, its states shown in the timer pill, the camera, torch, beauty and chat switches, the
 // end of the live (asked, on background, on network loss, as the client ends), the live-ended view and the way
 // out. The service hears of the end through LiveEndReporter, which keeps at it until it is confirmed: at once when
-// this phone stops its own publisher on the air, after the room's check when nothing of ours is on its line.
+// this phone stops its own publisher on the air with its link up, otherwise after the room's check.
 #include "RtmpLivePushSDK/api/LiveStreamSDK.h"
 #include "app/CustomViewController.h"
 #include "app/OutLiveShowScreen.h"
@@ -93,13 +93,10 @@ private:
     // Whether the service has been told the live is over; shared with the dismissal's completion, which may run
     // after the screen has gone.
     std::shared_ptr<bool> endReported_ = std::make_shared<bool>(false);
-    // The session's connection ended or failed by itself before the way out: its end goes after the room's check.
-    // (Our own stop on the air has sent the end already.)
-    bool publishingEnded_ = false;
     // This phone's publisher has been on the air. Until then nothing of ours is on the room's line, and the
-    // streamer may be live on another phone: leaving takes the start back only after the room's check.
+    // streamer may be live on another phone: leaving takes the start back only after the room's check, and a
+    // line that shows media then is not ours.
     bool published_ = false;
-    bool endGoesLate() const { return publishingEnded_ || !published_; }
     bool bMagicButtonFlag_ = false;
     bool bCameraFrontFlag_ = false;
     bool bDMButtonFlag_ = false;

@@ -103,25 +103,72 @@ protected:
     }
     static inline const std::string kDetail = "/channels/channelDetail";
     // An end that waits for the room's check while the other phone publishes on the room's line: the check sees its
-    // media, and the end is neither sent nor let go but waits for the next look.
+    // media, and the end is neither sent nor let go. It waits for the next look when this phone published in its
+    // live; when it never did, the next launch looks once more.
     void expectCheckedEndKept() {
-        ASSERT_TRUE(waitFor([&] { return endsSent() > 0 || (!requestsTo(kDetail).empty() && reporter().waiting()); },
-                            30));
+        ASSERT_TRUE(waitFor([&] { return endsSent() > 0 || (!requestsTo(kDetail).empty() && lookedAt()); }, 30));
         EXPECT_EQ(endsSent(), 0u);
         EXPECT_TRUE(onTheAir());
         EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
         EXPECT_TRUE(otherPhone.running());
     }
-    // The other phone ends its live: the next look, after its pause (the virtual clock is on), finds the room off the
-    // air and lets the end go unsent. A look under way still sees the other phone's media.
+    // The check of a kept end has answered: the end waits for its next look, or for the next launch.
+    bool lookedAt() { return !reporter().checking() && (reporter().waiting() || !reporter().unconfirmed()); }
+    // The other phone ends its live: the next look, after its pause (the virtual clock is on), or the next launch's,
+    // finds the room off the air and lets the end go unsent. A look under way still sees the other phone's media.
     void endLiveOnTheOtherPhoneAndLetTheEndGo() {
         ASSERT_TRUE(waitFor([&] { return !reporter().checking(); }, 30));
         ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhone());
-        ASSERT_TRUE(reporter().waiting());
-        base::RunLoop::main().advance(reporter().pause());
+        if (reporter().waiting()) {
+            base::RunLoop::main().advance(reporter().pause());
+        } else {
+            ASSERT_FALSE(reporter().unconfirmed());
+            relaunch();
+        }
         ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
         EXPECT_EQ(endsSent(), 1u) << "the other phone's own only";
         EXPECT_TRUE(LiveEndReporter::remembered().empty());
+    }
+    // The next launch of this phone, as far as its remembered end is concerned.
+    void relaunch() {
+        reporter().reset();
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    }
+    // The room's line, in every quality, is `url` from its next details on.
+    void lineIs(const std::string& url) {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().rooms["3001"]["streamList"] =
+            base::Value::array({base::Value{{"BD", url}, {"SD", url}, {"HD", url}}});
+    }
+    // `seconds` go by on the virtual clock, and every look at the room that comes due meanwhile runs to its answer:
+    // on a line that serves media (`lineServes`) once the media comes, on one that serves nothing once its watch has
+    // run out on the same clock. `until` ends it early.
+    void runLooks(double seconds, bool lineServes, const std::function<bool()>& until = {}) {
+        auto& loop = base::RunLoop::main();
+        const double end = loop.now() + seconds;
+        // An end sent on a look has its reply before the clock goes on.
+        auto settled = [&] { return !reporter().unconfirmed() || reporter().waiting() || reporter().checking(); };
+        while (loop.now() < end && !(until && until())) {
+            loop.advance(std::min(0.5, end - loop.now()));
+            if (reporter().checking() && !lineServes) {
+                ASSERT_TRUE(waitFor([&] { return !reporter().checking() || watching(); }, 30)) << "a look hangs";
+                if (watching()) loop.advance(LiveOnAirCheck::kWatchSeconds);
+            }
+            ASSERT_TRUE(waitFor([&] { return !reporter().checking() && settled(); }, 30)) << "a look hangs";
+        }
+    }
+
+    // Back to a room off the air, nothing published, failed or held, and the real clock.
+    void endRow() {
+        fault("", 0);
+        sandbox::releaseHeld(sandbox_->state());
+        otherPhone.stop();
+        nginx.stop();
+        useIngest("");
+        closeAll();
+        base::RunLoop::main().useVirtualClock(false);
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().seed();
     }
 
     // One run of the client as the executable runs it: launch, `whileUp`, then `quit`.

@@ -3,14 +3,17 @@
 // the room's details and its line, opened as a viewer opens it, tell whether someone publishes.
 #include "GoLiveEndFixture.h"
 
+#include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
 #include "phonelive/LiveEndReporter.h"
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/Log.h"
 #include "service/QuibraNetClient.h"
+#include "support/DelayingProxy.h"
 
 namespace {
 
-const std::string kDropped = "上一场的结束稍后再查";
+// Said for each look that keeps the end, whether it looks again later or at the next launch.
+const std::string kDropped = "上一场的结束";
 using End = LiveEndReporter::End;
 const std::vector<End> kRemembered{{"10001", "3001"}};
 
@@ -93,6 +96,122 @@ protected:
         return true;
     }
 };
+
+// The same streamer is on the air on another phone when this phone's start is taken back, or when it leaves its
+// on-air screen before going on the air. Nothing of this phone's was ever on the room's line, so the media its check
+// sees is the other phone's live: no more looks in this run, and a gap in that live (its uplink stalls and its line
+// answers with nothing) ends nothing. The next launch looks once more, by the same rule.
+TEST_F(GoLiveLateEnd, AnEndOfALiveThisPhoneNeverPublishedSitsOutAGapInTheLiveOfAnotherPhone) {
+    struct Way {
+        const char* name;
+        std::function<void()> go;  // with the other phone on the air, up to the end that waits for the check
+    };
+    auto tapStart = [&] { ASSERT_TRUE(ui::testing::tap(setup->buttonStart.get())); };
+    const Way ways[] = {
+        {"a start that failed",
+         [&] {
+             openSetup();
+             fault(kUpdate, "fail");
+             tapStart();
+         }},
+        {"a start answered after the streamer backed out",
+         [&] {
+             openSetup();
+             fault(kUpdate, "hold");
+             tapStart();
+             ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+             ASSERT_TRUE(ui::testing::back(false));
+             ui::Presentation::finishPending();
+             sandbox::releaseHeld(sandbox_->state());
+         }},
+        {"the exit before the air",
+         [&] {
+             auto show = goOnAirScreen();
+             ASSERT_TRUE(show);
+             ASSERT_TRUE(ui::testing::tap(show->liveView->backButton.get()));
+             ui::Presentation::finishPending();
+         }},
+    };
+    UserManager::setOutLiveScreenType("竖屏");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+        sandbox_->clearRequests();
+        base::RunLoop::main().useVirtualClock(true);
+        ASSERT_NO_FATAL_FAILURE(way.go());
+        ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+        EXPECT_FALSE(reporter().unconfirmed()) << "looked at again in this run";
+
+        // The other phone's line answers and carries nothing for 45 s.
+        lineIs(nginx.url("live", "stalled"));
+        ASSERT_NO_FATAL_FAILURE(runLooks(45, false));
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_EQ(requestsTo(kDetail).size(), 1u);
+        EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+        EXPECT_TRUE(otherPhone.running());
+
+        // Its media is back by the next launch, which sees it once and keeps the end; the launch after the other
+        // phone's live has ended lets it go.
+        lineIs(nginx.url("live", "10001_cn"));
+        relaunch();
+        ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+        EXPECT_EQ(requestsTo(kDetail).size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+        EXPECT_FALSE(onTheAir());
+        endRow();
+    }
+}
+
+// This phone on the air loses its link: its output tries again without a word to the screen, which still says
+// 直播中, and finds no ingest. Meanwhile the streamer goes live on another phone under the same stream name. Any
+// exit on the air then goes through the room's check, which sees the other phone's media: that live stays, and the
+// end, of a live this phone published, is looked at again until the room is off the air.
+TEST_F(GoLiveLateEnd, AnExitOnTheAirWithTheLinkDownLeavesTheLiveOfAnotherPhoneOnTheAir) {
+    auto app = std::make_shared<AppDelegate>();
+    ui::Application::shared().setDelegate(app);
+    struct Case {
+        const char* name;
+        std::function<void(QBOutLiveShowController&)> exit;
+    };
+    const Case cases[] = {
+        {"the exit on the air", [](QBOutLiveShowController& show) { confirmExit(show); }},
+        {"going to the background",
+         [&](QBOutLiveShowController&) { app->applicationDidEnterBackground(ui::Application::shared()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+        // This phone's link runs through a relay that can be cut.
+        auto relay = std::make_unique<testsupport::DelayingProxy>(nginx.port(), 0);
+        useIngest("rtmp://127.0.0.1:" + std::to_string(relay->port()) + "/live");
+        auto show = publish();
+        ASSERT_TRUE(show);
+        auto output = std::dynamic_pointer_cast<livecore::LibRtmpSessionMgr>(
+            LiveStreamSDK::sharedinstance().session()->outputSession());
+        ASSERT_TRUE(output);
+        const int closed = nginx.recordingsClosed("10001_cn"), attempts = output->connectAttempts();
+        relay.reset();
+        ASSERT_TRUE(waitFor([&] { return output->connectAttempts() > attempts + 1 && !output->isConnected(); }, 20));
+        output.reset();
+        // The ingest has let go of this phone's publish, so the other phone's is taken.
+        ASSERT_TRUE(waitFor([&] { return nginx.recordingsClosed("10001_cn") > closed; }, 20)) << nginx.errorLog();
+        EXPECT_TRUE(pillReads(*show, "直播中"));
+        useIngest(ingestBase(nginx));
+        ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        c.exit(*show);
+        ASSERT_NO_FATAL_FAILURE(expectCheckedEndKept());
+        EXPECT_TRUE(reporter().waiting()) << "not looked at again";
+        ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
+        ASSERT_NO_FATAL_FAILURE(endLiveOnTheOtherPhoneAndLetTheEndGo());
+        EXPECT_FALSE(onTheAir());
+        endRow();
+    }
+}
 
 TEST_F(GoLiveLateEnd, ARememberedEndLeavesTheLiveOfAnotherPhoneOnTheAir) {
     ASSERT_NO_FATAL_FAILURE(startIngest());

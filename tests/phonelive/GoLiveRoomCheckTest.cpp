@@ -6,6 +6,7 @@
 #include "phonelive/LiveOnAirCheck.h"
 #include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/Log.h"
+#include "platform/base/PropertyList.h"
 #include "support/CountingFileServer.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
@@ -25,17 +26,13 @@ protected:
         sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
         GoLiveEnd::TearDown();
     }
-    // A client that sent a start and went away: the room is owed an end, for the next launch to send.
+    // A client that went on the air and was killed there: the room is owed an end of a live it published, for the
+    // next launch to send.
     void owedFromAnEarlierRun() {
         reporter().liveStarting();
+        reporter().livePublishing();
         reporter().reset();
         ASSERT_EQ(LiveEndReporter::remembered(), kOwed);
-    }
-    // The room's line, in every quality, is `url` from its next details on.
-    void lineIs(const std::string& url) {
-        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
-        sandbox_->state().rooms["3001"]["streamList"] =
-            base::Value::array({base::Value{{"BD", url}, {"SD", url}, {"HD", url}}});
     }
     // The next launch's check of the room has answered: the end was sent, let go, or waits for a later look.
     bool launchCheckAnswered() {
@@ -113,6 +110,126 @@ TEST_F(GoLiveRoomCheck, ALineServingAFinishedLiveDelaysTheEndUntilItServesNothin
     lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
     ASSERT_NO_FATAL_FAILURE(lookAgain());
     ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+}
+
+// A client killed with its live's end owed; at its next launch the room's line still serves pictures (here a finished
+// FLV) for 25 s, then nothing. Killed on the air, they may be this phone's own last seconds: the end stays owed, is
+// looked at again, and takes the room off the air within a minute of the line going empty. Killed before the air,
+// they are another phone's live: no more looks in this run, and the launch after looks once more. An end remembered
+// by an earlier version, which kept no difference, counts as published.
+TEST_F(GoLiveRoomCheck, ALaunchWhoseLineStillServesPicturesKeepsTheEndOwed) {
+    testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
+    ASSERT_TRUE(stale.loaded());
+    ASSERT_GT(stale.start(), 0);
+    // The client goes while its on-air screen is up, and sends nothing.
+    auto kill = [&] {
+        closeAll();
+        reporter().reset();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> go;  // up to the killed client's remembered end
+        bool published;
+    };
+    const Case cases[] = {
+        {"killed on the air",
+         [&] {
+             auto show = goOnAirScreen();
+             ASSERT_TRUE(show);
+             show->applyConnectionState(3);  // the session's word that it is on the air
+             kill();
+         },
+         true},
+        {"killed before the air",
+         [&] {
+             ASSERT_TRUE(goOnAirScreen());
+             kill();
+         },
+         false},
+        {"remembered by an earlier version",
+         [&] {
+             ASSERT_TRUE(base::PropertyList::writeFile(base::Value::array({base::Value{{"uid", "10001"}, {"cid", "3001"}}}),
+                                                       LiveEndReporter::path()));
+             ASSERT_TRUE(sendUpdate(2));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.go());
+        ASSERT_EQ(LiveEndReporter::remembered(), kOwed);
+        ASSERT_TRUE(onTheAir());
+        lineIs(stale.url("/live.flv"));
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        const double launched = base::RunLoop::main().now();
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return !reporter().checking(); }, 30));
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+        EXPECT_EQ(reporter().waiting(), c.published) << "looked at again";
+        ASSERT_NO_FATAL_FAILURE(runLooks(launched + 25 - base::RunLoop::main().now(), true));
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+
+        lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
+        const double empty = base::RunLoop::main().now();
+        ASSERT_NO_FATAL_FAILURE(runLooks(60, false, [&] { return !reporter().unconfirmed(); }));
+        if (c.published) {
+            EXPECT_GT(requestsTo(kDetail).size(), 2u);
+            EXPECT_LE(base::RunLoop::main().now() - empty, 60.0);
+            EXPECT_EQ(endsSent(), 1u);
+            EXPECT_FALSE(onTheAir());
+            EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        } else {
+            EXPECT_EQ(requestsTo(kDetail).size(), 1u);
+            EXPECT_EQ(endsSent(), 0u);
+            EXPECT_TRUE(onTheAir());
+            relaunch();
+            ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+        }
+
+        closeAll();
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        sandbox_->state().seed();
+    }
+}
+
+// A look that keeps seeing media on the line, or gets no answer, is tried again only for about kLookingSeconds in a
+// run: then the end is left to the next launch, and the client, which would wait for it at quit, no longer does.
+TEST_F(GoLiveRoomCheck, AnEndLookedAtInVainIsLeftToTheNextLaunch) {
+    testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
+    ASSERT_TRUE(stale.loaded());
+    ASSERT_GT(stale.start(), 0);
+    for (bool detailsFail : {false, true}) {
+        SCOPED_TRACE(detailsFail ? "details that cannot be had" : "a line that serves pictures");
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(stale.url("/live.flv"));
+        if (detailsFail) sandbox::scriptFault(sandbox_->state(), kDetail, "fail", 1000);
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds + LiveEndReporter::kLongestPause, true));
+        EXPECT_FALSE(reporter().unconfirmed());
+        EXPECT_GT(requestsTo(kDetail).size(), 5u);
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+
+        sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
+        lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
+        relaunch();
+        ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+    }
 }
 
 // A line that never answers, and details that cannot be had, tell nothing: the end waits for a later look, which

@@ -31,17 +31,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 0; }));
         sandbox_->clearRequests();
     }
-    // Back to a room off the air, nothing published and the real clock.
-    void endRow() {
-        sandbox::releaseHeld(sandbox_->state());
-        otherPhone.stop();
-        nginx.stop();
-        useIngest("");
-        closeAll();
-        base::RunLoop::main().useVirtualClock(false);
-        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
-        sandbox_->state().seed();
-    }
     // Waits for the room to be off the air with nothing left to send or remember.
     void expectTakenBack() {
         EXPECT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }, 30));

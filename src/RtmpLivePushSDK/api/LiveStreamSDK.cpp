@@ -1,5 +1,6 @@
 #include "RtmpLivePushSDK/api/LiveStreamSDK.h"
 
+#include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
 #include "platform/base/Log.h"
 
 #include <cstdio>
@@ -198,6 +199,12 @@ void LiveStreamSDK::detectedThroughput(int throughput, int videoRate) {
 std::shared_ptr<LiveSimpleSession> LiveStreamSDK::session() {
     std::lock_guard<std::mutex> lk(mu_);
     return livesession_;
+}
+
+bool LiveStreamSDK::linkUp() {
+    auto s = session();
+    auto output = s ? std::dynamic_pointer_cast<livecore::LibRtmpSessionMgr>(s->outputSession()) : nullptr;
+    return output && output->isConnected();
 }
 
 std::string LiveStreamSDK::destination() {

@@ -44,6 +44,9 @@ public:
 
     // Observation.
     std::shared_ptr<LiveSimpleSession> session();
+    // The publish's RTMP link is up right now: false before it connects, after it ends, and while the output
+    // reconnects by itself after a lost link (which it reports to nobody).
+    bool linkUp();
     std::string destination();
     std::string liveName();
     // The URL as logged: the stream name replaced by "***".
