@@ -3,20 +3,25 @@
 #include "platform/base/Log.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifndef QUIBRA_DEFAULT_RESOURCES
 #define QUIBRA_DEFAULT_RESOURCES "resources"
@@ -74,12 +79,51 @@ void sayLeftAlone(const std::string& path, const char* why) {
     log(path + " " + why + ": the client leaves it as it is and keeps nothing in it");
 }
 
+// Whether anyone but this user may be in the group `gid`: a member other than the user, or another account whose
+// own group it is. A user's private group (a umask of 002 makes every folder group-writable) holds that user alone.
+// Read from the system's own files, as a directory server can stall; a group they do not name, or that cannot be
+// read whole, may hold anyone.
+bool groupHasOthers(gid_t gid) {
+    const uid_t me = ::geteuid();
+    const auto closeFile = [](FILE* f) { std::fclose(f); };
+    std::unique_ptr<FILE, decltype(closeFile)> users(std::fopen("/etc/passwd", "re"), closeFile);
+    std::unique_ptr<FILE, decltype(closeFile)> groups(std::fopen("/etc/group", "re"), closeFile);
+    if (!users || !groups) return true;
+    // A line longer than the buffer ends the walk with ERANGE: it starts again with a larger one.
+    for (size_t size = 16384; size <= (size_t(1) << 22); size *= 4) {
+        std::vector<char> buffer(size);
+        std::set<std::string> myNames;
+        bool others = false, named = false;
+        int err = 0;
+        std::rewind(users.get());
+        struct passwd pw {}, *account = nullptr;
+        while ((err = ::fgetpwent_r(users.get(), &pw, buffer.data(), buffer.size(), &account)) == 0) {
+            if (pw.pw_uid == me) myNames.insert(pw.pw_name);
+            else if (pw.pw_gid == gid) others = true;
+        }
+        if (err == ERANGE) continue;
+        if (err != ENOENT) return true;
+        std::rewind(groups.get());
+        struct group gr {}, *entry = nullptr;
+        while ((err = ::fgetgrent_r(groups.get(), &gr, buffer.data(), buffer.size(), &entry)) == 0) {
+            if (gr.gr_gid != gid) continue;
+            named = true;
+            for (char** member = gr.gr_mem; member && *member; ++member) others |= !myNames.count(*member);
+        }
+        if (err == ERANGE) continue;
+        return others || !named || err != ENOENT;
+    }
+    return true;
+}
+
 // Whether another user could change what `st` is or holds, were it met on the way to a folder: a folder or link of
 // anyone but this user and root, or a folder others may write in that is not sticky (in a sticky one, no one
-// but an entry's owner, the folder's and root can rename or remove the entry).
+// but an entry's owner, the folder's and root can rename or remove the entry). Its group's write is others' only
+// when the group holds someone else.
 bool othersCanChange(const struct stat& st) {
     if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
-    return S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX);
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX)) return false;
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && groupHasOthers(st.st_gid));
 }
 
 constexpr int kMaxLinks = 40;  // as the system follows at most
