@@ -633,28 +633,38 @@ TEST_F(UserDefaultsTest, SettingsThatCannotBeOpenedAreNotWrittenOverAndChangesWa
 }
 
 // With a single descriptor left, Library behind a link the user made to a folder of theirs cannot be walked to,
-// which says nothing of the link: the settings in it still read, and the link is not said to lead nowhere.
+// which says nothing of the link: the settings in it still read, and the link is not said to lead nowhere. Nor is
+// it said to pass a folder others can change when the user's own group writes in the home or in the folder moved
+// to: who else is in that group cannot be read then either.
 TEST_F(UserDefaultsTest, SettingsBehindAnOwnLinkReadWithASingleDescriptorLeft) {
-    const fs::path root = fs::path(home.path()) / "linked";
-    fs::create_directories(root / "home");
-    fs::create_directories(root / "disk/Library");
-    fs::create_symlink(root / "disk/Library", root / "home/Library");
-    AppFolders::setHome((root / "home").string());
-    UserDefaults::resetStandard();
-    d.setObject("1001", "kUserID");
-    ASSERT_TRUE(d.synchronize());
-    UserDefaults::resetStandard(); // the next launch
-    base::LogCapture log;
-    std::string signedIn;
-    {
-        testsupport::NoFreeDescriptors one(1);
-        ASSERT_TRUE(one.exhausted());
-        signedIn = d.stringForKey("kUserID");
+    const char* const groupWrites[] = {"", "home", "disk"};
+    for (const std::string where : groupWrites) {
+        SCOPED_TRACE("the user's own group writes in: " + where);
+        const fs::path root = fs::path(home.path()) / ("linked-" + where);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "disk/Library");
+        fs::create_symlink(root / "disk/Library", root / "home/Library");
+        if (!where.empty()) {
+            ASSERT_EQ(::chown((root / where).c_str(), uid_t(-1), ::getegid()), 0);
+            ASSERT_EQ(::chmod((root / where).c_str(), 0775), 0);
+        }
+        AppFolders::setHome((root / "home").string());
+        UserDefaults::resetStandard();
+        d.setObject("1001", "kUserID");
+        ASSERT_TRUE(d.synchronize());
+        UserDefaults::resetStandard(); // the next launch
+        base::LogCapture log;
+        std::string signedIn;
+        {
+            testsupport::NoFreeDescriptors one(1);
+            ASSERT_TRUE(one.exhausted());
+            signedIn = d.stringForKey("kUserID");
+        }
+        EXPECT_EQ(signedIn, "1001");
+        EXPECT_FALSE(log.contains(" is a link")) << log.joined();
+        AppFolders::setHome(home.path());
+        UserDefaults::resetStandard();
     }
-    EXPECT_EQ(signedIn, "1001");
-    EXPECT_FALSE(log.contains(" is a link")) << log.joined();
-    AppFolders::setHome(home.path());
-    UserDefaults::resetStandard();
 }
 
 // A change worked out from what is stored, made while the file cannot be opened, is worked out again from the
