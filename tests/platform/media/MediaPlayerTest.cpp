@@ -82,6 +82,8 @@ private:
     MediaPlayer* player_;
 };
 
+// A player that gives up on its source soon, for the tests of sources that fail; one that works is given
+// patientOptions, as a loaded machine opens it slowly.
 MediaPlayerOptions fastOptions() {
     MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();
     o.openTimeout = 2.0;
@@ -275,7 +277,7 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
     // The file itself only for a caller that asks for local files.
-    MediaPlayerOptions local = fastOptions();
+    MediaPlayerOptions local = patientOptions();
     local.allowLocalFiles = true;
     for (const std::string& url : {file, server.url("/file.flv")}) {
         SCOPED_TRACE(url);
@@ -306,7 +308,7 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
 TEST_F(MediaPlayerTest, VideoWithoutAudioRunsOnItsOwnClock) {
     std::string file = testsupport::StreamFixtures::flv(1.5, 320, 240, 30, false);
     ASSERT_FALSE(file.empty());
-    MediaPlayerOptions local = fastOptions();
+    MediaPlayerOptions local = patientOptions();
     local.allowLocalFiles = true;
     auto p = MediaPlayer::create(file, local);
     Recorder rec(p);
@@ -418,8 +420,9 @@ TEST_F(MediaPlayerTest, ASilentGapStallsAndRecovers) {
     std::string file = testsupport::StreamFixtures::flv(6);
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
-    // It waits far longer than the gap, and the source goes on long after it: a loaded machine stretches both.
-    auto p = MediaPlayer::create(server.url("/live.flv?pauseAt=1&pauseFor=1.5&loops=10"), patientOptions());
+    // It waits far longer than the gap, and the source goes on long after it: a loaded machine stretches both. The
+    // gap outlasts what a player that a loaded machine started late still holds of what came before it.
+    auto p = MediaPlayer::create(server.url("/live.flv?pauseAt=1&pauseFor=6&loops=10"), patientOptions());
     Recorder rec(p);
     p->prepareToPlay();
     p->play();
@@ -586,7 +589,7 @@ TEST_F(MediaPlayerTest, RtmpFromNginxPlays) {
 
 TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerReachNobody) {
     std::string file = testsupport::StreamFixtures::flv(2);
-    MediaPlayerOptions local = fastOptions();
+    MediaPlayerOptions local = patientOptions();
     local.allowLocalFiles = true;
     auto p = MediaPlayer::create(file, local);
     int seen = 0;
@@ -751,7 +754,7 @@ TEST_F(MediaPlayerTest, PicturesOfAnyWidthAreWholeAcrossATeardownAndRebuild) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " player " + std::to_string(round + 1));
             // Long enough that a loaded machine, late and dropping, still shows ten pictures before it ends.
-            auto p = MediaPlayer::create(server.url("/live.flv?loops=10"), fastOptions());
+            auto p = MediaPlayer::create(server.url("/live.flv?loops=10"), patientOptions());
             Recorder rec(p);
             p->prepareToPlay();
             p->play();
