@@ -10,6 +10,10 @@
 //                  (QUIBRA_BENCH_SHORT_SECONDS / QUIBRA_BENCH_LONG_SECONDS, default 60 and 180).
 //   Failure/*      seconds from a source failing to the stalled state and to the finish (reason kept),
 //                  and how long shutdown takes then.
+//   Pacing         how closely playing keeps to real time: pictures dropped playing a 2 s 320x240 file to
+//                  its end, and over one wall second of a live stream of it how far the clock moved and how
+//                  many pictures were shown per second of clock. Meant for an idle machine: load on it makes
+//                  the player late, and late pictures are dropped (the tests check only that none is early).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -366,6 +370,48 @@ void Shutdown(benchmark::State& state) {
     state.counters["worst_shutdown_s"] = worst;
 }
 BENCHMARK(Shutdown)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Pacing(benchmark::State& state) {
+    const std::string file = testsupport::StreamFixtures::flv(2);
+    MediaPlayerOptions local = MediaPlayerOptions::defaultOptions();
+    local.allowLocalFiles = true;
+    ServerChild server(file);
+    double fileSeconds = 0, fileDropped = 0, clockPerWall = 0, shownPerClock = 0, liveDropped = 0;
+    int n = 0;
+    for (auto _ : state) {
+        auto p = MediaPlayer::create(file, local);
+        Watch w(p.get());
+        double t0 = now();
+        p->prepareToPlay();
+        p->play();
+        RunLoop::main().runUntil([&] { return w.reason >= 0; }, 20);
+        fileSeconds += w.finishedAt - t0;
+        fileDropped += double(p->stats().videoFramesDropped);
+        p->shutdown();
+
+        auto live = MediaPlayer::create(server.url("/live.flv?loops=10"), MediaPlayerOptions::defaultOptions());
+        live->prepareToPlay();
+        live->play();
+        RunLoop::main().runUntil([&] { return live->isPlaying() && live->view()->frameCount() > 5; }, 20);
+        const double c0 = live->currentPlaybackTime(), w0 = now();
+        const uint64_t f0 = live->view()->frameCount(), d0 = live->stats().videoFramesDropped;
+        pump(1.0);
+        const double clock = live->currentPlaybackTime() - c0, wall = now() - w0;
+        state.SetIterationTime(wall);
+        clockPerWall += clock / wall;
+        shownPerClock += clock > 0 ? double(live->view()->frameCount() - f0) / clock : 0;
+        liveDropped += double(live->stats().videoFramesDropped - d0);
+        live->shutdown();
+        RunLoop::main().drain();
+        ++n;
+    }
+    state.counters["file_s"] = fileSeconds / n;
+    state.counters["file_dropped"] = fileDropped / n;
+    state.counters["live_clock_per_wall_s"] = clockPerWall / n;
+    state.counters["live_shown_per_clock_s"] = shownPerClock / n;
+    state.counters["live_dropped_per_s"] = liveDropped / n;
+}
+BENCHMARK(Pacing)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

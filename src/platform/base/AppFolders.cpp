@@ -3,20 +3,25 @@
 #include "platform/base/Log.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifndef QUIBRA_DEFAULT_RESOURCES
 #define QUIBRA_DEFAULT_RESOURCES "resources"
@@ -74,18 +79,59 @@ void sayLeftAlone(const std::string& path, const char* why) {
     log(path + " " + why + ": the client leaves it as it is and keeps nothing in it");
 }
 
+// Unopened: out of descriptors or memory, which says nothing of the way.
+enum class Way { Held, Changeable, NoFolder, Unopened };
+
+// Whether anyone but this user may be in the group `gid` (Changeable) or not (Held): a member other than the user,
+// or another account whose own group it is. A user's private group (a umask of 002 makes every folder
+// group-writable) holds that user alone. Read from the system's own files, as a directory server can stall; a group
+// they do not name, or that cannot be read whole, may hold anyone. Unopened when they cannot be opened for want of
+// descriptors or memory.
+Way groupWay(gid_t gid) {
+    const uid_t me = ::geteuid();
+    const auto closeFile = [](FILE* f) { std::fclose(f); };
+    std::unique_ptr<FILE, decltype(closeFile)> users(std::fopen("/etc/passwd", "re"), closeFile);
+    std::unique_ptr<FILE, decltype(closeFile)> groups(users ? std::fopen("/etc/group", "re") : nullptr, closeFile);
+    if (!users || !groups)
+        return errno == EMFILE || errno == ENFILE || errno == ENOMEM ? Way::Unopened : Way::Changeable;
+    // A line longer than the buffer ends the walk with ERANGE: it starts again with a larger one.
+    for (size_t size = 16384; size <= (size_t(1) << 22); size *= 4) {
+        std::vector<char> buffer(size);
+        std::set<std::string> myNames;
+        bool others = false, named = false;
+        int err = 0;
+        std::rewind(users.get());
+        struct passwd pw {}, *account = nullptr;
+        while ((err = ::fgetpwent_r(users.get(), &pw, buffer.data(), buffer.size(), &account)) == 0) {
+            if (pw.pw_uid == me) myNames.insert(pw.pw_name);
+            else if (pw.pw_gid == gid) others = true;
+        }
+        if (err == ERANGE) continue;
+        if (err != ENOENT) return Way::Changeable;
+        std::rewind(groups.get());
+        struct group gr {}, *entry = nullptr;
+        while ((err = ::fgetgrent_r(groups.get(), &gr, buffer.data(), buffer.size(), &entry)) == 0) {
+            if (gr.gr_gid != gid) continue;
+            named = true;
+            for (char** member = gr.gr_mem; member && *member; ++member) others |= !myNames.count(*member);
+        }
+        if (err == ERANGE) continue;
+        return others || !named || err != ENOENT ? Way::Changeable : Way::Held;
+    }
+    return Way::Changeable;
+}
+
 // Whether another user could change what `st` is or holds, were it met on the way to a folder: a folder or link of
 // anyone but this user and root, or a folder others may write in that is not sticky (in a sticky one, no one
-// but an entry's owner, the folder's and root can rename or remove the entry).
-bool othersCanChange(const struct stat& st) {
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
-    return S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX);
+// but an entry's owner, the folder's and root can rename or remove the entry). Its group's write is others' only
+// when the group holds someone else. Changeable, Held, or Unopened when that cannot be told now.
+Way othersCanChange(const struct stat& st) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return Way::Changeable;
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX) || !(st.st_mode & (S_IWGRP | S_IWOTH))) return Way::Held;
+    return (st.st_mode & S_IWOTH) ? Way::Changeable : groupWay(st.st_gid);
 }
 
 constexpr int kMaxLinks = 40;  // as the system follows at most
-
-// Unopened: out of descriptors or memory, which says nothing of the way.
-enum class Way { Held, Changeable, NoFolder, Unopened };
 
 // The folder `text` leads to from the folder `at`, opened one name at a time as the system would, links read and
 // followed here: every folder looked into and every link met on the way must be one no other user can change
@@ -110,8 +156,9 @@ Descriptor openHeld(int at, std::string_view text, int& links, Way& way) {
         if (::fstat(cur.fd, &folder) != 0 || ::fstatat(cur.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
             return failed();
         // A folder met is judged as it is looked into, the last one by the caller.
-        if (othersCanChange(folder) || (S_ISLNK(entry.st_mode) && othersCanChange(entry)))
-            return refuse(Way::Changeable);
+        Way judged = othersCanChange(folder);
+        if (judged == Way::Held && S_ISLNK(entry.st_mode)) judged = othersCanChange(entry);
+        if (judged != Way::Held) return refuse(judged);
         if (S_ISLNK(entry.st_mode)) {
             std::string target(PATH_MAX, '\0');
             const ssize_t size = ::readlinkat(cur.fd, name.c_str(), target.data(), target.size());
@@ -136,7 +183,10 @@ Descriptor openHeld(int at, std::string_view text, int& links, Way& way) {
 const char* followOwnLink(int parent, const char* name, const struct stat& link, Descriptor& folder) {
     struct stat in {};
     if (link.st_uid != ::geteuid()) return "is a link another user made";
-    if (::fstat(parent, &in) != 0 || othersCanChange(in)) return "is a link in a folder other users can write in";
+    const Way around = ::fstat(parent, &in) != 0 ? Way::Changeable : othersCanChange(in);
+    // Who else is in its group cannot be read now: as a folder of the client's that cannot be opened (below).
+    if (around == Way::Unopened) return nullptr;
+    if (around == Way::Changeable) return "is a link in a folder other users can write in";
     int links = 0;
     Way way = Way::Held;
     Descriptor target = openHeld(parent, name, links, way);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -123,13 +124,24 @@ TEST(AppFoldersTest, OwnFoldersThatAreLinksOrAnotherUsersAreLeftAsTheyWere) {
 // A folder of the home that the user moved elsewhere and left a link of their own to, leading to a folder of
 // their own, is followed as any folder of theirs: what the stores write reaches it, and it is narrowed as the
 // folder would be. A link another user made, or could change on the way (a folder or link of theirs, or a folder
-// others write in that is not sticky), or that leads to no folder, keeps nothing: what it leads to stays as it
-// was, and the log names the folder given and why. Every folder of the home the client opens alike.
+// others write in that is not sticky: a group's counts when the group holds someone else), or that leads to no
+// folder, keeps nothing: what it leads to stays as it was, and the log names the folder given and why. Every
+// folder of the home the client opens alike.
 TEST(AppFoldersTest, OwnLinksToOwnFoldersAreFollowedAndAnyOtherLinkKeepsNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a folder or a link to another user needs root";
     const uid_t nobody = 65534;
     const auto theirs = [&](const fs::path& p) { ASSERT_EQ(::lchown(p.c_str(), nobody, nobody), 0) << p; };
     const auto mode = [](const fs::path& p, mode_t m) { ASSERT_EQ(::chmod(p.c_str(), m), 0) << p; };
+    // Groups of this machine: root's own holds root alone (no member, no other account's own group); daemon's own
+    // group is another account's, so it holds someone else.
+    const gid_t ownGroup = 0;
+    const struct passwd* daemon = ::getpwnam("daemon");
+    ASSERT_NE(daemon, nullptr);
+    const gid_t sharedGroup = daemon->pw_gid;
+    const auto groupMode = [](const fs::path& p, gid_t g, mode_t m) {
+        ASSERT_EQ(::chown(p.c_str(), uid_t(-1), g), 0) << p;
+        ASSERT_EQ(::chmod(p.c_str(), m), 0) << p;
+    };
     // `link` is made in the home; `disk` holds `moved`, the user's own folder, and whatever else a case needs.
     using Make = std::function<void(const fs::path& link, const fs::path& disk)>;
     const fs::path moved = "moved";
@@ -182,6 +194,25 @@ TEST(AppFoldersTest, OwnLinksToOwnFoldersAreFollowedAndAnyOtherLinkKeepsNothing)
              fs::create_symlink(disk / moved, link);
          },
          "is a link through a folder or link another user can change"},
+        // Under a umask of 002 every folder the user makes is their own group's to write in.
+        {"an own link through a folder the user's own group writes in",
+         [&](auto& link, auto& disk) {
+             groupMode(disk, ownGroup, 0775);
+             fs::create_symlink(disk / moved, link);
+         },
+         nullptr},
+        {"an own link through a setgid folder the user's own group writes in",
+         [&](auto& link, auto& disk) {
+             groupMode(disk, ownGroup, 02775);
+             fs::create_symlink(disk / moved, link);
+         },
+         nullptr},
+        {"an own link through a folder a shared group writes in",
+         [&](auto& link, auto& disk) {
+             groupMode(disk, sharedGroup, 0775);
+             fs::create_symlink(disk / moved, link);
+         },
+         "is a link through a folder or link another user can change"},
         {"an own link through another user's link",
          [&](auto& link, auto& disk) {
              fs::create_symlink(moved, disk / "theirs");
@@ -193,6 +224,18 @@ TEST(AppFoldersTest, OwnLinksToOwnFoldersAreFollowedAndAnyOtherLinkKeepsNothing)
         {"an own link in a home others write in",
          [&](auto& link, auto& disk) {
              mode(link.parent_path(), 0777);
+             fs::create_symlink(disk / moved, link);
+         },
+         "is a link in a folder other users can write in", true},
+        {"an own link in a home the user's own group writes in",
+         [&](auto& link, auto& disk) {
+             groupMode(link.parent_path(), ownGroup, 0775);
+             fs::create_symlink(disk / moved, link);
+         },
+         nullptr, true},
+        {"an own link in a home a shared group writes in",
+         [&](auto& link, auto& disk) {
+             groupMode(link.parent_path(), sharedGroup, 0775);
              fs::create_symlink(disk / moved, link);
          },
          "is a link in a folder other users can write in", true},
@@ -590,28 +633,38 @@ TEST_F(UserDefaultsTest, SettingsThatCannotBeOpenedAreNotWrittenOverAndChangesWa
 }
 
 // With a single descriptor left, Library behind a link the user made to a folder of theirs cannot be walked to,
-// which says nothing of the link: the settings in it still read, and the link is not said to lead nowhere.
+// which says nothing of the link: the settings in it still read, and the link is not said to lead nowhere. Nor is
+// it said to pass a folder others can change when the user's own group writes in the home or in the folder moved
+// to: who else is in that group cannot be read then either.
 TEST_F(UserDefaultsTest, SettingsBehindAnOwnLinkReadWithASingleDescriptorLeft) {
-    const fs::path root = fs::path(home.path()) / "linked";
-    fs::create_directories(root / "home");
-    fs::create_directories(root / "disk/Library");
-    fs::create_symlink(root / "disk/Library", root / "home/Library");
-    AppFolders::setHome((root / "home").string());
-    UserDefaults::resetStandard();
-    d.setObject("1001", "kUserID");
-    ASSERT_TRUE(d.synchronize());
-    UserDefaults::resetStandard(); // the next launch
-    base::LogCapture log;
-    std::string signedIn;
-    {
-        testsupport::NoFreeDescriptors one(1);
-        ASSERT_TRUE(one.exhausted());
-        signedIn = d.stringForKey("kUserID");
+    const char* const groupWrites[] = {"", "home", "disk"};
+    for (const std::string where : groupWrites) {
+        SCOPED_TRACE("the user's own group writes in: " + where);
+        const fs::path root = fs::path(home.path()) / ("linked-" + where);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "disk/Library");
+        fs::create_symlink(root / "disk/Library", root / "home/Library");
+        if (!where.empty()) {
+            ASSERT_EQ(::chown((root / where).c_str(), uid_t(-1), ::getegid()), 0);
+            ASSERT_EQ(::chmod((root / where).c_str(), 0775), 0);
+        }
+        AppFolders::setHome((root / "home").string());
+        UserDefaults::resetStandard();
+        d.setObject("1001", "kUserID");
+        ASSERT_TRUE(d.synchronize());
+        UserDefaults::resetStandard(); // the next launch
+        base::LogCapture log;
+        std::string signedIn;
+        {
+            testsupport::NoFreeDescriptors one(1);
+            ASSERT_TRUE(one.exhausted());
+            signedIn = d.stringForKey("kUserID");
+        }
+        EXPECT_EQ(signedIn, "1001");
+        EXPECT_FALSE(log.contains(" is a link")) << log.joined();
+        AppFolders::setHome(home.path());
+        UserDefaults::resetStandard();
     }
-    EXPECT_EQ(signedIn, "1001");
-    EXPECT_FALSE(log.contains(" is a link")) << log.joined();
-    AppFolders::setHome(home.path());
-    UserDefaults::resetStandard();
 }
 
 // A change worked out from what is stored, made while the file cannot be opened, is worked out again from the

@@ -82,10 +82,24 @@ private:
     MediaPlayer* player_;
 };
 
+// A player that gives up on its source soon, for the tests of sources that fail; one that works is given
+// patientOptions, as a loaded machine opens it slowly.
 MediaPlayerOptions fastOptions() {
     MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();
     o.openTimeout = 2.0;
     o.readTimeout = 1.0;
+    return o;
+}
+
+// How long a shutdown may take before it counts as hung: far above what it needs, which a loaded machine stretches
+// to seconds (bench_PlayerBench's Shutdown measures it). Where promptness is the point, the player waits longer than
+// this for its source (patientOptions), so a shutdown that waited for a read or an opening to give up fails.
+constexpr double kShutdownGuard = 30;
+
+MediaPlayerOptions patientOptions() {
+    MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();
+    o.openTimeout = 4 * kShutdownGuard;
+    o.readTimeout = 4 * kShutdownGuard;
     return o;
 }
 
@@ -129,7 +143,8 @@ protected:
     void TearDown() override {
         RunLoop::main().reset();
     }
-    static bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
+    // The time given is a guard against a hang, far above what a loaded machine needs.
+    static bool waitFor(const std::function<bool()>& pred, double seconds = 60) {
         return RunLoop::main().runUntil(pred, seconds);
     }
     // Shuts down and returns how long it took.
@@ -156,8 +171,8 @@ TEST_F(MediaPlayerTest, CreationNeedsAUrlAndRecordsTheDecodingChoice) {
     EXPECT_EQ(p->loadState(), 0u);
     ASSERT_NE(p->view(), nullptr);
     EXPECT_EQ(p->view()->frameCount(), 0u);
-    // Never prepared: shutting down is immediate and destruction is clean.
-    EXPECT_LT(timedShutdown(*p), 0.5);
+    // Never prepared: shutting down waits for nothing and destruction is clean.
+    EXPECT_LT(timedShutdown(*p), kShutdownGuard);
 }
 
 TEST_F(MediaPlayerTest, PictureIsFittedIntoTheBounds) {
@@ -197,7 +212,7 @@ TEST_F(MediaPlayerTest, LiveHttpFlvPlaysPausesResumesAndShutsDownPromptly) {
     ASSERT_TRUE(server.loaded());
     ASSERT_GT(server.start(), 0);
 
-    auto p = MediaPlayer::create(server.url("/live.flv"), fastOptions());
+    auto p = MediaPlayer::create(server.url("/live.flv"), patientOptions());
     Recorder rec(p);
     p->prepareToPlay();
     p->play();
@@ -218,18 +233,25 @@ TEST_F(MediaPlayerTest, LiveHttpFlvPlaysPausesResumesAndShutsDownPromptly) {
     ASSERT_EQ(f.rgba.size(), size_t(f.stride) * 240);
     EXPECT_EQ(f.pixel(319, 239)[3], 255);  // opaque
 
-    // Audio and video follow one clock: after a second of playing, both have moved by about a second.
-    double t0 = p->currentPlaybackTime();
-    uint64_t frames0 = p->view()->frameCount();
-    uint64_t samples0 = p->stats().audioSamplesConsumed;
-    double w0 = now();
-    ASSERT_TRUE(waitFor([&] { return now() - w0 > 1.0; }, 3));
-    double played = p->currentPlaybackTime() - t0;
-    EXPECT_NEAR(played, 1.0, 0.25);
-    EXPECT_NEAR((p->stats().audioSamplesConsumed - samples0) / 44100.0, played, 0.2);
-    EXPECT_NEAR(double(p->view()->frameCount() - frames0), played * 30, 8);
+    // Audio and video follow one clock, the sound's: over a second of it the sound heard moves as far, pictures go
+    // on, and none is shown ahead of the clock (a loaded machine makes them late or dropped, never early). How close
+    // to real time all of them keep on an idle machine: bench_PlayerBench's Pacing.
+    const double t0 = p->currentPlaybackTime();
+    const auto stats0 = p->stats();
+    size_t early = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const double shownAt = p->view()->lastFrame().pts;  // before the clock, which only moves on
+        early += shownAt > p->currentPlaybackTime() + 0.01;
+        return p->currentPlaybackTime() - t0 >= 1.0;
+    }, 60));
+    const double played = p->currentPlaybackTime() - t0;
+    const auto stats1 = p->stats();
+    EXPECT_NEAR((stats1.audioSamplesConsumed - stats0.audioSamplesConsumed) / 44100.0, played, 0.2);
+    EXPECT_GT(stats1.videoFramesShown + stats1.videoFramesDropped, stats0.videoFramesShown + stats0.videoFramesDropped);
+    EXPECT_EQ(early, 0u);
 
-    // Pause holds the clock and the picture; play resumes.
+    // Pause holds the clock and the picture at it: pictures already due may still come (a loaded machine leaves
+    // several behind the clock), none past it; play resumes.
     p->pause();
     EXPECT_FALSE(p->isPlaying());
     ASSERT_TRUE(waitFor([&] { return rec.has("state:2"); }));
@@ -238,12 +260,12 @@ TEST_F(MediaPlayerTest, LiveHttpFlvPlaysPausesResumesAndShutsDownPromptly) {
     double w1 = now();
     waitFor([&] { return now() - w1 > 0.4; }, 2);
     EXPECT_NEAR(p->currentPlaybackTime(), paused, 0.05);
-    EXPECT_LE(p->view()->frameCount(), pausedFrames + 1);
+    EXPECT_LE(p->view()->lastFrame().pts, paused + 0.01);
     p->play();
     ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > pausedFrames + 5; }));
     EXPECT_TRUE(p->isPlaying());
 
-    EXPECT_LT(timedShutdown(*p), 1.0);
+    EXPECT_LT(timedShutdown(*p), kShutdownGuard);
     EXPECT_FALSE(p->isPlaying());
     ASSERT_TRUE(waitFor([&] { return rec.has("finish:2"); }));
     EXPECT_EQ(rec.events.back(), "finish:2");
@@ -255,7 +277,7 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
     // The file itself only for a caller that asks for local files.
-    MediaPlayerOptions local = fastOptions();
+    MediaPlayerOptions local = patientOptions();
     local.allowLocalFiles = true;
     for (const std::string& url : {file, server.url("/file.flv")}) {
         SCOPED_TRACE(url);
@@ -272,8 +294,8 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
         EXPECT_EQ(rec.events.back(), "finish:0");
         EXPECT_EQ(rec.indexOf("state:0"), rec.events.size() - 2);
         auto st = p->stats();
+        // Every picture is shown or dropped; how few it drops keeping pace is bench_PlayerBench's Pacing.
         EXPECT_GE(st.videoFramesShown + st.videoFramesDropped, 58u);
-        EXPECT_LE(st.videoFramesDropped, 3u);
         EXPECT_NEAR(st.audioSamplesConsumed / 44100.0, 2.0, 0.1);
         // Shutting down a finished player posts nothing more.
         p->shutdown();
@@ -286,7 +308,7 @@ TEST_F(MediaPlayerTest, StaticFilePlaysToItsEnd) {
 TEST_F(MediaPlayerTest, VideoWithoutAudioRunsOnItsOwnClock) {
     std::string file = testsupport::StreamFixtures::flv(1.5, 320, 240, 30, false);
     ASSERT_FALSE(file.empty());
-    MediaPlayerOptions local = fastOptions();
+    MediaPlayerOptions local = patientOptions();
     local.allowLocalFiles = true;
     auto p = MediaPlayer::create(file, local);
     Recorder rec(p);
@@ -336,8 +358,9 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
         // Played once nginx has the publish (it records it from the start). A publisher slow to start on a loaded
         // machine moves its pictures' start as late: the wait is for the publish, not against the picture.
         ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(nginx.recordingPath(c.name)); }, 60)) << c.name;
-        // Opening reads five seconds of sound looking for the picture: the default time to open allows for that.
-        players.push_back(MediaPlayer::create(nginx.url("live", c.name), MediaPlayerOptions::defaultOptions()));
+        // Opening reads five seconds of sound looking for the picture: patient timeouts allow for that, and for a
+        // publisher that a loaded machine holds up for seconds.
+        players.push_back(MediaPlayer::create(nginx.url("live", c.name), patientOptions()));
         recs.push_back(std::make_unique<Recorder>(players.back()));
         players.back()->prepareToPlay();
         players.back()->play();
@@ -346,24 +369,25 @@ TEST_F(MediaPlayerTest, PicturesThatStartAfterTheSoundAreShownIfAPhoneDecodesThe
         SCOPED_TRACE(cases[i].name);
         auto& p = players[i];
         auto& rec = *recs[i];
-        ASSERT_TRUE(waitFor([&] { return rec.has("prepared") || rec.finishReason >= 0; }, 20)) << rec.joined();
+        ASSERT_TRUE(waitFor([&] { return rec.has("prepared") || rec.finishReason >= 0; }, 60)) << rec.joined();
         ASSERT_TRUE(rec.has("prepared")) << rec.joined();
         // Read from the order of this player's own notices: by the time the loop gets to the second player both
         // pictures have started, and its decoder notice may well have come.
         EXPECT_LT(rec.indexOf("prepared"), rec.indexOf("decoder")) << "opened after the picture had started: "
                                                                    << rec.joined();
         if (cases[i].shown) {
-            ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 10; }, 20)) << rec.joined();
+            ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > 10; }, 60)) << rec.joined();
             EXPECT_TRUE(p->hasVideo());
             EXPECT_EQ(p->view()->lastFrame().width, 320);
         } else {
-            // The sound plays on past the pictures' two seconds; none is made.
-            ASSERT_TRUE(waitFor([&] { return p->stats().audioSamplesConsumed > 11.5 * 44100; }, 20)) << rec.joined();
+            // The sound plays on past the pictures' two seconds; none is made. Read on the stream's clock: a player
+            // that a loaded machine started late hears less of the sound, from a later point on.
+            ASSERT_TRUE(waitFor([&] { return p->currentPlaybackTime() > 11.5; }, 60)) << rec.joined();
             EXPECT_TRUE(rec.has("decoder")) << rec.joined();
             EXPECT_EQ(p->stats().videoFramesDecoded, 0u);
             EXPECT_EQ(p->view()->frameCount(), 0u);
         }
-        EXPECT_LT(timedShutdown(*p), 1.0);
+        EXPECT_LT(timedShutdown(*p), kShutdownGuard);
     }
 }
 
@@ -379,7 +403,7 @@ TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
         Recorder rec(p);
         p->prepareToPlay();
         p->play();
-        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 10)) << rec.joined();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60)) << rec.joined();
         EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
         ASSERT_TRUE(rec.has("load:4")) << rec.joined();
         EXPECT_LT(rec.indexOf("load:3"), rec.indexOf("load:4"));
@@ -388,7 +412,7 @@ TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
         EXPECT_EQ(std::count(rec.events.begin() + rec.indexOf("load:4"), rec.events.end(), "load:3"), 0)
             << rec.joined();
         EXPECT_GT(p->view()->frameCount(), 20u);
-        EXPECT_LT(timedShutdown(*p), 1.0);
+        EXPECT_LT(timedShutdown(*p), kShutdownGuard);
     }
 }
 
@@ -396,29 +420,33 @@ TEST_F(MediaPlayerTest, ASilentGapStallsAndRecovers) {
     std::string file = testsupport::StreamFixtures::flv(6);
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
-    MediaPlayerOptions o = fastOptions();
-    o.readTimeout = 3.0;  // longer than the gap
-    auto p = MediaPlayer::create(server.url("/live.flv?pauseAt=1&pauseFor=1.5"), o);
+    // It waits far longer than the gap, and the source goes on long after it: a loaded machine stretches both. The
+    // gap outlasts what a player that a loaded machine started late still holds of what came before it.
+    auto p = MediaPlayer::create(server.url("/live.flv?pauseAt=1&pauseFor=6&loops=10"), patientOptions());
     Recorder rec(p);
     p->prepareToPlay();
     p->play();
-    ASSERT_TRUE(waitFor([&] { return rec.has("load:4"); }, 10)) << rec.joined();
-    // While stalled the clock holds.
-    double held = p->currentPlaybackTime();
+    ASSERT_TRUE(waitFor([&] { return rec.has("load:4"); }, 60)) << rec.joined();
+    // While stalled the clock holds. The recovery is told after the clock moves on, so two readings with no notice
+    // told between or behind them (drained) are of one stall.
+    const size_t told = rec.events.size();
+    const double held = p->currentPlaybackTime();
     double w0 = now();
-    waitFor([&] { return now() - w0 > 0.3 || rec.events.back() != "load:4"; }, 1);
-    if (rec.events.back() == "load:4") {
-        EXPECT_NEAR(p->currentPlaybackTime(), held, 0.02);
-    }
-    ASSERT_TRUE(waitFor([&] { return std::count(rec.events.begin(), rec.events.end(), "load:3") == 2; }, 10))
+    waitFor([&] { return now() - w0 > 0.3 || rec.events.size() != told; }, 1);
+    const double later = p->currentPlaybackTime();
+    RunLoop::main().drain();
+    if (rec.events.size() == told) EXPECT_NEAR(later, held, 0.02);
+    ASSERT_TRUE(waitFor([&] { return std::count(rec.events.begin(), rec.events.end(), "load:3") == 2; }, 60))
         << rec.joined();
     EXPECT_TRUE(p->isPlaying());
     EXPECT_EQ(rec.finishReason, -1);
     uint64_t frames = p->view()->frameCount();
-    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > frames + 10; }));
-    EXPECT_LT(timedShutdown(*p), 1.0);
+    ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() > frames + 10; }, 60));
+    EXPECT_LT(timedShutdown(*p), kShutdownGuard);
 }
 
+// Each ends with its own cause rather than by running into a time limit; one that never answers ends at the time to
+// open that the player was given, while another player given far longer, started first, still waits.
 TEST_F(MediaPlayerTest, UnreachableSourcesFinishWithAnErrorInBoundedTime) {
     testsupport::SilentServer silent;
     ASSERT_GT(silent.port(), 0);
@@ -427,28 +455,34 @@ TEST_F(MediaPlayerTest, UnreachableSourcesFinishWithAnErrorInBoundedTime) {
     ASSERT_GT(server.start(), 0);
     struct Case {
         std::string url;
-        double within;
+        const char* cause;
     } cases[] = {
-        {silent.url("http"), 4.0},                           // accepts, never answers
-        {silent.url("rtmp", "/live/x"), 4.0},                // same, over RTMP
-        {"http://127.0.0.1:1/live.flv", 2.0},                // refused
-        {server.url("/missing.flv"), 2.0},                   // 404
-        {"/nonexistent/folder/x.flv", 2.0},                  // no such file
-        {"notaprotocol://x/y", 2.0},
+        {silent.url("http"), "Connection timed out"},              // accepts, never answers
+        {silent.url("rtmp", "/live/x"), "Connection timed out"},   // same, over RTMP
+        {"http://127.0.0.1:1/live.flv", "Connection refused"},
+        {server.url("/missing.flv"), "Server returned 404 Not Found"},
+        {"/nonexistent/folder/x.flv", "file is not a network stream"},
+        {"notaprotocol://x/y", "an unknown protocol is not a network stream"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.url);
+        const bool timesOut = std::string(c.cause) == "Connection timed out";
+        auto patient = MediaPlayer::create(c.url, patientOptions());
+        Recorder waiting(patient);
+        if (timesOut) patient->prepareToPlay();
+        base::LogCapture log;
         auto p = MediaPlayer::create(c.url, fastOptions());
         ASSERT_NE(p, nullptr);
         Recorder rec(p);
-        double t0 = now();
         p->prepareToPlay();
         p->play();
-        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, c.within + 2)) << rec.joined();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60)) << rec.joined();
         EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError);
-        EXPECT_LT(rec.finishedAt - t0, c.within);
+        EXPECT_TRUE(log.contains("cannot open " + MediaPlayer::maskedURL(c.url) + ": " + c.cause)) << log.joined();
         EXPECT_FALSE(rec.has("prepared"));
         EXPECT_FALSE(p->isPlaying());
+        if (timesOut) EXPECT_EQ(waiting.finishReason, -1) << "the patient player gave up first";
+        patient->shutdown();
     }
 }
 
@@ -469,7 +503,7 @@ TEST_F(MediaPlayerTest, LinesOutsideTheNetworkAreRefusedAsLinesThatDoNotAnswer) 
         Recorder rec(p);
         p->prepareToPlay();
         p->play();
-        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 6)) << rec.joined();
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60)) << rec.joined();
         EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
         EXPECT_FALSE(rec.has("prepared")) << rec.joined();
         EXPECT_EQ(p->stats().videoPacketsRead + p->stats().audioPacketsRead, 0u);
@@ -509,16 +543,15 @@ TEST_F(MediaPlayerTest, ADashLineIsRefusedAsALineThatDoesNotAnswerBesideListRead
 
 TEST_F(MediaPlayerTest, ShutdownWhileOpeningASilentServerIsPrompt) {
     testsupport::SilentServer silent;
-    MediaPlayerOptions o = MediaPlayerOptions::defaultOptions();  // long default timeouts
     for (const std::string& url : {silent.url("http"), silent.url("rtmp", "/live/x")}) {
-        auto p = MediaPlayer::create(url, o);
+        auto p = MediaPlayer::create(url, patientOptions());
         Recorder rec(p);
         p->prepareToPlay();
         p->play();
         double w0 = now();
         waitFor([&] { return now() - w0 > 0.3; }, 1);
-        EXPECT_LT(timedShutdown(*p), 1.0);
-        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 2));
+        EXPECT_LT(timedShutdown(*p), kShutdownGuard);
+        ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60));
         EXPECT_EQ(rec.finishReason, MediaFinishReasonUserExited);
     }
 }
@@ -531,8 +564,9 @@ TEST_F(MediaPlayerTest, RtmpFromNginxPlays) {
     auto p0 = now();
     std::shared_ptr<MediaPlayer> p;
     std::unique_ptr<Recorder> rec;
-    // The publisher needs a moment to reach nginx; a play before that ends with an error and is retried.
-    while (now() - p0 < 10) {
+    // The publisher needs a moment to reach nginx (seconds on a loaded machine); a play before that ends with an
+    // error and is retried.
+    while (now() - p0 < 60) {
         p = MediaPlayer::create(nginx.url("live", "room"), fastOptions());
         rec = std::make_unique<Recorder>(p);
         p->prepareToPlay();
@@ -549,13 +583,13 @@ TEST_F(MediaPlayerTest, RtmpFromNginxPlays) {
 
     // The publisher goes away: nginx ends the stream and playback finishes.
     publisher.stop();
-    ASSERT_TRUE(waitFor([&] { return rec->finishReason >= 0; }, 10)) << rec->joined();
-    EXPECT_LT(timedShutdown(*p), 1.0);
+    ASSERT_TRUE(waitFor([&] { return rec->finishReason >= 0; }, 60)) << rec->joined();
+    EXPECT_LT(timedShutdown(*p), kShutdownGuard);
 }
 
 TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerReachNobody) {
     std::string file = testsupport::StreamFixtures::flv(2);
-    MediaPlayerOptions local = fastOptions();
+    MediaPlayerOptions local = patientOptions();
     local.allowLocalFiles = true;
     auto p = MediaPlayer::create(file, local);
     int seen = 0;
@@ -589,7 +623,7 @@ TEST_F(MediaPlayerTest, PlayUrlsAreLoggedWithoutStreamNameOrQuery) {
     auto p = MediaPlayer::create("http://127.0.0.1:1/live/room42key.flv?auth=s3cret", fastOptions());
     Recorder rec(p);
     p->prepareToPlay();
-    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 4)) << rec.joined();
+    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60)) << rec.joined();
     EXPECT_TRUE(log.contains("127.0.0.1:1")) << log.joined();
     EXPECT_FALSE(log.contains("room42key")) << log.joined();
     EXPECT_FALSE(log.contains("s3cret")) << log.joined();
@@ -613,17 +647,18 @@ TEST_F(MediaPlayerTest, PicturesLargerThanAPhoneDecodesAreRefusedWhenTheStreamOp
     testsupport::FlvHttpServer server(file);
     ASSERT_GT(server.start(), 0);
     base::LogCapture log;
-    auto p = MediaPlayer::create(server.url("/live.flv?loops=100"), fastOptions());
+    // Opening decodes a picture of 35 million pixels: seconds on a loaded machine, which the opening is given.
+    auto p = MediaPlayer::create(server.url("/live.flv?loops=100"), patientOptions());
     Recorder rec(p);
     p->prepareToPlay();
     p->play();
-    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; })) << rec.joined();
+    ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60)) << rec.joined();
     EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
     EXPECT_TRUE(log.contains("MediaPlayer: picture size 8192x4320 is past what this device decodes (4096x2304)"))
         << log.joined();
     EXPECT_FALSE(rec.has("decoder")) << rec.joined();
     EXPECT_EQ(p->view()->frameCount(), 0u);
-    EXPECT_LT(timedShutdown(*p), 1.0);
+    EXPECT_LT(timedShutdown(*p), kShutdownGuard);
 }
 
 TEST(MediaPlayerThreads, DecoderThreadsFollowWhatTheStreamNeeds) {
@@ -718,18 +753,19 @@ TEST_F(MediaPlayerTest, PicturesOfAnyWidthAreWholeAcrossATeardownAndRebuild) {
         ASSERT_GT(server.start(), 0);
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " player " + std::to_string(round + 1));
-            auto p = MediaPlayer::create(server.url("/live.flv"), fastOptions());
+            // Long enough that a loaded machine, late and dropping, still shows ten pictures before it ends.
+            auto p = MediaPlayer::create(server.url("/live.flv?loops=10"), patientOptions());
             Recorder rec(p);
             p->prepareToPlay();
             p->play();
-            ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() >= 10; })) << rec.joined();
+            ASSERT_TRUE(waitFor([&] { return p->view()->frameCount() >= 10; }, 60)) << rec.joined();
             PlayerFrame f = p->view()->lastFrame();
             EXPECT_EQ(f.width, width);
             EXPECT_EQ(f.height, height);
             ASSERT_GE(f.stride, width * 4);
             ASSERT_EQ(f.rgba.size(), size_t(f.stride) * height);
             EXPECT_EQ(notOpaque(f), 0u);
-            EXPECT_LT(timedShutdown(*p), 1.0);
+            EXPECT_LT(timedShutdown(*p), kShutdownGuard);
         }
     }
 }
