@@ -4,6 +4,8 @@
 
 #include "platform/base/RunLoop.h"
 #include "support/ChildProcess.h"
+#include "support/HangGuard.h"
+#include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 #include "support/QuibraBinary.h"
@@ -168,6 +170,24 @@ TEST_F(PublishJobTest, AConnectKeptGoingEndsNotPublished) {
         EXPECT_TRUE(hasLine(text.str(), "not published")) << text.str();
         EXPECT_GE(ingest.handshakes(), 1);
     }
+}
+
+// `quibra publish` to an ingest named by a host name its resolver does not answer: at its time-up the publish ends
+// at once, "not published", without waiting for the lookup. The job runs in this process, with the resolver held
+// here.
+TEST_F(PublishJobTest, ALookupNeverAnsweredDoesNotHoldTheTimeUp) {
+    testsupport::HeldLookup resolver;
+    testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
+    JobRun run;
+    testsupport::secondsTaken("the publish job", 60, [&] {
+        run = jobtest::runJob(runPublishJob,
+                              {"publish", "rtmp://localhost:" + std::to_string(ingest.port()) + "/live/held", "3"});
+    });
+    EXPECT_GE(resolver.entered(), 1);
+    EXPECT_EQ(resolver.returned(), 0) << "the publish's end waited for the lookup\n" << run.out;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(hasLine(run.out, "not published")) << run.out;
+    EXPECT_EQ(ingest.handshakes(), 0);
 }
 
 } // namespace
