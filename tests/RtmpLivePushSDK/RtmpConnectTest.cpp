@@ -4,6 +4,7 @@
 #include "RtmpLivePushSDK/livecore/rtmp/RtmpConnection.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "support/FullListener.h"
 #include "support/HangGuard.h"
 #include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
@@ -12,11 +13,7 @@
 #include <gtest/gtest.h>
 #include <librtmp/rtmp.h>
 
-#include <arpa/inet.h>
 #include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -27,36 +24,6 @@
 using namespace livecore;
 
 namespace {
-
-// A listener on 127.0.0.1 whose queue is full: a connect to it is never answered.
-class FullListener {
-public:
-    FullListener() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 0);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            fillers_.push_back(s);
-        }
-    }
-    ~FullListener() {
-        for (int s : fillers_) ::close(s);
-        ::close(listener_);
-    }
-    int port() const { return port_; }
-
-private:
-    int listener_ = -1, port_ = 0;
-    std::vector<int> fillers_;
-};
 
 std::string urlAt(int port) { return "rtmp://127.0.0.1:" + std::to_string(port) + "/live/x"; }
 
@@ -88,7 +55,7 @@ TEST(RtmpConnect, OnlyARefusalIsAnAnswerOfTheIngest) {
     quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
     quibra::testing::RawPeer closing(quibra::testing::RawPeer::Mode::PlainHttpClose);
     quibra::testing::RawPeer silent(quibra::testing::RawPeer::Mode::Silent);
-    FullListener full;
+    testsupport::FullListener full;
     struct Case {
         const char* what;
         std::string url;
@@ -120,7 +87,7 @@ TEST(RtmpConnect, OnlyARefusalIsAnAnswerOfTheIngest) {
 // answers. The connect returns at once, telling nothing, and the lookup's late answer is dropped.
 TEST(RtmpConnect, AStopEndsTheLookupOrTheConnectAtOnce) {
     testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
-    FullListener full;
+    testsupport::FullListener full;
     struct Case {
         const char* what;
         std::string url;

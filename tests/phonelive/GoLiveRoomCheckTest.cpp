@@ -22,6 +22,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -234,41 +235,6 @@ TEST_F(GoLiveRoomCheck, AQuitWhileTheLinesNameIsLookedUpStopsTheCheckAtOnce) {
 
 namespace {
 
-// An ingest that ends its side of every link as it accepts it and reads on: the client's handshake finds the link
-// closed, and librtmp closes its descriptor there, while the link itself is still open at the ingest.
-class HalfClosingIngest {
-public:
-    HalfClosingIngest() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(listener_, 4);
-        thread_ = std::thread([this] {
-            for (int fd; (fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
-                ::shutdown(fd, SHUT_WR);
-                accepted_.push_back(fd);
-            }
-        });
-    }
-    ~HalfClosingIngest() {
-        ::shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        for (int fd : accepted_) ::close(fd);
-        ::close(listener_);
-    }
-    int port() const { return port_; }
-
-private:
-    int listener_ = -1, port_ = 0;
-    std::vector<int> accepted_;  // the accepting thread's until it is joined
-    std::thread thread_;
-};
-
 // A descriptor of this process connected to 127.0.0.1:port, or -1.
 int descriptorConnectedTo(int port) {
     DIR* dir = ::opendir("/proc/self/fd");
@@ -289,11 +255,13 @@ int descriptorConnectedTo(int port) {
 
 } // namespace
 
-// librtmp closes its descriptor of a link that fails, and another thread's next socket takes the number at once.
-// The play link going away then shuts down the socket it holds itself, never that number. The play link's thread
-// is held in librtmp's line on the failed handshake, right after that close.
+// librtmp closes its descriptor of a link that fails, and another thread's next socket may take the number at once:
+// the play link going away shuts down the socket it holds itself, never that number. Its thread is held in
+// librtmp's line on the failed handshake, right after that close.
 TEST(RtmpPlayLink, ItsStopShutsDownOnlyASocketItHolds) {
-    HalfClosingIngest ingest;
+    // It ends its side as it accepts the link and reads on: the handshake finds the link closed while the link is
+    // still open at the ingest.
+    quibra::testing::RawPeer ingest(quibra::testing::RawPeer::Mode::EndsItsSide);
     std::mutex mu;
     std::condition_variable cv;
     bool inTheWindow = false, released = false;
@@ -312,6 +280,13 @@ TEST(RtmpPlayLink, ItsStopShutsDownOnlyASocketItHolds) {
     bool told = false;
     auto answer = std::make_unique<RtmpPlayAnswer>("rtmp://127.0.0.1:" + std::to_string(ingest.port()) + "/live/x",
                                                    [&](bool) { told = true; });
+    struct Unhold {
+        std::function<void()> unhold;
+        ~Unhold() { unhold(); }
+    } unhold{[&] {
+        release();
+        base::setLogSink(previous);
+    }};
     {
         std::unique_lock<std::mutex> lk(mu);
         ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(20), [&] { return inTheWindow; }));
@@ -340,7 +315,6 @@ TEST(RtmpPlayLink, ItsStopShutsDownOnlyASocketItHolds) {
     }
     release();
     testsupport::secondsTaken("the play link's going", 60, [&] { goes.join(); });
-    base::setLogSink(previous);
     for (int fd : others) ::close(fd);
     EXPECT_GE(own, 0) << "the link held no descriptor of its own";
     EXPECT_TRUE(ownShut) << "the stop did not shut the link's own socket down";

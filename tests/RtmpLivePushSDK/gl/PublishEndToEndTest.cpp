@@ -7,6 +7,7 @@
 #include "platform/media/GLContext.h"
 #include "platform/media/VirtualCamera.h"
 #include "platform/media/VirtualMicrophone.h"
+#include "support/FullListener.h"
 #include "support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
@@ -266,42 +267,11 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     EXPECT_NEAR(g[0], 0.299 * 255, 25);
 }
 
-// A listener on 127.0.0.1 that never accepts, its queue already full: a TCP connect to it waits until its bound.
-class FullListener {
-public:
-    FullListener() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listener_, (sockaddr*)&a, sizeof a) != 0 || ::listen(listener_, 0) != 0 ||
-            ::getsockname(listener_, (sockaddr*)&a, &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(s, (sockaddr*)&a, sizeof a);
-            fillers_.push_back(s);
-        }
-    }
-    ~FullListener() {
-        for (int s : fillers_) ::close(s);
-        ::close(listener_);
-    }
-    std::string url() const { return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/none"; }
-
-private:
-    int listener_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
-
 // What is measured is that release breaks off the link instead of waiting for its bounds: no connect of it runs
 // out. The time is only a guard against a hang; under load the pipeline's own teardown takes seconds.
 TEST_F(PublishEndToEnd, ReleaseReturnsWithinTheConnectBoundAndLeavesNothing) {
     auto& sdk = LiveStreamSDK::sharedinstance();
-    FullListener unanswered;
+    testsupport::FullListener unanswered;
     struct Case {
         const char* what;
         std::string url;
