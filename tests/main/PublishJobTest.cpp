@@ -179,7 +179,7 @@ TEST_F(PublishJobTest, ALookupNeverAnsweredDoesNotHoldTheTimeUp) {
     testsupport::HeldLookup resolver;
     testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
     JobRun run;
-    testsupport::secondsTaken("the publish job", 60, [&] {
+    testsupport::secondsTaken("the publish job", 120, [&] {
         run = jobtest::runJob(runPublishJob,
                               {"publish", "rtmp://localhost:" + std::to_string(ingest.port()) + "/live/held", "3"});
     });

@@ -16,7 +16,7 @@ namespace testsupport {
 
 class HeldLookup {
 public:
-    explicit HeldLookup(double limitSeconds = 20) : state_(std::make_shared<State>()) {
+    explicit HeldLookup(double limitSeconds = 45) : state_(std::make_shared<State>()) {
         // Shared with the lookups: one abandoned by the client may still be here when this goes.
         livecore::setLookupForTesting([state = state_, limitSeconds](const char*, const char* service,
                                                                      const addrinfo* hints, addrinfo** found) {
