@@ -2,7 +2,9 @@
 
 #include "phonelive/QBModelOutPlayLive.h"
 #include "phonelive/RtmpPlayAnswer.h"
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/RtmpAddress.h"
 #include "service/QBHttpManager.h"
 
 #include <string_view>
@@ -37,6 +39,12 @@ void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
 }
 
 void LiveOnAirCheck::watch(const std::string& url) {
+    // A line the service wrote wrong says nothing of who publishes: no end is sent for it.
+    std::string why;
+    if (RtmpPlayAnswer::handles(url) && !base::readRtmpAddress(url, &why)) {
+        base::log("LiveOnAirCheck: the room's line is not an address (" + why + ")");
+        return answer(Answer::Unknown);
+    }
     auto options = media::MediaPlayerOptions::defaultOptions();
     // The check's own timers bound the line on the main loop's clock: a limit of the player's would take a slow
     // line for a failed one.
@@ -66,8 +74,9 @@ void LiveOnAirCheck::watch(const std::string& url) {
 void LiveOnAirCheck::lineChanged(bool finished) {
     auto state = player_->lineState();
     if (state == media::MediaLineState::CarriesMedia) return answer(Answer::Published);
-    // Refused, failed, or answered and then lost before any media.
-    if (finished) return answer(Answer::NoMedia);
+    // A connect that ran out of time or never completed is a line that never answered; refused, failed, or answered
+    // and then lost before any media shows nobody.
+    if (finished) return answer(player_->lineUnanswered() ? Answer::Unknown : Answer::NoMedia);
     if (state == media::MediaLineState::Answered) lineAnswered();
 }
 

@@ -5,7 +5,8 @@
 //
 // Only a line that refused or failed, or that answered and then carried nothing through the watch, says nobody
 // publishes. A slow line is not an empty one: the watch starts when the line answers, and a line still opening
-// after kAnswerSeconds, like details that could not be had, is no answer at all.
+// after kAnswerSeconds, or whose connect ran out of time or never completed, like details that could not be had, is
+// no answer at all.
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayer.h"
 
@@ -26,7 +27,8 @@ public:
         OffTheAir,  // the room is not live
         Published,  // its line carries media
         NoMedia,    // live, but its line refused or failed, or answered and carried nothing through the watch
-        Unknown,    // its details could not be had, or its line did not answer in time
+        Unknown,    // its details could not be had, its line is not an address, or it did not answer (in time, or
+                    // its connect at all)
     };
 
     // Starts the check; `done` runs once on the main loop, unless the check is gone first.

@@ -1,6 +1,8 @@
 #include "phonelive/RtmpPlayAnswer.h"
 
 #include "RtmpLivePushSDK/livecore/rtmp/RtmpInbound.h"
+#include "platform/base/Log.h"
+#include "platform/base/RtmpAddress.h"
 #include "platform/base/RunLoop.h"
 
 #include <librtmp/rtmp.h>
@@ -33,6 +35,9 @@ RtmpPlayAnswer::~RtmpPlayAnswer() {
 }
 
 void RtmpPlayAnswer::run(std::string url) {
+    // librtmp would take text after the address for its own options. A line written wrong tells nothing.
+    std::string why;
+    if (!base::readRtmpAddress(url, &why)) return base::log("RTMP play: the line is not an address (" + why + ")");
     RTMP* r = RTMP_Alloc();
     if (!r) return;
     RTMP_Init(r);

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <future>
 #include <optional>
+#include <sstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -496,6 +499,72 @@ TEST_F(RtmpSession, AConnectNotPublishedByItsDeadlineIsCutAndTriedAgain) {
     EXPECT_EQ(publisher.states.all(), std::vector<ClientState_t>{ClientNotConnected});
     EXPECT_TRUE(logs.contains("not published within")) << logs.joined();
     EXPECT_FALSE(publisher.session().isConnected());
+}
+
+// The pauses the session logged before its connects, in order, each with how long the link lost before it had
+// carried the publish (-1 after a connect that failed).
+struct Pause {
+    long long held;
+    int ms;
+};
+std::vector<Pause> pausesLogged(const base::LogCapture& logs) {
+    std::vector<Pause> pauses;
+    std::istringstream lines(logs.joined());
+    for (std::string line; std::getline(lines, line);) {
+        Pause p{-1, 0};
+        if (std::sscanf(line.c_str(), "RTMP link lost %lld ms after it was published; next connect in %d ms", &p.held,
+                        &p.ms) == 2 ||
+            std::sscanf(line.c_str(), "RTMP connect failed; next connect in %d ms", &p.ms) == 1)
+            pauses.push_back(p);
+    }
+    return pauses;
+}
+
+// An ingest that drops each link right after saying the stream is published gets its next links after growing
+// pauses, as a refused connect does, where it got them one on the heels of another; a link that carried the
+// publish a while resets the pauses, and is made again at once.
+TEST_F(RtmpSession, ALinkLostBeforeItHeldIsTriedAgainAfterGrowingPauses) {
+    base::LogCapture logs;
+    std::promise<void> firstLinkEnds;
+    testsupport::IngestDouble ingest(testsupport::publishesThenCloses(firstLinkEnds.get_future().share()));
+    struct Release {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()() {
+            if (!std::exchange(done, true)) p.set_value();
+        }
+        ~Release() { (*this)(); }
+    } release{firstLinkEnds};
+    Publisher pub(ingest.url());
+    ASSERT_TRUE(waitFor([&] { return pub.session().isConnected(); }, 20));
+    pub.buildEncoders();
+    // The first link is held past the session's mark by its own clock, which started before this one.
+    const auto seen = std::chrono::steady_clock::now();
+    while (elapsedSince(seen) < LibRtmpSessionMgr::kLinkHeldMs / 1000.0 + 0.5) pub.feed(3);
+    release();
+    // The held link's loss and five pauses after it. The data fed is what finds each link gone; a link the ingest
+    // drops while the connect still writes fails that connect instead, which counts the same.
+    const auto t0 = std::chrono::steady_clock::now();
+    while (pausesLogged(logs).size() < 6 && elapsedSince(t0) < 120) {
+        pub.feed(3);
+        waitFor([] { return false; }, 0.02);
+    }
+    pub.end();
+    const auto pauses = pausesLogged(logs);
+    ASSERT_GE(pauses.size(), 6u) << logs.joined();
+    EXPECT_GE(pauses[0].held, LibRtmpSessionMgr::kLinkHeldMs);
+    EXPECT_EQ(pauses[0].ms, 0) << "a link that held is made again at once";
+    int linksLost = 0;
+    for (size_t i = 1; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(pauses[i].held, LibRtmpSessionMgr::kLinkHeldMs);
+        linksLost += pauses[i].held >= 0;
+        // 100, 200, 400, 800 and 1600 ms.
+        EXPECT_EQ(pauses[i].ms, std::min(LibRtmpSessionMgr::kRetryDelayFirstMs << (i - 1),
+                                         LibRtmpSessionMgr::kRetryDelayMaxMs));
+    }
+    EXPECT_GT(linksLost, 0) << logs.joined();
+    EXPECT_LE(pub.states.count(ClientConnected), 1) << "a link made again reports nothing";
 }
 
 TEST_F(RtmpSession, UrlThatDoesNotFitIsRefused) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "support/ChildProcess.h"
+#include "support/CountingFileServer.h"
 #include "support/HangGuard.h"
 #include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
@@ -34,6 +35,28 @@ protected:
     void SetUp() override { base::RunLoop::main().reset(); }
     void TearDown() override { base::RunLoop::main().reset(); }
 };
+
+// `quibra publish URL SECONDS` run as the executable to its end, and what it printed.
+struct Published {
+    int exitCode = -1;
+    std::string output;
+};
+Published publish(const std::string& quibra, const std::string& folder, const std::string& url, const char* seconds) {
+    const std::string log = folder + "/publish.log";
+    testsupport::StreamProcess process({quibra, "publish", url, seconds}, log);
+    if (!process.wait(120)) {
+        ADD_FAILURE() << "quibra publish did not end";
+        process.stop();
+    }
+    const int status = process.exitStatus();
+    Published run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
 
 TEST_F(PublishJobTest, AnIngestLostMidPublishIsSaidAndFailsTheRun) {
     enum class Ingest { Kept, Stopped, Restarted };
@@ -170,6 +193,47 @@ TEST_F(PublishJobTest, AConnectKeptGoingEndsNotPublished) {
         EXPECT_TRUE(hasLine(text.str(), "not published")) << text.str();
         EXPECT_GE(ingest.handshakes(), 1);
     }
+}
+
+// Push addresses with what librtmp reads as its own options after them (a file it fetches and hashes, a proxy): the
+// publish is refused before anything is connected or fetched, where librtmp fetched the file (and crashed in its
+// hash when the file came slowly).
+TEST_F(PublishJobTest, OptionsAfterThePushAddressReachNoLibrary) {
+    const std::string quibra = testsupport::quibraPath();
+    ASSERT_FALSE(quibra.empty()) << "quibra is not built";
+    testsupport::TempHome dir;
+    ASSERT_FALSE(dir.path.empty());
+    testsupport::CountingFileServer files;
+    testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
+    const std::string swf = files.url("/player.swf");
+    const std::string tails[] = {" swfUrl=" + swf + " swfVfy=1", " socks=127.0.0.1:" + std::to_string(files.port())};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(tail);
+        const Published run = publish(quibra, dir.path, ingest.url() + tail, "1");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(hasLine(run.output, "not published")) << run.output;
+        EXPECT_NE(run.output.find("the push address is not an address"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+        EXPECT_EQ(files.requests(), 0);
+        EXPECT_EQ(ingest.handshakes(), 0);
+    }
+}
+
+// `quibra publish URL 10` into an ingest that says the stream is published and drops each link at once: its links
+// come after growing pauses, where they came 18 a second.
+TEST_F(PublishJobTest, AnIngestThatDropsEachLinkAtOnceIsNotStormed) {
+    const std::string quibra = testsupport::quibraPath();
+    ASSERT_FALSE(quibra.empty()) << "quibra is not built";
+    testsupport::TempHome dir;
+    ASSERT_FALSE(dir.path.empty());
+    testsupport::IngestDouble ingest(testsupport::publishesThenCloses());
+    const Published run = publish(quibra, dir.path, ingest.url(), "10");
+    std::printf("[ measured ] %d links in a publish of 10 s\n", ingest.handshakes());
+    std::fflush(stdout);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_GE(ingest.handshakes(), 2) << run.output;
+    EXPECT_LE(ingest.handshakes(), 15) << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
 }
 
 // `quibra publish` to an ingest named by a host name its resolver does not answer: at its time-up the publish ends

@@ -1,13 +1,15 @@
 // The room's check before a late end reads its line as a viewer would: a slow line is not an empty one, a line
 // that still serves the last seconds of a finished live only delays the end, and a line or details that give no
-// answer keep the end for a later look.
+// answer keep the end for a later look; a line that is not an address is not read at all.
 #include "GoLiveEndFixture.h"
 
 #include "phonelive/LiveOnAirCheck.h"
 #include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/Log.h"
+#include "support/CountingFileServer.h"
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
+#include "support/FullListener.h"
 #include "support/HangGuard.h"
 #include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
@@ -172,6 +174,73 @@ TEST_F(GoLiveRoomCheck, NoAnswerKeepsTheEndForALaterLook) {
     }
 }
 
+// A phone on a network that drops the ingest's port while the streamer is live from another phone: the line's connect
+// is never completed, and FFmpeg gives it up after a bound of its own. That is no answer, not nobody: the other
+// phone's live stays, and the end waits for a later look.
+TEST_F(GoLiveRoomCheck, AConnectNeverCompletedIsNoAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+    testsupport::FullListener dropped;
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an RTMP line", dropped.url("rtmp", "/live/10001_cn")},
+        {"an HTTP-FLV line", dropped.url("http", "/live/10001_cn.flv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(onTheAir());
+        lineIs(c.line);
+        sandbox_->clearRequests();
+
+        // Nothing runs out on the main loop's clock: the check answers on the player's finish.
+        base::RunLoop::main().useVirtualClock(true);
+        base::LogCapture logs;
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 60));
+        EXPECT_TRUE(logs.contains("Connection timed out")) << logs.joined();
+        expectKept();
+        EXPECT_TRUE(otherPhone.running());
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+    }
+}
+
+// A room line with what librtmp reads as its own options after it, or whitespace in it, tells nothing of the room:
+// nothing is fetched or connected, and the end waits for a later look, where librtmp fetched the file (and the
+// client crashed in its hash when the file came slowly, at every launch).
+TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
+    testsupport::CountingFileServer files;
+    testsupport::IngestDouble ingest(testsupport::answerWith(""));
+    const std::string swf = files.url("/player.swf");
+    const std::string lines[] = {ingest.url() + " swfUrl=" + swf + " swfVfy=1",
+                                 ingest.url() + "\tswfUrl=" + swf + "\tswfVfy=1", ingest.url() + "\n"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        base::LogCapture logs;
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(line);
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+        expectKept();
+        EXPECT_TRUE(logs.contains("the room's line is not an address")) << logs.joined();
+        EXPECT_EQ(files.requests(), 0);
+        EXPECT_EQ(ingest.handshakes(), 0);
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+        sandbox_->clearRequests();
+    }
+}
+
 // The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered; a play or a
 // link refused marks it as failed; a link gone silent tells nothing.
 TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
@@ -196,6 +265,17 @@ TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
         RtmpPlayAnswer answer(c.url, [&](bool accepted) { told = accepted; });
         ASSERT_TRUE(waitFor([&] { return told.has_value(); }, 20));
         EXPECT_EQ(*told, c.accepted);
+    }
+
+    // A line that is not an address is not read, and tells nothing.
+    {
+        base::LogCapture logs;
+        bool told = false;
+        RtmpPlayAnswer answer(hostile.url() + " swfVfy=1", [&](bool) { told = true; });
+        ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP play: the line is not an address"); }, 20));
+        base::RunLoop::main().drain();
+        EXPECT_FALSE(told);
+        EXPECT_EQ(hostile.handshakes(), 1) << "only the case above reached the ingest";
     }
 
     // Gone while it waits on an ingest that never answers: it goes at once, and tells nothing.

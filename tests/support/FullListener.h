@@ -1,6 +1,6 @@
 #pragma once
-// A listener on 127.0.0.1 that never accepts, its queue already full: a TCP connect to it is never answered and
-// waits until its bound.
+// A listener on 127.0.0.1 that never accepts, its queue already full: a TCP connect to it is never completed and
+// waits until its bound, as on a network that drops the port.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,7 +37,9 @@ public:
     FullListener& operator=(const FullListener&) = delete;
 
     int port() const { return port_; }
-    std::string url() const { return "rtmp://127.0.0.1:" + std::to_string(port_) + "/live/none"; }
+    std::string url(const std::string& scheme = "rtmp", const std::string& path = "/live/none") const {
+        return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
     int listener_ = -1;

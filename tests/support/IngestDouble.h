@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -238,6 +239,16 @@ inline std::vector<NamedAnswer> stallingAnswers() {
 inline Answer answersTheConnectThenResets() {
     return [](const auto& write) {
         write(rtmpwire::connectResult(std::string(1, char(5))));
+        return false;
+    };
+}
+
+// Says the stream is published and closes the link (an ingest out of room, a key refused late): at once, or once
+// `held` is ready.
+inline Answer publishesThenCloses(std::shared_future<void> held = {}) {
+    return [held](const auto& write) {
+        write(rtmpwire::publishAnswer());
+        if (held.valid()) held.wait();
         return false;
     };
 }

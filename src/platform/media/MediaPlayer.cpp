@@ -22,15 +22,28 @@ bool MediaPlayer::pictureSizeSupported(int width, int height) {
     return std::max(width, height) <= kMaxPictureLongSide && std::min(width, height) <= kMaxPictureShortSide;
 }
 
-void MediaPlayer::Impl::stopThreads() {
+bool MediaPlayer::Impl::signalStop() {
     abort = true;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        cv.notify_all();
-        spaceCv.notify_all();
-        videoQueue.ready.notify_all();
-        audioQueue.ready.notify_all();
+    std::lock_guard<std::mutex> lock(mutex);
+    cv.notify_all();
+    spaceCv.notify_all();
+    videoQueue.ready.notify_all();
+    audioQueue.ready.notify_all();
+    // Past this no open starts: each looks at the abort under the lock.
+    return opening;
+}
+
+void MediaPlayer::Impl::stopThreads() {
+    if (signalStop() && demuxThread.joinable()) {
+        // A name lookup would hold the caller for as long as the resolver takes. The thread's own hold on this
+        // state ends with it, and the destruction then joins the decoders and frees the stream.
+        demuxThread.detach();
+        demuxLetGo = true;
     }
+    if (!demuxLetGo) joinAndFree();
+}
+
+void MediaPlayer::Impl::joinAndFree() {
     if (demuxThread.joinable()) demuxThread.join();
     if (videoThread.joinable()) videoThread.join();
     if (audioThread.joinable()) audioThread.join();
@@ -60,7 +73,11 @@ MediaPlayer::MediaPlayer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MediaPlayer::~MediaPlayer() {
     impl_->shut = true;
     impl_->stopThreads();
+    // The state may end on an opening thread let go: the view, a UI object, goes here on the main thread.
+    impl_->view.reset();
 }
+
+long MediaPlayer::liveCount() { return Impl::live; }
 
 const std::string& MediaPlayer::url() const { return impl_->url; }
 
@@ -87,7 +104,7 @@ void MediaPlayer::prepareToPlay() {
     if (s.started || s.shut) return;
     s.started = true;
     s.prepareWall = wallNow();
-    s.demuxThread = std::thread([&s] { s.runDemux(); });
+    s.demuxThread = std::thread([self = impl_] { self->runDemux(); });
 }
 
 void MediaPlayer::play() {
@@ -153,6 +170,7 @@ int MediaPlayer::videoHeight() const { return impl_->height; }
 bool MediaPlayer::hasAudio() const { return impl_->audioPresent; }
 bool MediaPlayer::hasVideo() const { return impl_->videoPresent; }
 MediaLineState MediaPlayer::lineState() const { return impl_->lineState; }
+bool MediaPlayer::lineUnanswered() const { return impl_->lineUnanswered; }
 
 double MediaPlayer::currentPlaybackTime() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -5,8 +5,10 @@
 // consumed by a null sink at real-time rate, and that sink is the clock video frames are shown on.
 // State changes are posted to the main run loop as base::NotificationCenter notifications whose
 // object is the player (MediaPlayer*). Every blocking FFmpeg call is bounded by an interrupt
-// callback, so shutdown() returns promptly whatever the network does.
+// callback, so shutdown() returns promptly whatever the network does; the one nothing breaks, an open's name lookup,
+// is left to its thread, which ends the player's work when it returns.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -117,6 +119,8 @@ public:
     void pause();
     // Stops every thread and releases the stream; returns within about a second. Posts the stopped
     // state and finish reason 2 unless playback had already finished. The player cannot be restarted.
+    // During an open (which may be looking a host name up) it returns at once: the opening thread goes on alone,
+    // posts nothing, and releases the stream when its open returns.
     void shutdown();
 
     bool isPlaying() const;
@@ -130,6 +134,11 @@ public:
     bool hasAudio() const;
     bool hasVideo() const;
     MediaLineState lineState() const;
+    // After a finish: the line never answered. Its connect ran out of time (FFmpeg's own bound, or the open's) or
+    // could not be made (no route to the host), or the open failed before reaching the network at all (the host's
+    // name not found). A refused connect or play, an HTTP error status, or a failure once the link carried data is
+    // an answer.
+    bool lineUnanswered() const;
     // Seconds on the playback clock (media time of what is being heard/seen).
     double currentPlaybackTime() const;
 
@@ -146,6 +155,12 @@ public:
         double firstVideoFrameSeconds = -1;
     };
     Stats stats() const;
+
+    // Players' states still held, by a player or by an opening thread let go.
+    static long liveCount();
+    // Runs on the opening thread where an open of the line looks its host up (before FFmpeg's open, which does).
+    // Tests hold it to stand for a resolver that does not answer. Empty: none.
+    static void setLookupHookForTesting(std::function<void()> hook);
 
     struct Impl;
 

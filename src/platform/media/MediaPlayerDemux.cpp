@@ -1,6 +1,9 @@
 #include "platform/media/MediaPlayerImpl.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RtmpAddress.h"
+
+#include <cerrno>
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -21,10 +24,31 @@ constexpr const char* kNetworkProtocols = "rtmp,rtmps,http,https,tcp,tls,httppro
 // the main thread.
 constexpr const char* kStreamFormats = "flv,live_flv,hls,mpegts";
 
+std::mutex lookupHookMutex;
+std::function<void()> lookupHook;
+
+std::function<void()> currentLookupHook() {
+    std::lock_guard<std::mutex> lock(lookupHookMutex);
+    return lookupHook;
+}
+
+// A connect that ran out of time or found no way to its host: the line never answered.
+bool connectNeverCompleted(int error) {
+    for (int e : {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH, EHOSTDOWN, ENETDOWN, EADDRNOTAVAIL})
+        if (error == AVERROR(e)) return true;
+    return false;
+}
+
 } // namespace
+
+void MediaPlayer::setLookupHookForTesting(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(lookupHookMutex);
+    lookupHook = std::move(hook);
+}
 
 int MediaPlayer::Impl::interruptCallback(void* opaque) {
     auto* self = static_cast<Impl*>(opaque);
+    self->linkTried = true;
     if (self->abort) return 1;
     // FFmpeg asks between its reads, within the opening too: media that turned up there is told before the
     // opening, which waits for the parameters of every stream, is over.
@@ -36,8 +60,20 @@ int MediaPlayer::Impl::interruptCallback(void* opaque) {
 int MediaPlayer::Impl::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
                               AVDictionary** options) {
     auto* self = static_cast<Impl*>(s->opaque);
+    {
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (self->abort) return AVERROR_EXIT;
+        self->opening = true;
+    }
+    // FFmpeg looks the host up inside its open, with a call no interrupt breaks.
+    if (auto hook = currentLookupHook()) hook();
     int ret = self->defaultIoOpen(s, pb, url, flags, options);
-    if (ret >= 0) self->lineReached(MediaLineState::Answered);
+    {
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->opening = false;
+    }
+    // A player stopped meanwhile hears nothing more.
+    if (ret >= 0 && !self->abort) self->lineReached(MediaLineState::Answered);
     return ret;
 }
 
@@ -60,7 +96,7 @@ bool MediaPlayer::Impl::mediaInInput() const {
     return false;
 }
 
-void MediaPlayer::Impl::fail(const std::string& why) {
+void MediaPlayer::Impl::fail(const std::string& why, bool unanswered) {
     base::log("MediaPlayer: " + why);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -70,7 +106,10 @@ void MediaPlayer::Impl::fail(const std::string& why) {
         videoDone = audioDone = true;
         finishPosted = true;
     }
-    postMain([why](Impl& s) { s.finishOnMain(MediaFinishReasonPlaybackError, why); });
+    postMain([why, unanswered](Impl& s) {
+        s.lineUnanswered = unanswered;
+        s.finishOnMain(MediaFinishReasonPlaybackError, why);
+    });
 }
 
 AVCodecContext* MediaPlayer::Impl::openDecoder(AVStream* stream, bool video) {
@@ -144,6 +183,10 @@ void MediaPlayer::Impl::runDemux() {
         return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " +
                     (protocol ? std::string(protocol) : std::string("an unknown protocol")) +
                     " is not a network stream");
+    // An RTMP line is opened only as an address: text after it would be options to an RTMP library.
+    std::string notAddress;
+    if (std::string_view(protocol).starts_with("rtmp") && !base::readRtmpAddress(url, &notAddress))
+        return fail("cannot open " + MediaPlayer::maskedURL(url) + ": not an address (" + notAddress + ")");
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", allowed.c_str(), 0);
     av_dict_set(&opts, "format_whitelist", kStreamFormats, 0);
@@ -163,7 +206,12 @@ void MediaPlayer::Impl::runDemux() {
     if (ret < 0) {
         format = nullptr;  // freed by avformat_open_input on failure
         if (abort) return;
-        return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " + avError(ret));
+        // No answer: the connect timed out (FFmpeg bounds it even when the player does not) or found no way, the
+        // open's own bound ran out, or the open never reached a socket (a name not found). A refused connect is
+        // an answer, and so is anything the line said (the ingest's refusal, an HTTP status).
+        const bool unanswered = !lineAnswered && ret != AVERROR(ECONNREFUSED) &&
+                                (connectNeverCompleted(ret) || ret == AVERROR_EXIT || !linkTried);
+        return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " + avError(ret), unanswered);
     }
     ret = avformat_find_stream_info(format, nullptr);
     if (abort) return;

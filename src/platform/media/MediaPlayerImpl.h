@@ -87,6 +87,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     int width = 0, height = 0;
     bool audioPresent = false, videoPresent = false;
     MediaLineState lineState = MediaLineState::Opening;
+    bool lineUnanswered = false;
 
     // Shared with the threads, under `mutex`.
     std::mutex mutex;
@@ -109,6 +110,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     std::string failure;
     bool videoDone = true, audioDone = true;
     bool finishPosted = false;
+    // The demux thread is inside one of FFmpeg's opens, whose name lookup no interrupt breaks: a stop lets it go.
+    bool opening = false;
     PacketQueue videoQueue, audioQueue;
     // Read unlocked by the audio thread: a late video stream sets it while sound plays.
     std::atomic<int> videoIndex{-1};
@@ -139,9 +142,21 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     int (*defaultIoOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     AVCodecContext* videoCodec = nullptr;
     AVCodecContext* audioCodec = nullptr;
+    // FFmpeg waited on, read or wrote a socket of the line: it asks the interrupt callback at each. Demux thread.
+    bool linkTried = false;
+    // The demux thread holds this state too, which may so outlive its player.
     std::thread demuxThread, videoThread, audioThread;
+    // Main thread: the demux thread was let go during an open.
+    bool demuxLetGo = false;
 
-    ~Impl() { stopThreads(); }
+    static inline std::atomic<long> live{0};
+    Impl() { ++live; }
+    // Runs once no thread holds the state: on the main thread, or last on a demux thread let go.
+    ~Impl() {
+        signalStop();
+        joinAndFree();
+        --live;
+    }
 
     // ---- main-thread posting --------------------------------------------------------------
     void postMain(std::function<void(Impl&)> fn) {
@@ -198,8 +213,12 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
         return extStarted && extTime > lastVideoPts + 0.1;
     }
 
-    // Asks every thread to stop, joins them and frees what the demuxer opened (MediaPlayer.cpp).
+    // Asks every thread to stop, joins them and frees what the demuxer opened (MediaPlayer.cpp). A demux thread
+    // inside an open is let go instead, and what it may still use is freed with this state, which it holds.
     void stopThreads();
+    // Tells every thread to stop; whether the demux thread is inside an open.
+    bool signalStop();
+    void joinAndFree();
 
     // ---- input (MediaPlayerDemux.cpp) -------------------------------------------------------
     static int interruptCallback(void* opaque);
@@ -213,7 +232,7 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     // Sets a deadline `seconds` from now; none for 0.
     void setIoDeadline(double seconds) { ioDeadline = seconds > 0 ? wallNow() + seconds : 0; }
     // Ends playback before anything plays: logged, and the finish posted with the reason.
-    void fail(const std::string& why);
+    void fail(const std::string& why, bool unanswered = false);
     AVCodecContext* openDecoder(AVStream* stream, bool video);
     // Takes up the video stream whose decoder is `videoCodec` and starts its thread. Caller holds `mutex`.
     void startVideo(int index);

@@ -1,5 +1,6 @@
 // How far a line has come, as the player tells it: answered once the server took the request, carrying media once
-// its first sound or picture data is in. A line that refused is neither.
+// its first sound or picture data is in. A line that refused is neither; a line whose connect was never completed
+// finishes unanswered, which a refusal does not.
 #include "platform/media/MediaPlayer.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "support/FlvHttpServer.h"
+#include "support/FullListener.h"
+#include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 #include "support/RawPeer.h"
 #include "support/StreamFixtures.h"
@@ -53,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeither) {
+TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeitherNorUnanswered) {
     const std::string file = testsupport::StreamFixtures::flv(4);
     ASSERT_FALSE(file.empty());
     testsupport::FlvHttpServer http(file);
@@ -62,6 +66,10 @@ TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeither
     ASSERT_TRUE(nginx.start()) << nginx.errorLog();
     quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
     const std::string refused = "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/room";
+    quibra::testing::RawPeer closing(quibra::testing::RawPeer::Mode::PlainHttpClose);
+    const std::string closed = "rtmp://127.0.0.1:" + std::to_string(closing.port()) + "/live/room";
+    // FFmpeg gives such a connect up after its own bound, whatever the player's.
+    testsupport::FullListener dropping;
 
     using S = MediaLineState;
     struct Case {
@@ -69,13 +77,18 @@ TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeither
         std::string url;
         std::vector<S> told;  // once the line has come this far
         bool finishes;
+        bool unanswered;
     };
     const Case cases[] = {
-        {"an HTTP line serving media", http.url("/live.flv"), {S::Answered, S::CarriesMedia}, false},
+        {"an HTTP line serving media", http.url("/live.flv"), {S::Answered, S::CarriesMedia}, false, false},
         {"an HTTP line that answers and sends no media", http.url("/live.flv?stopAfter=0&end=hang"), {S::Answered},
-         false},
-        {"an HTTP line that is not there", http.url("/missing.flv"), {}, true},
-        {"an RTMP port that refuses", refused, {}, true},
+         false, false},
+        {"an HTTP line that is not there", http.url("/missing.flv"), {}, true, false},
+        {"an RTMP port that refuses", refused, {}, true, false},
+        {"an RTMP line that takes the connect and closes", closed, {}, true, false},
+        {"an RTMP line whose connect is never completed", dropping.url("rtmp", "/live/room"), {}, true, true},
+        {"an HTTP line whose connect is never completed", dropping.url("http", "/live.flv"), {}, true, true},
+        {"a line whose address reaches no socket", "http://127.0.0.1:99999/live.flv", {}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +100,7 @@ TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeither
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return rec.states == c.told && rec.finished == c.finishes; }, 20))
             << rec.states.size() << " states told, finished " << rec.finished;
         EXPECT_EQ(player->lineState(), c.told.empty() ? S::Opening : c.told.back());
+        EXPECT_EQ(player->lineUnanswered(), c.unanswered);
         player->shutdown();
     }
 }
@@ -108,4 +122,23 @@ TEST_F(MediaPlayerLine, APlayThatWaitsForItsPublisherCarriesMediaOnceItComes) {
     EXPECT_EQ(rec.states, (std::vector<MediaLineState>{MediaLineState::Answered, MediaLineState::CarriesMedia}));
     EXPECT_FALSE(rec.finished);
     player->shutdown();
+}
+
+// An RTMP line with text after its address, or whitespace in it, is not opened: what follows would be options to an
+// RTMP library. It fails before anything reaches its ingest.
+TEST_F(MediaPlayerLine, AnRtmpLineThatIsNotAnAddressIsNotOpened) {
+    testsupport::IngestDouble ingest(testsupport::answerWith(""));
+    base::LogCapture logs;
+    for (const char* tail : {" swfUrl=http://127.0.0.1:9/player.swf swfVfy=1", "\tlive=1", "\n"}) {
+        SCOPED_TRACE(tail);
+        auto player = MediaPlayer::create(ingest.url() + tail, unbounded());
+        ASSERT_TRUE(player);
+        LineRecorder rec(player);
+        player->prepareToPlay();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return rec.finished; }, 20));
+        EXPECT_TRUE(rec.states.empty());
+        player->shutdown();
+    }
+    EXPECT_EQ(ingest.handshakes(), 0);
+    EXPECT_TRUE(logs.contains("not an address")) << logs.joined();
 }

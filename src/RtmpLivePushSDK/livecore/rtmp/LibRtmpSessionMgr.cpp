@@ -3,7 +3,9 @@
 #include "platform/base/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace livecore {
@@ -288,6 +290,7 @@ void LibRtmpSessionMgr::sendLoop() {
     ClientState_t lastReported = kClientStateNone;
     bool everConnected = false;
     int retryMs = kRetryDelayFirstMs;
+    auto linkedAt = std::chrono::steady_clock::now();
     while (!endFlag_.load()) {
         if (connection_->linkUp() && connection_->connected()) {
             auto e = packets_.waitTake(std::chrono::milliseconds(20));
@@ -300,13 +303,28 @@ void LibRtmpSessionMgr::sendLoop() {
         if (connection_->connected()) {
             connection_->clearConnected();
             attempt = !connection_->linkUp();
+            if (attempt) {
+                const auto heldMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - linkedAt).count();
+                if (heldMs >= kLinkHeldMs) retryMs = kRetryDelayFirstMs;
+                const int pauseMs = heldMs >= kLinkHeldMs ? 0 : retryMs;
+                char line[112];
+                std::snprintf(line, sizeof line, "RTMP link lost %lld ms after it was published; next connect in %d ms",
+                              static_cast<long long>(heldMs), pauseMs);
+                base::log(line);
+                if (pauseMs) {
+                    waitRetry(pauseMs);
+                    retryMs = std::min(retryMs * 2, kRetryDelayMaxMs);
+                    if (endFlag_.load()) break;
+                }
+            }
         }
         if (!attempt) continue;
         connectAttempts_.fetch_add(1);
         connection_->connect();
         if (connection_->linkUp()) {
             if (endFlag_.load()) break;
-            retryMs = kRetryDelayFirstMs;
+            linkedAt = std::chrono::steady_clock::now();
             *link_ = LinkState{};
             if (lastReported != ClientConnected) {
                 lastReported = ClientConnected;
@@ -319,6 +337,9 @@ void LibRtmpSessionMgr::sendLoop() {
                 lastReported = ClientNotConnected;
                 report(ClientNotConnected);
             }
+            char line[64];
+            std::snprintf(line, sizeof line, "RTMP connect failed; next connect in %d ms", retryMs);
+            base::log(line);
             waitRetry(retryMs);
             retryMs = std::min(retryMs * 2, kRetryDelayMaxMs);
         }

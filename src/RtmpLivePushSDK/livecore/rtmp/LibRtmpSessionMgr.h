@@ -61,9 +61,12 @@ public:
     using StateCallback = std::function<void(LibRtmpSessionMgr&, ClientState_t)>;
     static constexpr int kPacketQueueCapacity = 100;
     static constexpr size_t kUrlCapacity = 256;
-    // Wait after a failed connection attempt: doubles from the first value up to the second, reset by a success.
+    // Wait after a failed connection attempt, or a link lost before it held: doubles from the first value up to
+    // the second, reset by a link that carried the publish for kLinkHeldMs. An ingest that drops every link at
+    // once is not stormed; one lost after a while is tried again at once.
     static constexpr int kRetryDelayFirstMs = 100;
     static constexpr int kRetryDelayMaxMs = 2000;
+    static constexpr int kLinkHeldMs = 10000;
 
     LibRtmpSessionMgr(const std::string& url, StateCallback callback);
     ~LibRtmpSessionMgr() override;

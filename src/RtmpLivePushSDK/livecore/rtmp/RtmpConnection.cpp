@@ -2,6 +2,7 @@
 
 #include "RtmpLivePushSDK/livecore/rtmp/RtmpInbound.h"
 #include "platform/base/Log.h"
+#include "platform/base/RtmpAddress.h"
 
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>
@@ -365,6 +366,12 @@ int RtmpConnection::connect() {
     connected_.store(false);
     drop();
     if (!urlFits_) return -2;
+    // librtmp would take text after the address for its own options.
+    std::string why;
+    if (!base::readRtmpAddress(url_, &why)) {
+        base::log(formatLine("RTMP connect: the push address is not an address (%s); not connecting", why.c_str()));
+        return -2;
+    }
     rtmp_ = RTMP_Alloc();
     if (!rtmp_) return -1;
     RTMP_Init(rtmp_);
