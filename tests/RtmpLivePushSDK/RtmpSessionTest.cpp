@@ -5,6 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "support/BlockedSend.h"
 #include "support/HangGuard.h"
+#include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -421,30 +423,38 @@ TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
     ::close(listener);
 }
 
-// Ingests that keep a link busy and never let the publish go on. Each end breaks off what the link is blocked in
-// rather than waiting on the ingest, or on the link's own timeout, which a byte now and then keeps renewing.
+// Ingests that keep a link busy and never let the publish go on, and a resolver that never answers the ingest's
+// name. Each end breaks off what the link is blocked in rather than waiting on the ingest, the resolver, or the
+// link's own timeout, which a byte now and then keeps renewing.
 TEST_F(RtmpSession, AnEndBreaksOffWhatTheLinkIsBlockedIn) {
     using namespace std::chrono_literals;
+    enum class Blocked { InTheLookup, InTheConnect, OnTheAir };
     struct Case {
         const char* what;
         testsupport::Answer answer;
-        bool onAir;
+        Blocked blocked;
     };
     const Case cases[] = {
-        {"a connect kept going by pings", testsupport::keepsTheConnectGoing(2s), false},
-        {"a connect kept going a byte at a time", testsupport::tricklesItsAnswer(2s), false},
-        {"a send to an ingest that stopped reading", testsupport::keepsTheConnectGoing(2s, true), true},
+        {"a lookup the resolver never answers", testsupport::answerWith(testsupport::rtmpwire::publishAnswer()),
+         Blocked::InTheLookup},
+        {"a connect kept going by pings", testsupport::keepsTheConnectGoing(2s), Blocked::InTheConnect},
+        {"a connect kept going a byte at a time", testsupport::tricklesItsAnswer(2s), Blocked::InTheConnect},
+        {"a send to an ingest that stopped reading", testsupport::keepsTheConnectGoing(2s, true), Blocked::OnTheAir},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::IngestDouble ingest(c.answer);
+        std::optional<testsupport::HeldLookup> resolver;
+        if (c.blocked == Blocked::InTheLookup) resolver.emplace();
         Publisher publisher(ingest.url());
         LibRtmpSessionMgr& session = publisher.session();
-        if (c.onAir) {
+        switch (c.blocked) {
+        case Blocked::InTheLookup: ASSERT_TRUE(waitFor([&] { return resolver->entered() >= 1; }, 20)); break;
+        case Blocked::InTheConnect: ASSERT_TRUE(waitFor([&] { return ingest.handshakes() >= 1; }, 20)); break;
+        case Blocked::OnTheAir:
             ASSERT_TRUE(waitFor([&] { return session.isConnected(); }, 20));
             ASSERT_TRUE(testsupport::blockTheSend(session));
-        } else {
-            ASSERT_TRUE(waitFor([&] { return ingest.handshakes() >= 1; }, 20));
+            break;
         }
         base::LogCapture endLogs;
         const double waited = testsupport::secondsTaken("the end", 60, [&] { session.setEndFlag(1); });
@@ -453,6 +463,14 @@ TEST_F(RtmpSession, AnEndBreaksOffWhatTheLinkIsBlockedIn) {
         // Left alone, a write the ingest takes nothing of ends only by its timeout, as EAGAIN.
         EXPECT_FALSE(endLogs.contains("RTMP send error " + std::to_string(EAGAIN)))
             << "the end waited for a write's own timeout\n" << endLogs.joined();
+        if (resolver) {
+            EXPECT_EQ(resolver->returned(), 0) << "the end waited for the lookup";
+            // Its answer, once it comes, is dropped: nothing connects after the end.
+            resolver.reset();
+            EXPECT_EQ(ingest.handshakes(), 0);
+            EXPECT_EQ(session.connectAttempts(), 1);
+            EXPECT_TRUE(publisher.states.all().empty());
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "platform/base/RunLoop.h"
 #include "support/ChildProcess.h"
 #include "support/CountingFileServer.h"
+#include "support/HangGuard.h"
+#include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
 #include "support/NginxRtmp.h"
 #include "support/QuibraBinary.h"
@@ -232,6 +234,24 @@ TEST_F(PublishJobTest, AnIngestThatDropsEachLinkAtOnceIsNotStormed) {
     EXPECT_GE(ingest.handshakes(), 2) << run.output;
     EXPECT_LE(ingest.handshakes(), 15) << run.output;
     EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+}
+
+// `quibra publish` to an ingest named by a host name its resolver does not answer: at its time-up the publish ends
+// at once, "not published", without waiting for the lookup. The job runs in this process, with the resolver held
+// here.
+TEST_F(PublishJobTest, ALookupNeverAnsweredDoesNotHoldTheTimeUp) {
+    testsupport::HeldLookup resolver;
+    testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
+    JobRun run;
+    testsupport::secondsTaken("the publish job", 120, [&] {
+        run = jobtest::runJob(runPublishJob,
+                              {"publish", "rtmp://localhost:" + std::to_string(ingest.port()) + "/live/held", "3"});
+    });
+    EXPECT_GE(resolver.entered(), 1);
+    EXPECT_EQ(resolver.returned(), 0) << "the publish's end waited for the lookup\n" << run.out;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(hasLine(run.out, "not published")) << run.out;
+    EXPECT_EQ(ingest.handshakes(), 0);
 }
 
 } // namespace

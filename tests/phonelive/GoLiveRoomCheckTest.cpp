@@ -11,8 +11,22 @@
 #include "support/DelayingProxy.h"
 #include "support/FlvHttpServer.h"
 #include "support/FullListener.h"
+#include "support/HangGuard.h"
+#include "support/HeldLookup.h"
 #include "support/IngestDouble.h"
 #include "support/RawPeer.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -386,6 +400,122 @@ TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
     bool told = false;
     auto answer = std::make_unique<RtmpPlayAnswer>(silent.url("rtmp", "/live/x"), [&](bool) { told = true; });
     answer.reset();
+    base::RunLoop::main().drain();
+    EXPECT_FALSE(told);
+}
+
+// Quit while the room's line is being looked up, by a resolver that does not answer: the check goes at once, as
+// quit stops it, and the end waits for the next launch.
+TEST_F(GoLiveRoomCheck, AQuitWhileTheLinesNameIsLookedUpStopsTheCheckAtOnce) {
+    testsupport::HeldLookup resolver;
+    testsupport::SilentServer silent;
+    ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+    ASSERT_TRUE(sendUpdate(2));
+    lineIs("rtmp://localhost:" + std::to_string(silent.port()) + "/live/10001_cn");
+    sandbox_->clearRequests();
+
+    AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    ASSERT_TRUE(waitFor([&] {
+        return reporter().checking() && reporter().checking()->lineOpen() && resolver.entered() >= 1;
+    }, 20));
+    // What quit does once the client is down, here without giving the end any time.
+    const double waited = testsupport::secondsTaken("the quit's stop of the check", 60, [&] {
+        reporter().waitForConfirmation(0);
+    });
+    std::printf("[ measured ] the check's stop held the main thread %.3f s\n", waited);
+    std::fflush(stdout);
+    EXPECT_EQ(resolver.returned(), 0) << "the stop waited for the lookup";
+    EXPECT_FALSE(reporter().checking());
+    EXPECT_EQ(endsSent(), 0u);
+    EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+}
+
+namespace {
+
+// A descriptor of this process connected to 127.0.0.1:port, or -1.
+int descriptorConnectedTo(int port) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (e->d_name[0] == '.' || fd == ::dirfd(dir)) continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
+            found = fd;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+// librtmp closes its descriptor of a link that fails, and another thread's next socket may take the number at once:
+// the play link going away shuts down the socket it holds itself, never that number. Its thread is held in
+// librtmp's line on the failed handshake, right after that close.
+TEST(RtmpPlayLink, ItsStopShutsDownOnlyASocketItHolds) {
+    // It ends its side as it accepts the link and reads on: the handshake finds the link closed while the link is
+    // still open at the ingest.
+    quibra::testing::RawPeer ingest(quibra::testing::RawPeer::Mode::EndsItsSide);
+    std::mutex mu;
+    std::condition_variable cv;
+    bool inTheWindow = false, released = false;
+    base::LogSink previous = base::setLogSink([&](const std::string& line) {
+        if (line.find("handshake failed") == std::string::npos) return;
+        std::unique_lock<std::mutex> lk(mu);
+        inTheWindow = true;
+        cv.notify_all();
+        cv.wait_for(lk, std::chrono::seconds(60), [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard<std::mutex> lk(mu);
+        released = true;
+        cv.notify_all();
+    };
+    bool told = false;
+    auto answer = std::make_unique<RtmpPlayAnswer>("rtmp://127.0.0.1:" + std::to_string(ingest.port()) + "/live/x",
+                                                   [&](bool) { told = true; });
+    struct Unhold {
+        std::function<void()> unhold;
+        ~Unhold() { unhold(); }
+    } unhold{[&] {
+        release();
+        base::setLogSink(previous);
+    }};
+    {
+        std::unique_lock<std::mutex> lk(mu);
+        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(20), [&] { return inTheWindow; }));
+    }
+    // The link's own socket, if it still holds one; then another thread's sockets on the freed numbers.
+    const int own = descriptorConnectedTo(ingest.port());
+    std::vector<int> others;
+    for (int i = 0; i < 16; ++i) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        others.insert(others.end(), pair, pair + 2);
+    }
+    std::thread goes([&] { answer.reset(); });
+    // Until the stop has shut a socket down: the link's own, or one of the others.
+    bool ownShut = false;
+    std::vector<int> othersShut;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ownShut && othersShut.empty() && std::chrono::steady_clock::now() < limit) {
+        std::vector<pollfd> fds;
+        for (int fd : others) fds.push_back({fd, 0, 0});
+        if (own >= 0) fds.push_back({own, 0, 0});
+        ::poll(fds.data(), fds.size(), 100);
+        for (size_t i = 0; i < others.size(); ++i)
+            if (fds[i].revents & POLLHUP) othersShut.push_back(others[i]);
+        ownShut = own >= 0 && (fds.back().revents & POLLHUP);
+    }
+    release();
+    testsupport::secondsTaken("the play link's going", 60, [&] { goes.join(); });
+    for (int fd : others) ::close(fd);
+    EXPECT_GE(own, 0) << "the link held no descriptor of its own";
+    EXPECT_TRUE(ownShut) << "the stop did not shut the link's own socket down";
+    EXPECT_TRUE(othersShut.empty()) << othersShut.size() << " sockets of another thread were shut down";
     base::RunLoop::main().drain();
     EXPECT_FALSE(told);
 }

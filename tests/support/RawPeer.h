@@ -1,6 +1,7 @@
 #pragma once
-// A TCP peer on 127.0.0.1 that is not a WebSocket server: it refuses, stays silent, or answers
-// something other than an upgrade. Serves one connection on its own thread.
+// A TCP peer on 127.0.0.1 that is not a WebSocket server: it refuses, stays silent, answers
+// something other than an upgrade, or ends its side of the connection at once and reads on.
+// Serves one connection on its own thread.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,7 +14,7 @@ namespace quibra::testing {
 
 class RawPeer {
 public:
-    enum class Mode { Refuse, Silent, PlainHttp, PlainHttpClose, Garbage };
+    enum class Mode { Refuse, Silent, PlainHttp, PlainHttpClose, Garbage, EndsItsSide };
     explicit RawPeer(Mode mode) : mode_(mode) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -40,6 +41,10 @@ private:
     void serve() {
         conn_ = accept(fd_, nullptr, nullptr);
         if (conn_ < 0) return;
+        if (mode_ == Mode::EndsItsSide) {
+            shutdown(conn_, SHUT_WR);
+            return;
+        }
         char buf[2048];
         (void)!read(conn_, buf, sizeof buf);  // the upgrade request
         std::string reply = mode_ == Mode::Garbage ? std::string("\x05not http at all\r\n\r\n")

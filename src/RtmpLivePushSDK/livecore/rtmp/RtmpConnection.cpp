@@ -22,7 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace livecore {
@@ -64,27 +68,96 @@ bool setBlocking(int fd, bool blocking) {
     return ::fcntl(fd, F_SETFL, flags) == 0;
 }
 
-// SOCKS4 CONNECT to the stream's host through the proxy the socket is connected to.
-bool socksNegotiate(int fd, RTMP* r) {
-    std::string host(r->Link.hostname.av_val ? r->Link.hostname.av_val : "", r->Link.hostname.av_len);
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
-    uint32_t addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
-    ::freeaddrinfo(res);
-    unsigned short port = r->Link.port;
-    uint8_t packet[9] = {4, 1, uint8_t(port >> 8), uint8_t(port & 0xFF)};
-    std::memcpy(packet + 4, &addr, 4);
-    packet[8] = 0;
-    if (::send(fd, packet, sizeof packet, MSG_NOSIGNAL) != (ssize_t)sizeof packet) return false;
-    size_t got = 0;
-    while (got < 8) {
-        ssize_t n = ::recv(fd, packet + got, 8 - got, 0);
-        if (n <= 0) return false;
-        got += size_t(n);
+std::mutex& lookupMutex() {
+    static std::mutex m;
+    return m;
+}
+LookupFunction& lookupForTesting() {
+    static LookupFunction f;
+    return f;
+}
+
+} // namespace
+
+// A lookup on a thread of its own. Whoever waits for it may stop waiting; an answer that comes after is dropped.
+class PendingLookup {
+public:
+    ~PendingLookup() {
+        if (found_) ::freeaddrinfo(found_);
     }
-    return packet[0] == 0 && packet[1] == 90;
+    void answer(int result, addrinfo* found) {
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            result_ = result;
+            found_ = found;
+            done_ = true;
+        }
+        cv_.notify_all();
+    }
+    void abandon() {
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            abandoned_ = true;
+        }
+        cv_.notify_all();
+    }
+    // Waits for the answer: getaddrinfo's result, and what it found, the caller's to free. False once abandoned.
+    bool wait(int* result, addrinfo** found) {
+        std::unique_lock<std::mutex> lk(mu_);
+        cv_.wait(lk, [&] { return done_ || abandoned_; });
+        if (abandoned_) return false;
+        *result = result_;
+        *found = std::exchange(found_, nullptr);
+        return true;
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool done_ = false, abandoned_ = false;
+    int result_ = EAI_FAIL;
+    addrinfo* found_ = nullptr;
+};
+
+void setLookupForTesting(LookupFunction lookup) {
+    std::lock_guard<std::mutex> lk(lookupMutex());
+    lookupForTesting() = std::move(lookup);
+}
+
+namespace {
+
+// host:port's addresses; null when the name is not found (with a line), or once the breaker stopped. Nothing bounds
+// the wait but the resolver's own timeouts, and the stop.
+addrinfo* lookUp(const std::string& host, unsigned short port, LinkBreaker& breaker) {
+    auto pending = std::make_shared<PendingLookup>();
+    if (!breaker.watch(pending)) return nullptr;
+    LookupFunction lookup;
+    {
+        std::lock_guard<std::mutex> lk(lookupMutex());
+        lookup = lookupForTesting();
+    }
+    try {
+        // The thread keeps only what it shares with the waiter: it may outlive the link.
+        std::thread([pending, lookup = std::move(lookup), host, service = std::to_string(port)] {
+            addrinfo hints{}, *found = nullptr;
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            const int result = lookup ? lookup(host.c_str(), service.c_str(), &hints, &found)
+                                      : ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+            pending->answer(result, result == 0 ? found : nullptr);
+        }).detach();
+    } catch (const std::system_error& e) {
+        base::log(formatLine("RTMP connect: cannot look %s up: %s", host.c_str(), e.what()));
+        return nullptr;
+    }
+    int result = EAI_FAIL;
+    addrinfo* found = nullptr;
+    if (!pending->wait(&result, &found)) return nullptr;
+    if (result != 0 || !found) {
+        base::log(formatLine("RTMP connect: cannot resolve %s: %s", host.c_str(), ::gai_strerror(result)));
+        return nullptr;
+    }
+    return found;
 }
 
 } // namespace
@@ -104,6 +177,7 @@ bool LinkBreaker::watch(int fd) {
     std::lock_guard<std::mutex> lk(mu_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    lookup_.reset();
     expired_ = false;
     if (stopped_) return false;
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -112,10 +186,21 @@ bool LinkBreaker::watch(int fd) {
     return fd_ >= 0;
 }
 
+bool LinkBreaker::watch(std::shared_ptr<PendingLookup> lookup) {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    lookup_.reset();
+    if (stopped_) return false;
+    lookup_ = std::move(lookup);
+    return true;
+}
+
 void LinkBreaker::release() {
     std::lock_guard<std::mutex> lk(mu_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    lookup_.reset();
     deadline_.reset();
 }
 
@@ -143,6 +228,8 @@ void LinkBreaker::stop(std::chrono::milliseconds grace) {
     {
         std::lock_guard<std::mutex> lk(mu_);
         stopped_ = true;
+        // Nothing of a lookup is worth a grace.
+        if (lookup_) lookup_->abandon();
         if (grace.count() <= 0) {
             shutLocked();
         } else {
@@ -186,28 +273,23 @@ void LinkBreaker::timerLoop() {
     }
 }
 
-int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, LinkBreaker* breaker) {
+int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBreaker& breaker, ConnectEnd* end) {
     ignoreBrokenPipe();
-    const bool viaSocks = r->Link.socksport != 0;
-    const AVal& hostVal = viaSocks ? r->Link.sockshost : r->Link.hostname;
-    std::string host(hostVal.av_val ? hostVal.av_val : "", hostVal.av_len);
-    unsigned short port = viaSocks ? r->Link.socksport : r->Link.port;
+    if (end) *end = ConnectEnd::NoAnswer;
+    std::string host(r->Link.hostname.av_val ? r->Link.hostname.av_val : "", r->Link.hostname.av_len);
+    unsigned short port = r->Link.port;
     if (port == 0) port = 1935;
     if (host.empty()) return FALSE;
 
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &res) != 0 || !res) {
-        base::log(formatLine("RTMP connect: cannot resolve %s", host.c_str()));
-        return FALSE;
-    }
+    addrinfo* res = lookUp(host, port, breaker);
+    if (!res) return FALSE;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int fd = -1;
+    bool refused = false;
     for (addrinfo* ai = res; ai && fd < 0; ai = ai->ai_next) {
         int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
         if (s < 0) continue;
-        if (breaker && !breaker->watch(s)) {
+        if (!breaker.watch(s)) {
             ::close(s);
             break;
         }
@@ -217,9 +299,11 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, LinkBreaker* breaker) {
         if (remaining < 0) remaining = 0;
         base::log(formatLine("RTMP connect socket=%d, timeout=%d\n", s, remaining));
         bool ok = setBlocking(s, false);
+        int error = 0;
         if (ok && ::connect(s, ai->ai_addr, ai->ai_addrlen) != 0) {
+            error = errno;
             // A shutdown before the connect began left nothing to break: the stop is looked at once it has.
-            if (errno != EINPROGRESS || (breaker && breaker->stopped())) {
+            if (error != EINPROGRESS || breaker.stopped()) {
                 ok = false;
             } else {
                 pollfd p{s, POLLOUT, 0};
@@ -229,39 +313,46 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, LinkBreaker* breaker) {
                 } while (pr < 0 && errno == EINTR);
                 base::log(formatLine("RTMP connection poll timeout=%d return %d, %s\n", remaining, pr,
                                      pr == 0 ? "timed out" : pr < 0 ? std::strerror(errno) : "ready"));
-                int soError = 0;
-                socklen_t len = sizeof soError;
-                if (pr <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) ||
-                    ::getsockopt(s, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0)
-                    ok = false;
+                socklen_t len = sizeof error;
+                error = 0;
+                if (pr == 0) error = ETIMEDOUT;
+                else if (pr < 0 || ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+                ok = error == 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
             }
         }
+        // The ingest's host answered, and said no.
+        if (error == ECONNREFUSED || error == ECONNRESET) refused = true;
         if (ok) ok = setBlocking(s, true);
         if (ok) {
             fd = s;
         } else {
-            if (breaker) breaker->release();
+            breaker.release();
             ::close(s);
         }
     }
     ::freeaddrinfo(res);
-    if (fd < 0) return FALSE;
-    // Whatever the ingest sends from here on, the stream is published by the deadline or the link is cut.
-    if (breaker)
-        breaker->arm(std::chrono::steady_clock::now() +
-                     std::chrono::seconds(RtmpConnection::kPublishDeadlineSeconds));
-
-    if (viaSocks && !socksNegotiate(fd, r)) {
-        ::close(fd);
+    if (fd < 0) {
+        // A stop's shutdown resets a connect under way.
+        if (end && refused && !breaker.stopped()) *end = ConnectEnd::Refused;
         return FALSE;
     }
+    // Whatever the ingest sends from here on, the link is set up by the deadline or cut.
+    if (deadlineSeconds > 0)
+        breaker.arm(std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds));
+
     timeval tv{r->Link.timeout, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     r->m_sb.sb_socket = fd;
-    return RTMP_Connect1(r, nullptr);
+    if (RTMP_Connect1(r, nullptr)) {
+        if (end) *end = ConnectEnd::Linked;
+        return TRUE;
+    }
+    // Closed or turned away by the ingest, unless it only went silent or the link was cut from here.
+    if (end && !r->m_sb.sb_timedout && !breaker.expired() && !breaker.stopped()) *end = ConnectEnd::Refused;
+    return FALSE;
 }
 
 RtmpConnection::RtmpConnection(const std::string& url) {
@@ -296,7 +387,7 @@ int RtmpConnection::connect() {
     playPath_ = std::exchange(rtmp_->Link.playpath0.av_val, nullptr);
     RTMP_EnableWrite(rtmp_);
     rtmp_->Link.timeout = kLinkTimeoutSeconds;
-    const bool linked = rtmpConnectWithTimeout(rtmp_, kConnectTimeoutMs, &breaker_);
+    const bool linked = rtmpConnectWithTimeout(rtmp_, kConnectTimeoutMs, kPublishDeadlineSeconds, breaker_);
     if (!linked || !readUntilPublished(rtmp_)) {
         if (breaker_.expired())
             base::log(formatLine("RTMP connect: not published within %d s of the TCP connect; the link is cut",

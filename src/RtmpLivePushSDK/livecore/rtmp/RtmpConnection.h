@@ -5,18 +5,23 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 typedef struct RTMP RTMP;
+struct addrinfo;
 
 namespace livecore {
 
-// Ends a link's blocking reads and writes from another thread by shutting its socket down: at a deadline, or when
-// publishing stops. It holds the socket through a descriptor of its own, closed only here: librtmp closes its
-// descriptor whenever a read or write fails, and the number may be handed out again at once.
+class PendingLookup;
+
+// Ends a link's lookup, connect, blocking reads and writes from another thread: at a deadline, or when the link's
+// owner stops. It holds the socket through a descriptor of its own, closed only here: librtmp closes its descriptor
+// whenever a read or write fails, and the number may be handed out again at once.
 class LinkBreaker {
 public:
     LinkBreaker() = default;
@@ -26,14 +31,17 @@ public:
 
     // Holds fd's socket until release(); false (holding nothing) once stopped.
     bool watch(int fd);
-    // Lets the socket go, and the deadline with it (a stop's stays): right after the link closed.
+    // Holds a lookup under way, which a stop abandons; false (holding nothing) once stopped.
+    bool watch(std::shared_ptr<PendingLookup> lookup);
+    // Lets what it holds go, and the deadline with it (a stop's stays): right after the link closed.
     void release();
     // Shuts the socket held down at `deadline`, unless let go or disarmed first.
     void arm(std::chrono::steady_clock::time_point deadline);
     void disarm();
     // Whether the armed deadline, rather than a stop, shut the socket down.
     bool expired() const;
-    // From any thread, for good: the socket held now is shut down after `grace`, any later one is refused.
+    // From any thread, for good: the socket held now is shut down after `grace`, a lookup held is abandoned at
+    // once, any later one of either is refused.
     void stop(std::chrono::milliseconds grace);
     bool stopped() const;
 
@@ -44,6 +52,7 @@ private:
     mutable std::mutex mu_;
     std::condition_variable cv_;
     int fd_ = -1;
+    std::shared_ptr<PendingLookup> lookup_;
     bool stopped_ = false, expired_ = false, quit_ = false;
     std::optional<std::chrono::steady_clock::time_point> deadline_, stopAt_;
     std::thread timer_;
@@ -51,6 +60,9 @@ private:
 
 class RtmpConnection {
 public:
+    // The TCP connect, from the address on. The lookup before it has no bound of the client's: the resolver's own
+    // timeouts end it, and a stop abandons it at once. A bound over both would leave a slow resolver no try that
+    // ever connects, and a thread behind for every abandoned one.
     static constexpr int kConnectTimeoutMs = 2000;
     static constexpr int kLinkTimeoutSeconds = 3;
     static constexpr int kChunkStream = 4;
@@ -89,9 +101,24 @@ private:
     LinkBreaker breaker_;
 };
 
-// librtmp's connect with a time limit: resolve, non-blocking TCP connect waited with poll, then the RTMP
-// handshake over the connected socket. Returns librtmp's TRUE/FALSE. With a breaker, each socket tried is held by
-// it (let go again when the try fails), and once the TCP connect is made it is armed with the publish deadline.
-int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, LinkBreaker* breaker = nullptr);
+// How a connect that made no link ended. Only a refusal is the ingest's own answer: the connect refused or reset,
+// or the link closed or turned away once it was made. A name not found, a connect unanswered within its time or
+// unreachable, a link gone silent, or a stop, tell nothing of the ingest.
+enum class ConnectEnd { Linked, Refused, NoAnswer };
+
+// librtmp's connect with limits: the host's lookup on a thread of its own, a non-blocking TCP connect waited with
+// poll for at most timeoutMs, then the RTMP handshake and connect over the connected socket. A stop of the breaker
+// ends each step at once, the lookup included, whose answer is then dropped. The breaker holds each socket tried
+// (let go again when the try fails) and, once the TCP connect is made, is armed with deadlineSeconds unless that is
+// 0. Returns librtmp's TRUE/FALSE; `end`, if given, gets how it ended.
+int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBreaker& breaker,
+                           ConnectEnd* end = nullptr);
+
+// A name lookup as getaddrinfo makes one; what it finds is freed with freeaddrinfo.
+using LookupFunction =
+    std::function<int(const char* host, const char* service, const addrinfo* hints, addrinfo** found)>;
+// Every later lookup of a link goes through `lookup` instead of getaddrinfo (nullptr: getaddrinfo again): the tests'
+// stand-in for a resolver that takes its time.
+void setLookupForTesting(LookupFunction lookup);
 
 } // namespace livecore
