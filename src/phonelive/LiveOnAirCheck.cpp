@@ -64,7 +64,7 @@ void LiveOnAirCheck::watch(const std::string& url) {
     answerIn(kAnswerSeconds, Answer::Unknown);
     if (RtmpPlayAnswer::handles(url))
         playAnswer_ = std::make_unique<RtmpPlayAnswer>(url, [this](bool accepted) {
-            // The play refused, or the link failed, before any media: nobody is on the line.
+            // The play or the link refused before any media: nobody is on the line.
             accepted ? lineAnswered() : answer(Answer::NoMedia);
         });
     // Only the line's data is wanted: nothing is played.
