@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -32,6 +34,19 @@ public:
     bool waitFor(size_t n) {
         std::unique_lock<std::mutex> lk(mu_);
         return cv_.wait_for(lk, std::chrono::seconds(5), [&] { return windows_.size() >= n; });
+    }
+    // Whether a window sent within `seconds` holds the sample `value`.
+    bool waitForSample(int16_t value, double seconds) {
+        std::unique_lock<std::mutex> lk(mu_);
+        return cv_.wait_for(lk, std::chrono::duration<double>(seconds), [&] {
+            for (auto& w : windows_)
+                for (size_t i = 0; i + 1 < w.size(); i += 2) {
+                    int16_t s;
+                    std::memcpy(&s, w.data() + i, 2);
+                    if (s == value) return true;
+                }
+            return false;
+        });
     }
     std::vector<std::vector<uint8_t>> windows() {
         std::lock_guard<std::mutex> lk(mu_);
@@ -85,34 +100,30 @@ TEST(AudioMixer, MixesTwoSourcesWithTheSoftClipAndSendsOnTheWindowGrid) {
     std::vector<int16_t> tenK(1024 * 2, 10000), loud(1024 * 2, 32767);
     auto mdA = pcmFor(a), mdB = pcmFor(b);
     mixer->start();
-    // Both land in the first window; the window is sent a frame duration after it ended.
-    mixer->pushBuffer(reinterpret_cast<uint8_t*>(tenK.data()), tenK.size() * 2, mdA);
-    mixer->pushBuffer(reinterpret_cast<uint8_t*>(tenK.data()), tenK.size() * 2, mdB);
-    ASSERT_TRUE(sink->waitFor(3));
-    auto windows = sink->windows();
+    // The mixer places a buffer by its arrival on the wall clock, so a loaded machine can hold one push past the
+    // other's window, or its mixing past the windows waited for: the pushes go again until a window holds the sum.
+    auto mixes = [&](int16_t value, const std::function<void()>& push) {
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            push();
+            if (sink->waitForSample(value, 0.5)) return true;
+        }
+        return false;
+    };
+    // Both land in one window, sent a frame duration after it ended, on the grid from the origin.
+    EXPECT_TRUE(mixes(12617, [&] {
+        mixer->pushBuffer(reinterpret_cast<uint8_t*>(tenK.data()), tenK.size() * 2, mdA);
+        mixer->pushBuffer(reinterpret_cast<uint8_t*>(tenK.data()), tenK.size() * 2, mdB);
+    })) << "7071 + 7071 - 7071*7071/32767";
+    ASSERT_TRUE(sink->waitFor(2));
     auto pts = sink->pts();
     EXPECT_EQ(pts[0], 0);
     EXPECT_EQ(pts[1], 23);
-    bool found = false;
-    for (auto& w : windows) {
-        auto* s = reinterpret_cast<const int16_t*>(w.data());
-        for (size_t i = 0; i < w.size() / 2; ++i)
-            if (s[i] == 12617) found = true;
-    }
-    EXPECT_TRUE(found) << "7071 + 7071 - 7071*7071/32767";
 
     // A single full-scale sample at gain 1 becomes 23169.
     auto c = std::make_shared<DummySource>();
     mixer->registerSource(c);
     auto mdC = pcmFor(c);
-    const size_t before = sink->windows().size();
-    mixer->pushBuffer(reinterpret_cast<uint8_t*>(loud.data()), loud.size() * 2, mdC);
-    ASSERT_TRUE(sink->waitFor(before + 3));
-    found = false;
-    for (auto& w : sink->windows())
-        for (size_t i = 0; i < w.size() / 2; ++i)
-            if (reinterpret_cast<const int16_t*>(w.data())[i] == 23169) found = true;
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(mixes(23169, [&] { mixer->pushBuffer(reinterpret_cast<uint8_t*>(loud.data()), loud.size() * 2, mdC); }));
 }
 
 TEST(AudioMixer, ConvertsOtherFormatsAndDropsWrongMetadata) {

@@ -212,7 +212,11 @@ TEST_F(PublishJobTest, OptionsAfterThePushAddressReachNoLibrary) {
         const Published run = publish(quibra, dir.path, ingest.url() + tail, "1");
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_TRUE(hasLine(run.output, "not published")) << run.output;
-        EXPECT_NE(run.output.find("the push address is not an address"), std::string::npos) << run.output;
+        // Refused once, not tried again and again.
+        const auto refused = run.output.find("the push address is not an address");
+        EXPECT_NE(refused, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("the push address is not an address", refused + 1), std::string::npos)
+            << run.output;
         EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
         EXPECT_EQ(files.requests(), 0);
         EXPECT_EQ(ingest.handshakes(), 0);

@@ -321,7 +321,11 @@ void LibRtmpSessionMgr::sendLoop() {
         }
         if (!attempt) continue;
         connectAttempts_.fetch_add(1);
-        connection_->connect();
+        // An address refused as written never becomes one: told once, as one too long to use.
+        if (connection_->connect() == -2) {
+            if (!endFlag_.load() && lastReported != ClientNotConnected) report(ClientNotConnected);
+            return;
+        }
         if (connection_->linkUp()) {
             if (endFlag_.load()) break;
             linkedAt = std::chrono::steady_clock::now();
