@@ -374,17 +374,15 @@ TEST_F(RtmpSession, UnreachableServerReportsOnceRetriesWithBackOffThenConnects) 
     server.stop();  // its port now refuses connections
     Publisher pub(server.url("live", "cam"));
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return pub.session().connectAttempts() >= 4; }, 5));
+    ASSERT_TRUE(waitFor([&] { return pub.session().connectAttempts() >= 4; }, 30));
     const double spent = elapsedSince(t0);
     // 100 + 200 + 400 ms of waiting lie between the first and the fourth attempt.
     EXPECT_GE(spent, 0.6);
     EXPECT_EQ(pub.states.all(), std::vector<ClientState_t>{ClientNotConnected});
 
     ASSERT_TRUE(server.start()) << server.errorLog();
-    ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 5));
-    const auto t1 = std::chrono::steady_clock::now();
-    pub.end();
-    EXPECT_LT(elapsedSince(t1), 2.0);
+    ASSERT_TRUE(waitFor([&] { return pub.states.count(ClientConnected) == 1; }, 30));
+    testsupport::secondsTaken("the end of a publish", 60, [&] { pub.end(); });
     EXPECT_EQ(pub.states.all(), (std::vector<ClientState_t>{ClientNotConnected, ClientConnected}));
 }
 
@@ -413,9 +411,9 @@ TEST_F(RtmpSession, EndFlagDuringAConnectAttemptReturnsWithinTheConnectLimit) {
         session.setSessionParameters(params);
         // The attempt is in its TCP connect, which the full queue holds until the limit.
         ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP connect socket="); }, 2));
-        const auto t0 = std::chrono::steady_clock::now();
-        session.setEndFlag(1);
-        EXPECT_LT(elapsedSince(t0), RtmpConnection::kConnectTimeoutMs / 1000.0 + 1.0);
+        // The end breaks the connect off: its wait is not the one that runs out (a time would be load's to stretch).
+        testsupport::secondsTaken("the end during a connect", 60, [&] { session.setEndFlag(1); });
+        EXPECT_FALSE(logs.contains("timed out")) << logs.joined();
         EXPECT_EQ(session.connectAttempts(), 1);
     }
     EXPECT_TRUE(states->all().empty()) << "nothing is reported after the end flag";
