@@ -76,6 +76,8 @@ constexpr double kSlowdown = 1;
 
 // Video frames a recording needs to be judged: the frame grid check leaves out the first few.
 constexpr int kFramesToJudge = 20;
+// Frames of 15 a second that span more than 2 s: past the first three, which may be off the grid, 31 slots.
+constexpr int kFramesOver2s = 3 + 2 * 15 + 2;
 
 // A frame from the last part of a recording, well past any the encoder started on.
 int settledFrame(const std::string& path) {
@@ -221,7 +223,9 @@ TEST_F(PublishEndToEnd, PublishesCameraAndMicrophoneWithTheFilterInPixelsAndReco
     sdk.connect();
     ASSERT_TRUE(waitFor(3)) << nginx_.errorLog();
     EXPECT_EQ(recorder_->labelOf(3), "com.livecore.librtmp.send");
-    const double published = publishRecording("cam", 3, kFramesToJudge);
+    // A machine that runs the publish for only part of its real time records less than that: the recording is
+    // judged long enough once its frames, on the 15 a second grid, span more than 2 s.
+    const double published = publishRecording("cam", 3, std::max(kFramesToJudge, kFramesOver2s));
     const std::string plain = settled("cam", dir_.path + "/plain.flv");
     ASSERT_TRUE(recorder_->has(4));
     // Ending runs on the graph queue, so a start queued before it never overtakes it.
