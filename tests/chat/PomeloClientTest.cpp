@@ -13,7 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <thread>
 
 using quibra::testing::ChatPeer;
@@ -339,12 +338,11 @@ TEST_F(PomeloClientTest, GatesThatCannotBeOpenedReachTheHookOnce) {
         SCOPED_TRACE(c.name);
         recorder->disconnects.clear();
         RawPeer raw(c.mode);
-        // The whole open is bounded by the connect time-out, even with a longer handshake time-out.
-        client->setOpenTimeouts(1.0, 30);
-        auto t0 = std::chrono::steady_clock::now();
+        // The whole open is bounded by the connect time-out, even with a longer handshake time-out: the handshake's
+        // hour is far past the wait's guard, so only the connect's second can end an open nothing answers.
+        client->setOpenTimeouts(1.0, 3600);
         client->connect("127.0.0.1", raw.port());
-        ASSERT_TRUE(waitFor([&] { return !recorder->disconnects.empty(); }, 4));
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.5);
+        ASSERT_TRUE(waitFor([&] { return !recorder->disconnects.empty(); }, 60));
         base::RunLoop::main().runUntil([] { return false; }, 0.3);
         EXPECT_EQ(recorder->disconnects, std::vector<uint32_t>{net::WebSocket::kCloseAbnormal});
         EXPECT_EQ(client->state(), PomeloClient::State::Closed);

@@ -6,6 +6,8 @@
 //               upstream) or end=close (drop the connection in the middle of a chunk; a server that
 //               dies). Without stopAfter the stream ends cleanly after the last loop.
 //               pauseAt=S&pauseFor=D: at S seconds of media the source falls silent for D seconds.
+//               While the test holds the end (holdEnd()), a stream that reaches its end waits there, sending
+//               nothing, until releaseEnd().
 //   /file.flv   the whole file at once, with its length (a static file).
 //   /missing.flv 404.
 #include "../../sandbox/api/HttpServerStop.h"
@@ -71,7 +73,7 @@ struct FlvFile {
 // Serves one FLV file as a live source on a chunked response, each tag sent when its timestamp is due
 // (the query options are those of /live.flv below). Shared by the test server and the sandbox's rooms.
 inline void serveLiveFlv(const FlvFile& flv_, const httplib::Request& req, httplib::Response& res,
-                         const std::atomic<bool>& stopping_) {
+                         const std::atomic<bool>& stopping_, const std::atomic<bool>* endHeld = nullptr) {
     int loops = req.has_param("loops") ? std::max(1, std::stoi(req.get_param_value("loops"))) : 1;
     double stopAfter = req.has_param("stopAfter") ? std::stod(req.get_param_value("stopAfter")) : -1;
     bool hang = req.has_param("end") && req.get_param_value("end") == "hang";
@@ -87,8 +89,8 @@ inline void serveLiveFlv(const FlvFile& flv_, const httplib::Request& req, httpl
     };
     auto st = std::make_shared<State>();
     uint32_t loopLength = flv_.lastTimestamp + 33;
-    res.set_chunked_content_provider("video/x-flv", [&flv_, &stopping_, st, loops, stopAfter, hang, dropAtEnd, loopLength,
-                                                      pauseAt, pauseFor](size_t, httplib::DataSink& sink) {
+    res.set_chunked_content_provider("video/x-flv", [&flv_, &stopping_, endHeld, st, loops, stopAfter, hang, dropAtEnd,
+                                                      loopLength, pauseAt, pauseFor](size_t, httplib::DataSink& sink) {
         if (stopping_) return false;
         if (!st->headerSent) {
             st->headerSent = true;
@@ -110,6 +112,8 @@ inline void serveLiveFlv(const FlvFile& flv_, const httplib::Request& req, httpl
         uint32_t ts = flv_.tags[st->index].timestamp + uint32_t(st->loop) * loopLength;
         bool over = st->loop >= loops || (stopAfter >= 0 && ts / 1000.0 >= stopAfter);
         if (over) {
+            while (endHeld && *endHeld && !stopping_ && sink.is_writable())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (hang) {
                 while (!stopping_ && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 return false;
@@ -174,11 +178,14 @@ public:
     }
     // Connections served on /live.flv so far.
     int liveRequests() const { return liveRequests_; }
+    // Streams that reach their end wait there until released: a test orders the end after what it must see first.
+    void holdEnd() { endHeld_ = true; }
+    void releaseEnd() { endHeld_ = false; }
 
 private:
     void live(const httplib::Request& req, httplib::Response& res) {
         ++liveRequests_;
-        serveLiveFlv(flv_, req, res, stopping_);
+        serveLiveFlv(flv_, req, res, stopping_, &endHeld_);
     }
 
     FlvFile flv_;
@@ -188,6 +195,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> endHeld_{false};
     std::atomic<int> liveRequests_{0};
 };
 

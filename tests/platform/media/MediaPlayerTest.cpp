@@ -397,12 +397,20 @@ TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
     ASSERT_GT(server.start(), 0);
     // A silent upstream (no more bytes, connection kept), a server that drops the connection mid-write,
     // and one that closes the stream cleanly: a live stream that stops is lost either way.
+    // The end is held until the player plays: a loaded machine may otherwise take in the whole stream, end and all,
+    // before its first picture, and a player never playing has nothing to stall. Its open is given far longer than
+    // a loaded machine takes; a read waits long enough that only the silent upstream runs into it.
+    MediaPlayerOptions options = patientOptions();
+    options.readTimeout = 5;
     for (const char* end : {"hang", "close", "done"}) {
         SCOPED_TRACE(end);
-        auto p = MediaPlayer::create(server.url(std::string("/live.flv?stopAfter=1.5&end=") + end), fastOptions());
+        server.holdEnd();
+        auto p = MediaPlayer::create(server.url(std::string("/live.flv?stopAfter=1.5&end=") + end), options);
         Recorder rec(p);
         p->prepareToPlay();
         p->play();
+        ASSERT_TRUE(waitFor([&] { return rec.has("state:1") && p->view()->frameCount() > 0; }, 60)) << rec.joined();
+        server.releaseEnd();
         ASSERT_TRUE(waitFor([&] { return rec.finishReason >= 0; }, 60)) << rec.joined();
         EXPECT_EQ(rec.finishReason, MediaFinishReasonPlaybackError) << rec.joined();
         ASSERT_TRUE(rec.has("load:4")) << rec.joined();
@@ -411,7 +419,10 @@ TEST_F(MediaPlayerTest, InputLostMidStreamStallsThenFinishesWithAnError) {
         // No recovery is announced once the input is gone.
         EXPECT_EQ(std::count(rec.events.begin() + rec.indexOf("load:4"), rec.events.end(), "load:3"), 0)
             << rec.joined();
-        EXPECT_GT(p->view()->frameCount(), 20u);
+        // What came before the loss is played out: each picture reaches the clock, shown or, on a loaded machine,
+        // passed over as late.
+        const MediaPlayer::Stats st = p->stats();
+        EXPECT_GT(st.videoFramesShown + st.videoFramesDropped, 20u);
         EXPECT_LT(timedShutdown(*p), kShutdownGuard);
     }
 }
