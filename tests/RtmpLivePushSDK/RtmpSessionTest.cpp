@@ -540,8 +540,8 @@ TEST_F(RtmpSession, ALinkLostBeforeItHeldIsTriedAgainAfterGrowingPauses) {
     const auto seen = std::chrono::steady_clock::now();
     while (elapsedSince(seen) < LibRtmpSessionMgr::kLinkHeldMs / 1000.0 + 0.5) pub.feed(3);
     release();
-    // The held link's loss and five pauses after it. The data fed is what finds each link gone; a link the ingest
-    // drops while the connect still writes fails that connect instead, which counts the same.
+    // The held link's loss and five pauses after it. The data fed is what finds each link gone; the ingest closes
+    // each only once the client has sent its publish, so every one is lost after its publish.
     const auto t0 = std::chrono::steady_clock::now();
     while (pausesLogged(logs).size() < 6 && elapsedSince(t0) < 120) {
         pub.feed(3);
@@ -561,7 +561,7 @@ TEST_F(RtmpSession, ALinkLostBeforeItHeldIsTriedAgainAfterGrowingPauses) {
         EXPECT_EQ(pauses[i].ms, std::min(LibRtmpSessionMgr::kRetryDelayFirstMs << (i - 1),
                                          LibRtmpSessionMgr::kRetryDelayMaxMs));
     }
-    EXPECT_GT(linksLost, 0) << logs.joined();
+    EXPECT_EQ(linksLost, 5) << logs.joined();
     EXPECT_LE(pub.states.count(ClientConnected), 1) << "a link made again reports nothing";
 }
 

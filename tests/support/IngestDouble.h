@@ -135,8 +135,16 @@ inline std::string pingRequest(uint32_t stamp) { return message(2, 4, bigEndian(
 
 } // namespace rtmpwire
 
-// Writes an answer, in as many writes as it likes, through `write`, which is false once the client is gone.
-using Answer = std::function<bool(const std::function<bool(const std::string&)>& write)>;
+// The client's link as an answer sees it: `link(bytes)` writes, false once the client is gone; `readUntil(text)`
+// reads what the client sends until `text` has come in it, false if the link ends first.
+struct Link {
+    std::function<bool(const std::string&)> write;
+    std::function<bool(const std::string&)> readUntil;
+    bool operator()(const std::string& bytes) const { return write(bytes); }
+};
+// Writes an answer, in as many writes as it likes, through its link. True: the double then reads the client until it
+// goes; false: the double closes the link.
+using Answer = std::function<bool(const Link& write)>;
 
 inline Answer answerWith(std::string bytes) {
     return [bytes = std::move(bytes)](const auto& write) { return write(bytes); };
@@ -243,11 +251,12 @@ inline Answer answersTheConnectThenResets() {
     };
 }
 
-// Says the stream is published and closes the link (an ingest out of room, a key refused late): at once, or once
-// `held` is ready.
+// Says the stream is published and closes the link (an ingest out of room, a key refused late): once the client has
+// sent its publish, so the loss comes after the publish and not in the middle of its connect, at once or once `held`
+// is ready.
 inline Answer publishesThenCloses(std::shared_future<void> held = {}) {
-    return [held](const auto& write) {
-        write(rtmpwire::publishAnswer());
+    return [held](const auto& link) {
+        if (!link(rtmpwire::publishAnswer()) || !link.readUntil("publish")) return false;
         if (held.valid()) held.wait();
         return false;
     };
@@ -325,7 +334,17 @@ private:
         if (readExactly(fd, 1 + 1536) && writeAll(fd, s0s1s2) && readExactly(fd, 1536)) {
             handshakes_.fetch_add(1);
             char buf[4096];
-            if (answer_([&](const std::string& bytes) { return writeAll(fd, bytes); }))
+            std::string read;
+            Link link{[&](const std::string& bytes) { return writeAll(fd, bytes); },
+                      [&](const std::string& text) {
+                          while (read.find(text) == std::string::npos) {
+                              ssize_t got = wait(fd, POLLIN) ? ::recv(fd, buf, sizeof buf, 0) : -1;
+                              if (got <= 0) return false;
+                              read.append(buf, size_t(got));
+                          }
+                          return true;
+                      }};
+            if (answer_(link))
                 while (wait(fd, POLLIN) && ::recv(fd, buf, sizeof buf, 0) > 0) {
                 }
         }
