@@ -284,7 +284,7 @@ TEST_F(PublishEndToEnd, ReleaseReturnsWithinTheConnectBoundAndLeavesNothing) {
     };
     const Case cases[] = {
         {"during a publish", nginx_.url("live", "rel"), 1.5},
-        // A documentation address nobody answers: the connect runs into its bound.
+        // A listener whose accept queue is full: the connect would run into its bound.
         {"during a connect to a server that does not answer", unanswered.url(), 0.3},
         {"right after connect", nginx_.url("live", "rel2"), 0},
     };
