@@ -186,7 +186,7 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
         }
         if (auto mode = takeFault(state, req.path)) {
             // The request's body is left unread: the client must not send its next request on this connection.
-            if (*mode != "hold") res.set_header("Connection", "close");
+            if (*mode != "hold" && *mode != "late") res.set_header("Connection", "close");
             if (*mode == "refuse") {
                 fail(res, "服务器繁忙，请稍后再试");
                 return httplib::Server::HandlerResponse::Handled;
@@ -197,6 +197,14 @@ void registerAllRoutes(httplib::Server& server, SandboxState& state) {
                 return httplib::Server::HandlerResponse::Handled;
             }
             if (*mode == "hold") holdThisReply = true;
+            // As a slow network delivers it: the request reaches the service only once released.
+            if (*mode == "late") {
+                std::unique_lock<std::mutex> lock(state.mu);
+                ++state.held;
+                long long number = state.nextHeld++;
+                state.heldChanged.wait(lock, [&] { return number < state.releasedBelow || state.stopping; });
+                --state.held;
+            }
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -77,7 +77,8 @@ struct SandboxState {
     int qqRetries = 0;
 
     // Scripted faults: per path, what the next replies do ("refuse": status 0, "fail": HTTP 500,
-    // "hold": handled, but the reply waits until releaseHeld() or the server stops). Under mu.
+    // "hold": handled, but the reply waits until releaseHeld() or the server stops; "late": handled only then, as
+    // a request a slow network delivers). Under mu.
     std::map<std::string, std::deque<std::string>> faults;
     std::condition_variable heldChanged;
     long long nextHeld = 0;      // held replies are numbered in the order they are held
@@ -109,9 +110,10 @@ void sendJson(httplib::Response& res, const base::Value& body);
 void onLocked(httplib::Server& server, SandboxState& state, const std::string& method, const std::string& path,
               std::function<void(const httplib::Request&, httplib::Response&)> handler);
 
-// Faults for the next `count` replies of a path (mode "refuse", "fail" or "hold"); count 0 clears them.
+// Faults for the next `count` replies of a path (mode "refuse", "fail", "hold" or "late"); count 0 clears them.
 void scriptFault(SandboxState& state, const std::string& path, const std::string& mode, int count = 1);
-// Lets the held replies go, oldest first: `count` of them, or every one; how many replies are held right now.
+// Lets the held replies (and late requests) go, oldest first: `count` of them, or every one; how many are held
+// right now.
 void releaseHeld(SandboxState& state, int count = -1);
 int heldReplies(SandboxState& state);
 

@@ -119,17 +119,26 @@ void LiveEndReporter::endLive(const std::optional<End>& end, bool checked, bool 
     start(*end, published, checked);
 }
 
-unsigned long long LiveEndReporter::liveStarting() {
+unsigned long long LiveEndReporter::liveStarting(std::function<void(unsigned long long)> send) {
     startEnd_ = signedIn();
     owedBefore_ = false;
+    foundPublished_ = false;
     if (startEnd_) {
-        auto ends = remembered();
-        owedBefore_ = current_ == startEnd_ || std::find(ends.begin(), ends.end(), *startEnd_) != ends.end();
+        auto ends = load().value_or(std::vector<Stored>{});
+        auto it = find(ends, *startEnd_);
+        owedBefore_ = current_ == startEnd_ || it != ends.end();
+        foundPublished_ = it != ends.end() ? it->published : current_ == startEnd_ && published_;
         // An end owed before keeps what it says until this start's answer.
         remember(*startEnd_, std::nullopt);
     }
     held_ = true;
-    return ++starts_;
+    const auto start = ++starts_;
+    startWaiting_ = [this, send = std::move(send), start] {
+        ++startsSent_;
+        send(start);
+    };
+    if (endsOnTheirWay_ == 0) std::exchange(startWaiting_, nullptr)();
+    return start;
 }
 
 bool LiveEndReporter::liveStartAnswered(unsigned long long start, StartAnswer answer) {
@@ -139,9 +148,10 @@ bool LiveEndReporter::liveStartAnswered(unsigned long long start, StartAnswer an
     // it was applied may have come after that end, so it is taken back again.
     bool wasHeld = std::exchange(held_, false);
     bool owed = std::exchange(owed_, false);
+    startWaiting_ = nullptr;
     // Answered: an end from now on reaches the service after the start.
     unanswered_ = false;
-    if (answer == StartAnswer::Refused) {
+    if (answer == StartAnswer::Refused || answer == StartAnswer::NotSent) {
         // Nothing to take back: the room owes what it owed before the start.
         if (current_ && owed) sendAgain();
         else if (startEnd_ && !owedBefore_) {
@@ -157,19 +167,25 @@ bool LiveEndReporter::liveStartAnswered(unsigned long long start, StartAnswer an
         if (startEnd_) remember(*startEnd_, false);
         return true;
     }
-    endLive(startEnd_, true, false);
+    // The live owed before, if its end is still owed, may be one this phone published.
+    endLive(startEnd_, true, owedBefore_ && foundPublished_);
     return false;
 }
 
 void LiveEndReporter::clientEnding() {
     if (!held_) return;
+    // A start still waiting for an end's answer never reached the service.
+    if (startWaiting_) {
+        liveStartAnswered(starts_, StartAnswer::NotSent);
+        return;
+    }
     held_ = false;
     owed_ = false;
     base::log("开播请求未得到答复,撤回开播");
     // The start may still reach the service after this end: the room stays remembered, for the next launch's
     // check, even once this end is confirmed.
     unanswered_ = true;
-    endLive(startEnd_, true, false);
+    endLive(startEnd_, true, owedBefore_ && foundPublished_);
 }
 
 void LiveEndReporter::sendRemembered() {
@@ -200,16 +216,22 @@ void LiveEndReporter::send() {
         return;
     }
     auto attempt = ++attempt_;
-    QBHttpManager::getUpdateOutdoorLiveWithScreenType(0, [this, attempt, startsBefore = starts_](const base::Value& reply,
-                                                                                               const auto& error) {
-        replied(attempt, startsBefore, !error && base::intValue(base::member(reply, "status")) == 1);
-    });
+    ++endsOnTheirWay_;
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(
+        0, [this, attempt, startsBefore = startsSent_, epoch = epoch_](const base::Value& reply, const auto& error) {
+            replied(attempt, startsBefore, !error && base::intValue(base::member(reply, "status")) == 1);
+            endAnswered(epoch);
+        });
+}
+
+void LiveEndReporter::endAnswered(unsigned long long epoch) {
+    if (epoch != epoch_ || --endsOnTheirWay_ > 0 || !startWaiting_) return;
+    std::exchange(startWaiting_, nullptr)();
 }
 
 void LiveEndReporter::sendAgain() {
     if (!current_ || held_ || signedIn() != current_) return send();
     End end = *current_;
-    if (firstLook_ < 0) firstLook_ = base::RunLoop::main().now();
     check_ = LiveOnAirCheck::start(end.second, [this, end](LiveOnAirCheck::Answer answer) { checked(end, answer); });
 }
 
@@ -221,16 +243,21 @@ void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
     using Answer = LiveOnAirCheck::Answer;
     // A start on its way owes the room an end of its own: the answer waits for it, as a sending does.
     if (held_ || answer == Answer::NoMedia) return send();
-    if (answer != Answer::OffTheAir) {
+    if (answer == Answer::Unknown) {
+        // The service or the line did not answer: nothing learnt could cost another live, and a room left listed
+        // live is only mended by this end, so it is looked at again for as long as the client runs.
+        base::log(base::format("房间%@的直播状态未能查明，上一场的结束稍后再查", end.second));
+        return later();
+    }
+    if (answer == Answer::Published) {
         // Media on the line of a live this phone published may be its own last seconds, still served; for one it
-        // never published it is another phone's live, and a look in a gap of that live would end it. No answer
-        // tells nothing. Either way the end stays remembered, and the next launch looks once more.
-        bool published = answer == Answer::Published;
-        bool again = (!published || published_) && base::RunLoop::main().now() - firstLook_ < kLookingSeconds;
-        base::log(base::format(published ? (again ? "房间%@有直播在推流，上一场的结束稍后再查"
-                                                  : "房间%@有直播在推流，上一场的结束下次启动再查")
-                                         : (again ? "房间%@的直播状态未能查明，上一场的结束稍后再查"
-                                                  : "房间%@的直播状态未能查明，上一场的结束下次启动再查"),
+        // never published it is another phone's live, and a look in a gap of that live would end it. Either way the
+        // end stays remembered, and the next launch looks once more.
+        const double now = base::RunLoop::main().now();
+        if (firstSeen_ < 0) firstSeen_ = now;
+        const bool again = published_ && now - firstSeen_ < kLookingSeconds;
+        base::log(base::format(again ? "房间%@有直播在推流，上一场的结束稍后再查"
+                                     : "房间%@有直播在推流，上一场的结束下次启动再查",
                                end.second));
         return again ? later() : stop();
     }
@@ -244,8 +271,8 @@ void LiveEndReporter::replied(unsigned long long attempt, unsigned long long sta
     if (attempt != attempt_ || !current_) return;
     if (confirmed) {
         base::log("直播状态修改成功");
-        // A start sent after this end owes an end of its own.
-        if (startsBefore == starts_ && !unanswered_) forget(*current_);
+        // A start sent after this end, or waiting to go, owes an end of its own.
+        if (startsBefore == startsSent_ && !held_ && !unanswered_) forget(*current_);
         else owedBefore_ = false;
         stop();
         return;
@@ -274,7 +301,7 @@ void LiveEndReporter::stop() {
     check_.reset();
     current_.reset();
     published_ = false;
-    firstLook_ = -1;
+    firstSeen_ = -1;
     pause_ = 0;
     ++attempt_;  // a reply still on its way changes nothing
 }
@@ -282,6 +309,9 @@ void LiveEndReporter::stop() {
 void LiveEndReporter::reset() {
     stop();
     held_ = false;
+    startWaiting_ = nullptr;
+    endsOnTheirWay_ = 0;
+    ++epoch_;
     owed_ = false;
     startEnd_.reset();
     unanswered_ = false;

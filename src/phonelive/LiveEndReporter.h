@@ -20,12 +20,18 @@
 // LiveOnAirCheck of the room, and each such end carries whether this phone published in its live (remembered with
 // it, from the moment its publisher is on the air). Not live: the end is done without being sent. Nobody on its
 // line: it goes. Someone publishing, on a live this phone published: maybe its own last seconds still served, so it
-// is looked at again after the same growing pauses as a failed end, for about kLookingSeconds from the first look;
-// on a live it never published: another phone's, so no more looks in this run. No answer: looked at again as for
-// the first. An end that stops being looked at stays remembered and is looked at once more at the next launch.
+// is looked at again after the same growing pauses as a failed end, for about kLookingSeconds from the first look
+// that saw someone; on a live it never published: another phone's, so no more looks in this run. An end that stops
+// being looked at stays remembered and is looked at once more at the next launch. No answer (the service or the
+// line away, or what it says unreadable) tells nothing that could cost another live, so it is looked at again after
+// the growing pauses for as long as the client runs.
+//
+// The live-state updates of a room reach the service one at a time: a start goes only once an end still on its way
+// has its answer (or its request's failure), and no end goes while a start is on its way.
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +42,8 @@ class LiveEndReporter {
 public:
     static constexpr double kFirstPause = 1.0;
     static constexpr double kLongestPause = 30.0;
-    // How long an end is looked at again in a run, from its first look, while its room's line says nothing sure.
+    // How long an end of a live this phone published is looked at again in a run while its room's line shows
+    // someone publishing, from the first look that saw it.
     static constexpr double kLookingSeconds = 180.0;
 
     // Lives as long as the process: an end keeps going after the screen that made it has gone.
@@ -53,14 +60,17 @@ public:
     void liveEndedEarlier(bool published);
     // The signed-in user's live is on the air from this phone: an end owed from now on is of a live it published.
     void livePublishing();
-    // The signed-in user's start update is being sent: their room is remembered, and until the answer no end of
-    // it is sent (one on its way still counts when it lands), so none can overtake the start. The number names
-    // this start to liveStartAnswered.
-    unsigned long long liveStarting();
+    // The signed-in user's start update is to be sent: their room is remembered, and until the answer no end of
+    // it is sent, so none can overtake the start. `send` sends it, with the number that names this start to
+    // liveStartAnswered: now, or once an end still on its way has its answer, which could otherwise reach the
+    // service after the start and end the new live. It is dropped if the client ends or another start is made
+    // first.
+    unsigned long long liveStarting(std::function<void(unsigned long long start)> send);
     enum class StartAnswer {
         FollowedByLive,  // confirmed, and the set-up screen still up
         Refused,         // the service answered with a status other than 1: it changed nothing
         NoLive,          // confirmed with nobody to go live, or no answer (HTTP failure, timeout)
+        NotSent,         // never sent (the set-up screen went while it waited): nothing changed
     };
     // The start's answer. True when a live follows: an earlier end is no longer sent, and the room stays
     // remembered until the live's own end. Refused: false, nothing sent, and an earlier end carries on. Otherwise,
@@ -86,6 +96,8 @@ public:
     bool waiting() const;
     // Its next sending waits for the check of its room.
     const LiveOnAirCheck* checking() const { return check_.get(); }
+    // A start waits for the answer of an end on its way before it is sent.
+    bool startWaiting() const { return static_cast<bool>(startWaiting_); }
     double pause() const { return pause_; }
     // The ends remembered in the home, as (uid, cid).
     using End = std::pair<std::string, std::string>;
@@ -110,23 +122,30 @@ private:
     void sendAgain();
     void checked(const End& end, LiveOnAirCheck::Answer answer);
     void replied(unsigned long long attempt, unsigned long long startsBefore, bool confirmed);
+    // An end request has its answer, or failed: a start waiting for the last of them goes.
+    void endAnswered(unsigned long long epoch);
     // The next sending, after a pause twice the last one.
     void later();
     void stop();
 
     std::optional<End> current_;
     bool published_ = false;  // this phone published in the live current_ ends
-    double firstLook_ = -1;   // on the main loop's clock; -1 before the first look of this run
+    double firstSeen_ = -1;   // the first look that saw someone publishing, on the main loop's clock; -1 before it
     std::shared_ptr<base::Timer> timer_;
     std::shared_ptr<LiveOnAirCheck> check_;
     double pause_ = 0;
     unsigned long long attempt_ = 0;  // the sending whose reply counts
     unsigned long long starts_ = 0;   // the latest start update
+    unsigned long long startsSent_ = 0;  // start updates sent
     std::optional<End> startEnd_;     // the room that start was for
     bool held_ = false;               // the latest start is on its way
     bool unanswered_ = false;         // the latest start was taken back before its answer came
     bool owedBefore_ = false;         // the room owed an end apart from the latest start
+    bool foundPublished_ = false;     // that end was of a live this phone published
     bool owed_ = false;               // a sending came due while held
+    int endsOnTheirWay_ = 0;          // end requests sent and not answered yet
+    unsigned long long epoch_ = 0;    // answers of requests sent before reset() count for nothing
+    std::function<void()> startWaiting_;  // the latest start, sent once no end is on its way
 };
 
 // Registers the launch sending of remembered ends (AppHook::LaunchLiveEnds), and the taking back of a start still

@@ -7,6 +7,7 @@
 #include "platform/base/RtmpAddress.h"
 #include "service/QBHttpManager.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -14,6 +15,18 @@ namespace {
 // The player posts these as its line answers and carries media, and when the line fails or ends.
 const char* const kPlayerNotifications[] = {media::MediaPlayerLineStateDidChangeNotification,
                                             media::MediaPlayerPlaybackDidFinishNotification};
+
+// The details' `is_live`: 1 live, 0 not, as a number or its text. Any other value, or none, says neither.
+std::optional<bool> liveIn(const base::Value& isLive) {
+    if (isLive.is_number()) {
+        const double n = isLive.get<double>();
+        if (n == 0 || n == 1) return n == 1;
+    } else if (isLive.is_string()) {
+        const auto& text = isLive.get_ref<const std::string&>();
+        if (text == "0" || text == "1") return text == "1";
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -33,8 +46,11 @@ LiveOnAirCheck::~LiveOnAirCheck() { closeLine(); }
 void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
     if (failed || base::intValue(base::member(reply, "status")) != 1 || !base::member(reply, "data").is_object())
         return answer(Answer::Unknown);
+    // Only a room the service says is off the air lets the end go unsent; an odd word is no answer.
+    const auto live = liveIn(base::member(base::member(reply, "data"), "is_live"));
+    if (!live) return answer(Answer::Unknown);
+    if (!*live) return answer(Answer::OffTheAir);
     auto details = QBModelOutPlayLive::parseJsonWithDictionary(reply);
-    if (base::intValue(base::Value(details->is_live)) != 1) return answer(Answer::OffTheAir);
     watch(details->viewerPlayUrl());
 }
 

@@ -24,11 +24,11 @@ public:
     static constexpr double kAnswerSeconds = 30.0;
 
     enum class Answer {
-        OffTheAir,  // the room is not live
+        OffTheAir,  // the room is not live (`is_live` 0)
         Published,  // its line carries media
         NoMedia,    // live, but its line refused or failed, or answered and carried nothing through the watch
-        Unknown,    // its details could not be had, its line is not an address, or it did not answer (in time, or
-                    // its connect at all)
+        Unknown,    // its details could not be had or said neither live nor not, its line is not an address, or
+                    // it did not answer (in time, or its connect at all)
     };
 
     // Starts the check; `done` runs once on the main loop, unless the check is gone first.

@@ -313,27 +313,33 @@ void QBOutLiveController::changeChannelName() {
 void QBOutLiveController::updateOutdoorLive() {
     int screenType = UserManager::getOutLiveScreenType() == kPortrait ? 2 : 1;
     ui::Weak<QBOutLiveController> self(this);
+    using StartAnswer = LiveEndReporter::StartAnswer;
     // From here the service may think the room is on the air: the reporter owes an end until a live's end or the
-    // start's taking back is confirmed.
-    auto start = LiveEndReporter::shared().liveStarting();
-    QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [self, start](const base::Value& reply,
-                                                                                const auto& error) {
-        auto vc = self.get();
-        bool confirmed = succeeded(reply, error);
-        using StartAnswer = LiveEndReporter::StartAnswer;
-        // A streamer who left the screen meanwhile is not put on the air.
-        auto answer = confirmed && vc && vc->isVisible() ? StartAnswer::FollowedByLive
-                      : !confirmed && refused(reply, error) ? StartAnswer::Refused
-                                                             : StartAnswer::NoLive;
-        bool live = LiveEndReporter::shared().liveStartAnswered(start, answer);
-        if (!vc) return;
-        if (live) return vc->goAliveRoom();
-        UIViewControllerHUD::hideHud(*vc);
-        if (confirmed) return;
-        std::string message = messageOf(reply);
-        auto* app = AppDelegate::shared();
-        if (!message.empty()) toastOnKeyWindow(message);
-        else if (!app || !app->isReachable()) toastOnKeyWindow("没有网络");
+    // start's taking back is confirmed. It sends the start once an end of the last live has its answer.
+    LiveEndReporter::shared().liveStarting([self, screenType](unsigned long long start) {
+        if (auto vc = self.get(); !vc || !vc->isVisible()) {
+            LiveEndReporter::shared().liveStartAnswered(start, StartAnswer::NotSent);
+            if (vc) UIViewControllerHUD::hideHud(*vc);
+            return;
+        }
+        QBHttpManager::getUpdateOutdoorLiveWithScreenType(screenType, [self, start](const base::Value& reply,
+                                                                                    const auto& error) {
+            auto vc = self.get();
+            bool confirmed = succeeded(reply, error);
+            // A streamer who left the screen meanwhile is not put on the air.
+            auto answer = confirmed && vc && vc->isVisible() ? StartAnswer::FollowedByLive
+                          : !confirmed && refused(reply, error) ? StartAnswer::Refused
+                                                                 : StartAnswer::NoLive;
+            bool live = LiveEndReporter::shared().liveStartAnswered(start, answer);
+            if (!vc) return;
+            if (live) return vc->goAliveRoom();
+            UIViewControllerHUD::hideHud(*vc);
+            if (confirmed) return;
+            std::string message = messageOf(reply);
+            auto* app = AppDelegate::shared();
+            if (!message.empty()) toastOnKeyWindow(message);
+            else if (!app || !app->isReachable()) toastOnKeyWindow("没有网络");
+        });
     });
 }
 

@@ -129,6 +129,14 @@ protected:
         EXPECT_EQ(endsSent(), 1u) << "the other phone's own only";
         EXPECT_TRUE(LiveEndReporter::remembered().empty());
     }
+    // A client that went on the air and was killed there: the room is owed an end of a live it published, for the
+    // next launch to send.
+    void owedFromAnEarlierRun() {
+        reporter().liveStarting([](unsigned long long) {});
+        reporter().livePublishing();
+        reporter().reset();
+        ASSERT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
+    }
     // The next launch of this phone, as far as its remembered end is concerned.
     void relaunch() {
         reporter().reset();

@@ -89,6 +89,22 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !show->endView->isHidden(); }, 10));
         EXPECT_FALSE(reporter().unconfirmed()) << "the end went before the summary's close";
     }
+    // This phone goes on the air and exits there, its end sent at once but held by a slow network on its way to
+    // the service; the streamer closes the summary and starts again, which waits for that end's answer.
+    void startAgainWhileTheEndIsOnItsWay() {
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        auto show = publish();
+        ASSERT_TRUE(show);
+        sandbox_->clearRequests();
+        fault(kUpdate, "late", 1);
+        confirmExit(*show);
+        ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->endView->exitButton.get()); }, 10));
+        ui::Presentation::finishPending();
+        ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return ui::testing::tap(setup->buttonStart.get()); }));
+        ASSERT_TRUE(waitFor([&] { return reporter().startWaiting(); }));
+    }
     // Every reply the client was waiting for has been handled.
     bool nothingInFlight() {
         if (QuibraNetClient::sharedClient().session().pendingCount() != 0) return false;
@@ -570,5 +586,126 @@ TEST_F(GoLiveLateEnd, StoppingThePublisherOnTheAirEndsTheRoomAtOnceAndItsSummary
         reporter().reset();
         kits::Reachability::reset();
         closeAll();
+    }
+}
+
+// The service, or the phone's network, is away for minutes as a live ends (a lift, a tunnel, an outage), or the
+// room's details say neither live nor not: nothing is learnt that could cost another phone its live, so the end is
+// looked at again for as long as the client runs, and once the service answers again the room goes off the air
+// within a pause. Only `is_live` 0, as text or as a number, lets the end go unsent.
+TEST_F(GoLiveLateEnd, AnEndTheServiceDoesNotAnswerForIsLookedAtUntilItDoes) {
+    auto setLive = [&](const base::Value& isLive) {
+        std::lock_guard<std::mutex> lock(sandbox_->state().mu);
+        auto& room = sandbox_->state().rooms["3001"];
+        if (isLive.is_null()) room.erase("is_live");
+        else room["is_live"] = isLive;
+    };
+    struct Case {
+        const char* name;
+        bool exitOnTheAir;  // or killed on the air, and launched again
+        std::function<void()> away, back;
+    };
+    const Case cases[] = {
+        {"the exit on the air, the service away", true,
+         [&] {
+             fault(kUpdate, "fail", 1000);
+             fault(kDetail, "fail", 1000);
+         },
+         [&] {
+             fault(kUpdate, "", 0);
+             fault(kDetail, "", 0);
+         }},
+        {"a launch after a kill on the air, the service away", false, [&] { fault(kDetail, "fail", 1000); },
+         [&] { fault(kDetail, "", 0); }},
+        {"a launch after a kill on the air, is_live 2", false, [&] { setLive("2"); }, [&] { setLive("1"); }},
+        {"a launch after a kill on the air, no is_live", false, [&] { setLive(nullptr); }, [&] { setLive("1"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        if (c.exitOnTheAir) {
+            auto show = publish();
+            ASSERT_TRUE(show);
+            sandbox_->clearRequests();
+            c.away();
+            base::RunLoop::main().useVirtualClock(true);
+            confirmExit(*show);
+            ASSERT_TRUE(waitFor([&] { return endsSent() == 1 && reporter().waiting(); }, 20));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+            ASSERT_TRUE(sendUpdate(2));
+            sandbox_->clearRequests();
+            c.away();
+            launch();
+        }
+        ASSERT_NO_FATAL_FAILURE(runLooks(240, false));
+        EXPECT_TRUE(reporter().unconfirmed()) << "given up while the service was away";
+        EXPECT_GT(requestsTo(kDetail).size(), 8u);
+        EXPECT_EQ(endsSent(), c.exitOnTheAir ? 1u : 0u);
+        EXPECT_NE(roomField("3001", "is_live"), "0");
+        EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+
+        c.back();
+        ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLongestPause + LiveOnAirCheck::kWatchSeconds + 1, false,
+                                         [&] { return !reporter().unconfirmed(); }));
+        EXPECT_FALSE(reporter().unconfirmed());
+        EXPECT_FALSE(onTheAir());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        endRow();
+    }
+
+    for (const base::Value& off : {base::Value("0"), base::Value(0)}) {
+        SCOPED_TRACE("is_live " + off.dump());
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        setLive(off);
+        sandbox_->clearRequests();
+        launch();
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }, 30));
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        endRow();
+    }
+}
+
+// The end goes at once as the streamer leaves the air; they close the summary and go live again while a slow
+// network still holds the end on its way. The start goes only once the end has its answer, so the end cannot land
+// after it and take the new live off the air.
+TEST_F(GoLiveLateEnd, AStartWaitsForTheAnswerOfTheLastLivesEnd) {
+    ASSERT_NO_FATAL_FAILURE(startAgainWhileTheEndIsOnItsWay());
+    EXPECT_TRUE(screenTypesSent().empty()) << "the start went before the end's answer";
+
+    sandbox::releaseHeld(sandbox_->state());
+    ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }, 15));
+    ASSERT_TRUE(waitFor([&] { return nothingInFlight(); }));
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"0", "2"}));
+    EXPECT_TRUE(onTheAir());
+    EXPECT_FALSE(reporter().unconfirmed());
+    EXPECT_EQ(LiveEndReporter::remembered(), kRemembered) << "owed by the new live";
+}
+
+// A start waiting for the last live's end is dropped when its set-up screen goes, or the client ends, before that
+// answer: it never reached the service, so there is nothing to take back, and the end alone decides.
+TEST_F(GoLiveLateEnd, AStartStillWaitingWhenItsScreenOrTheClientGoesIsNeverSent) {
+    struct Case {
+        const char* name;
+        std::function<void()> goes;
+    };
+    const Case cases[] = {
+        {"the set-up screen closed", [&] { closeAll(); }},
+        {"the client ends", [] { ui::Application::shared().terminate(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startAgainWhileTheEndIsOnItsWay());
+
+        c.goes();
+        sandbox::releaseHeld(sandbox_->state());
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed() && nothingInFlight(); }, 15));
+        EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"0"}));
+        EXPECT_FALSE(onTheAir());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        EXPECT_EQ(onAir(), nullptr);
+        endRow();
     }
 }

@@ -40,13 +40,14 @@ protected:
         sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
         GoLiveEnd::TearDown();
     }
-    // A client that went on the air and was killed there: the room is owed an end of a live it published, for the
-    // next launch to send.
-    void owedFromAnEarlierRun() {
-        reporter().liveStarting();
-        reporter().livePublishing();
-        reporter().reset();
-        ASSERT_EQ(LiveEndReporter::remembered(), kOwed);
+    // As owedFromAnEarlierRun, the room live again with `stale` for its line: the pictures of a finished live.
+    void owedWithAStaleLine(testsupport::FlvHttpServer& stale) {
+        ASSERT_TRUE(stale.loaded());
+        ASSERT_GT(stale.start(), 0);
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(stale.url("/live.flv"));
+        sandbox_->clearRequests();
     }
     // The next launch's check of the room has answered: the end was sent, let go, or waits for a later look.
     bool launchCheckAnswered() {
@@ -101,12 +102,7 @@ TEST_F(GoLiveRoomCheck, ALineWhoseAnswersComeLateStillShowsTheLiveOfAnotherPhone
 // nothing: the end waits while it shows media, and goes once it shows none.
 TEST_F(GoLiveRoomCheck, ALineServingAFinishedLiveDelaysTheEndUntilItServesNothing) {
     testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
-    ASSERT_TRUE(stale.loaded());
-    ASSERT_GT(stale.start(), 0);
-    ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
-    ASSERT_TRUE(sendUpdate(2));
-    lineIs(stale.url("/live.flv"));
-    sandbox_->clearRequests();
+    ASSERT_NO_FATAL_FAILURE(owedWithAStaleLine(stale));
 
     base::RunLoop::main().useVirtualClock(true);
     AppRegistry::runHook(AppHook::LaunchLiveEnds);
@@ -214,22 +210,65 @@ TEST_F(GoLiveRoomCheck, ALaunchWhoseLineStillServesPicturesKeepsTheEndOwed) {
     }
 }
 
-// A look that keeps seeing media on the line, or gets no answer, is tried again only for about kLookingSeconds in a
-// run: then the end is left to the next launch, and the client, which would wait for it at quit, no longer does.
+// Killed on the air, the next launch finds the killed live's last seconds still served on the room's line; before
+// the line empties the streamer tries to go live again and the start fails. Taking that start back keeps what the
+// room owed: the end of a live this phone published, looked at again until the line shows nobody.
+TEST_F(GoLiveRoomCheck, AFailedStartKeepsTheEndOfACrashedLiveThisPhonePublished) {
+    testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
+    ASSERT_NO_FATAL_FAILURE(owedWithAStaleLine(stale));
+
+    base::RunLoop::main().useVirtualClock(true);
+    const double launched = base::RunLoop::main().now();
+    AppRegistry::runHook(AppHook::LaunchLiveEnds);
+    ASSERT_NO_FATAL_FAILURE(runLooks(5, true));
+    ASSERT_TRUE(reporter().waiting());
+
+    UserManager::setOutLiveScreenType("竖屏");
+    auto vc = openSetup();
+    fault("fail", 1);
+    ASSERT_TRUE(ui::testing::tap(vc->buttonStart.get()));
+    ASSERT_TRUE(waitFor([&] {
+        return screenTypesSent() == std::vector<std::string>{"2"} && !reporter().checking() &&
+               (reporter().waiting() || !reporter().unconfirmed());
+    }, 30));
+    EXPECT_TRUE(reporter().waiting()) << "the crashed live's end was taken for one of a live never published";
+    EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+    ASSERT_NO_FATAL_FAILURE(runLooks(launched + 25 - base::RunLoop::main().now(), true));
+    EXPECT_EQ(endsSent(), 0u);
+
+    lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
+    const double empty = base::RunLoop::main().now();
+    ASSERT_NO_FATAL_FAILURE(runLooks(60, false, [&] { return !reporter().unconfirmed(); }));
+    EXPECT_LE(base::RunLoop::main().now() - empty, 60.0);
+    EXPECT_EQ(endsSent(), 1u);
+    EXPECT_FALSE(onTheAir());
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
+}
+
+// A look that keeps seeing media on the line of a live this phone published is tried again only for about
+// kLookingSeconds in a run, counted from the first look that saw it: then the end is left to the next launch, and the
+// client, which would wait for it at quit, no longer does. Looks that got no answer before do not count.
 TEST_F(GoLiveRoomCheck, AnEndLookedAtInVainIsLeftToTheNextLaunch) {
     testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
     ASSERT_TRUE(stale.loaded());
     ASSERT_GT(stale.start(), 0);
-    for (bool detailsFail : {false, true}) {
-        SCOPED_TRACE(detailsFail ? "details that cannot be had" : "a line that serves pictures");
+    for (double detailsAway : {0.0, 100.0}) {
+        SCOPED_TRACE(detailsAway > 0 ? "details that cannot be had at first" : "a line that serves pictures");
         ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
         ASSERT_TRUE(sendUpdate(2));
         lineIs(stale.url("/live.flv"));
-        if (detailsFail) sandbox::scriptFault(sandbox_->state(), kDetail, "fail", 1000);
+        if (detailsAway > 0) sandbox::scriptFault(sandbox_->state(), kDetail, "fail", 1000);
         sandbox_->clearRequests();
 
         base::RunLoop::main().useVirtualClock(true);
         AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        if (detailsAway > 0) {
+            ASSERT_NO_FATAL_FAILURE(runLooks(detailsAway, true));
+            sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
+            // The first look that sees media comes within a pause of this.
+            ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds - 10, true));
+            EXPECT_TRUE(reporter().unconfirmed()) << "the looks without an answer were counted";
+        }
         ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds + LiveEndReporter::kLongestPause, true));
         EXPECT_FALSE(reporter().unconfirmed());
         EXPECT_GT(requestsTo(kDetail).size(), 5u);
@@ -237,7 +276,6 @@ TEST_F(GoLiveRoomCheck, AnEndLookedAtInVainIsLeftToTheNextLaunch) {
         EXPECT_TRUE(onTheAir());
         EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
 
-        sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
         lineIs(stale.url("/live.flv?stopAfter=0&end=hang"));
         relaunch();
         ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());

@@ -137,9 +137,9 @@ TEST_F(GoLiveStart, TheAnswerOfAStartOvertakenByALaterOneChangesNothing) {
     EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
 }
 
-// An earlier live's end still on its way when the next start is sent ends the earlier live only: its
-// confirmation leaves the room owed by the start after it.
-TEST_F(GoLiveStart, AnEndConfirmedWhileTheNextStartIsOnItsWayLeavesTheRoomOwed) {
+// An earlier live's end still on its way when the streamer starts again holds the start back until its answer, and
+// ends the earlier live only: its confirmation leaves the room owed by the start that follows.
+TEST_F(GoLiveStart, AnEndConfirmedWhileTheNextStartWaitsLeavesTheRoomOwed) {
     auto show = goOnAirScreen();
     ASSERT_TRUE(show);
     fault("hold", 2);
@@ -147,11 +147,12 @@ TEST_F(GoLiveStart, AnEndConfirmedWhileTheNextStartIsOnItsWayLeavesTheRoomOwed) 
     ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
     ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
     ASSERT_TRUE(ui::testing::tap(setup->buttonStart.get()));
-    ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return reporter().startWaiting(); }));
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2", "0"}));
 
-    // The end's answer first.
+    // The end's answer lets the start go, which the service applies and holds the answer of.
     sandbox::releaseHeld(sandbox_->state(), 1);
-    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed(); }));
+    ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed() && sandbox::heldReplies(sandbox_->state()) == 1; }));
     EXPECT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));
     sandbox::releaseHeld(sandbox_->state());
     ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
