@@ -682,6 +682,17 @@ TEST_F(GoLiveLateEnd, AStartWaitsForTheAnswerOfTheLastLivesEnd) {
     EXPECT_TRUE(onTheAir());
     EXPECT_FALSE(reporter().unconfirmed());
     EXPECT_EQ(LiveEndReporter::remembered(), kRemembered) << "owed by the new live";
+
+    // An end answered at once holds nothing back: the start after it goes as the streamer taps.
+    auto show = onAir();
+    ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->liveView->backButton.get()); }));
+    ui::Presentation::finishPending();
+    ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed() && onAir() == nullptr; }));
+    sandbox_->clearRequests();
+    ASSERT_TRUE(waitFor([&] { return ui::testing::tap(setup->buttonStart.get()); }));
+    EXPECT_FALSE(reporter().startWaiting());
+    ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
+    EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2"}));
 }
 
 // A start waiting for the last live's end is dropped when its set-up screen goes, or the client ends, before that
