@@ -1,10 +1,12 @@
-// libFuzzer target: a line of the service read as an RTMP address. What the reader accepts is handed to librtmp
-// as the client hands it, and librtmp must find in it the host and port the reader found, and none of its own
-// options: no proxy, no file to fetch and hash.
+// libFuzzer target: a line of the service read as an RTMP address. What the reader accepts is the line without the
+// whitespace at its ends, holds no whitespace or control character, and reads again as the same address. Its text is
+// handed to librtmp as the client hands it, and librtmp must find in it the host and port the reader found, and none
+// of its own options: no proxy, no file to fetch and hash.
 #include "platform/base/RtmpAddress.h"
 
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,8 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto address = base::readRtmpAddress(text);
     if (!address) return 0;
-    check(text.find_first_of(" \t\r\n", 0) == std::string_view::npos && text.find('\0') == std::string_view::npos);
-    std::vector<char> link(text.begin(), text.end());
+    const std::string_view ends = " \t\r\n";
+    const std::string& read = address->text;
+    check(!read.empty() && ends.find(read.front()) == std::string_view::npos &&
+          ends.find(read.back()) == std::string_view::npos);
+    const size_t at = text.find(read);
+    check(at != std::string_view::npos && text.substr(0, at).find_first_not_of(ends) == std::string_view::npos &&
+          text.substr(at + read.size()).find_first_not_of(ends) == std::string_view::npos);
+    check(std::none_of(read.begin(), read.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }));
+    const auto again = base::readRtmpAddress(read);
+    check(again && again->text == read && again->scheme == address->scheme && again->host == address->host &&
+          again->port == address->port && again->app == address->app && again->stream == address->stream);
+    std::vector<char> link(read.begin(), read.end());
     link.push_back('\0');
     RTMP* r = RTMP_Alloc();
     RTMP_Init(r);

@@ -54,10 +54,13 @@ void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
     watch(details->viewerPlayUrl());
 }
 
-void LiveOnAirCheck::watch(const std::string& url) {
-    // A line the service wrote wrong says nothing of who publishes: no end is sent for it.
+void LiveOnAirCheck::watch(const std::string& line) {
+    // A line the service wrote wrong says nothing of who publishes: no end is sent for it. An RTMP line is watched
+    // as the address it is read as, without the whitespace at its ends.
     std::string why;
-    if (RtmpPlayAnswer::handles(url) && !base::readRtmpAddress(url, &why)) {
+    const auto address = base::readRtmpAddress(line, &why);
+    const std::string url = address ? address->text : line;
+    if (RtmpPlayAnswer::handles(url) && !address) {
         base::log("LiveOnAirCheck: the room's line is not an address (" + why + ")");
         return answer(Answer::Unknown);
     }

@@ -37,12 +37,13 @@ RtmpPlayAnswer::~RtmpPlayAnswer() {
 void RtmpPlayAnswer::run(std::string url) {
     // librtmp would take text after the address for its own options. A line written wrong tells nothing.
     std::string why;
-    if (!base::readRtmpAddress(url, &why)) return base::log("RTMP play: the line is not an address (" + why + ")");
+    const auto address = base::readRtmpAddress(url, &why);
+    if (!address) return base::log("RTMP play: the line is not an address (" + why + ")");
     RTMP* r = RTMP_Alloc();
     if (!r) return;
     RTMP_Init(r);
     // librtmp parses in place and keeps pointers into the text while the handle lives.
-    std::vector<char> link(url.begin(), url.end());
+    std::vector<char> link(address->text.begin(), address->text.end());
     link.push_back('\0');
     bool accepted = false, silent = false;
     char* playPath = nullptr;

@@ -206,7 +206,9 @@ TEST_F(PublishJobTest, OptionsAfterThePushAddressReachNoLibrary) {
     testsupport::CountingFileServer files;
     testsupport::IngestDouble ingest(testsupport::answerWith(testsupport::rtmpwire::publishAnswer()));
     const std::string swf = files.url("/player.swf");
-    const std::string tails[] = {" swfUrl=" + swf + " swfVfy=1", " socks=127.0.0.1:" + std::to_string(files.port())};
+    // Whitespace at the ends is cut off; what is left still holds the options.
+    const std::string tails[] = {" swfUrl=" + swf + " swfVfy=1", " socks=127.0.0.1:" + std::to_string(files.port()),
+                                 " swfUrl=" + swf + " swfVfy=1\n"};
     for (const std::string& tail : tails) {
         SCOPED_TRACE(tail);
         const Published run = publish(quibra, dir.path, ingest.url() + tail, "1");
@@ -220,6 +222,42 @@ TEST_F(PublishJobTest, OptionsAfterThePushAddressReachNoLibrary) {
         EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
         EXPECT_EQ(files.requests(), 0);
         EXPECT_EQ(ingest.handshakes(), 0);
+    }
+}
+
+// `quibra publish` with whitespace at the ends of the push address, as a line of the service may carry it: the address
+// alone is published, under its own stream name, where it was refused as no address. Only the address has to fit in
+// the output's 256 bytes: one of 255 publishes with a newline after it, one of 256 stays refused.
+TEST_F(PublishJobTest, WhitespaceAtTheEndsOfThePushAddressIsCutOff) {
+    const std::string quibra = testsupport::quibraPath();
+    ASSERT_FALSE(quibra.empty()) << "quibra is not built";
+    testsupport::TempHome dir;
+    ASSERT_FALSE(dir.path.empty());
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    const std::string base = nginx.url("live", "");
+    struct Case {
+        const char* what;
+        std::string before, stream, after;
+        bool published;
+    };
+    const Case cases[] = {
+        {"a space after it", "", "space", " ", true},
+        {"a newline after it", "", "newline", "\n", true},
+        {"CR LF after it", "", "crlf", "\r\n", true},
+        {"whitespace at both ends", " \t", "both", "\t \n", true},
+        {"an address of 255 bytes and a newline", "", std::string(255 - base.size(), 'k'), "\n", true},
+        {"an address of 256 bytes and a newline", "", std::string(256 - base.size(), 'l'), "\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Published run = publish(quibra, dir.path, c.before + base + c.stream + c.after, "1");
+        EXPECT_EQ(run.exitCode, c.published ? 0 : 1) << run.output;
+        EXPECT_TRUE(hasLine(run.output, c.published ? "published" : "not published")) << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+        const std::string published = "publish: name='" + c.stream + "'";
+        EXPECT_EQ(nginx.errorLog().find(published) != std::string::npos, c.published) << nginx.errorLog();
+        if (!c.published) EXPECT_NE(run.output.find("does not fit in 256 bytes"), std::string::npos) << run.output;
     }
 }
 

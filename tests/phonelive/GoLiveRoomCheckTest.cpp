@@ -373,7 +373,7 @@ TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
     testsupport::IngestDouble ingest(testsupport::answerWith(""));
     const std::string swf = files.url("/player.swf");
     const std::string lines[] = {ingest.url() + " swfUrl=" + swf + " swfVfy=1",
-                                 ingest.url() + "\tswfUrl=" + swf + "\tswfVfy=1", ingest.url() + "\n"};
+                                 ingest.url() + "\tswfUrl=" + swf + "\tswfVfy=1"};
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         base::LogCapture logs;
@@ -396,6 +396,41 @@ TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
     }
 }
 
+// A room line with whitespace at its ends, as the service may write it, is read as the address it holds, where it
+// was taken for no address and the end kept: with nobody publishing on it the owed end goes once the watch runs out;
+// with another phone publishing on it the check sees that phone's live, and the end stays owed.
+TEST_F(GoLiveRoomCheck, ALineWithWhitespaceAtItsEndsIsReadAsItsAddress) {
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    for (bool published : {false, true}) {
+        SCOPED_TRACE(published ? "another phone publishing on it" : "nobody publishing on it");
+        base::LogCapture logs;
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        if (published) {
+            ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+        } else {
+            ASSERT_TRUE(sendUpdate(2));
+        }
+        lineIs(nginx.url("live", "10001_cn") + "\n");
+        sandbox_->clearRequests();
+
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        if (published) {
+            ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 60));
+            expectKept();
+            EXPECT_TRUE(logs.contains("有直播在推流")) << logs.joined();
+            EXPECT_TRUE(otherPhone.running());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expectEndedOnceTheWatchRunsOut());
+        }
+        EXPECT_FALSE(logs.contains("not an address")) << logs.joined();
+
+        reporter().reset();
+        base::RunLoop::main().useVirtualClock(false);
+        sandbox_->clearRequests();
+    }
+}
+
 // The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered; a play or a
 // link refused marks it as failed; a link gone silent tells nothing.
 TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
@@ -411,6 +446,7 @@ TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
     };
     const Case cases[] = {
         {"a play accepted with nobody publishing", nginx.url("live", "nobody"), true},
+        {"the same, its line ending in a newline", nginx.url("live", "nobody") + "\r\n", true},
         {"a connection refused", "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/x", false},
         {"a connect answered with what the guarded reader refuses", hostile.url(), false},
     };

@@ -2,6 +2,7 @@
 
 #include "RtmpLivePushSDK/livecore/rtmp/LibRtmpSessionMgr.h"
 #include "platform/base/Log.h"
+#include "platform/base/RtmpAddress.h"
 
 #include <cstdio>
 #include <vector>
@@ -81,13 +82,17 @@ void LiveStreamSDK::adopt(const std::shared_ptr<LiveSimpleSession>& session, con
                           const std::function<std::string(const std::string& dest)>& line) {
     session->setDelegate(this);
     std::shared_ptr<LiveSimpleSession> previous;
+    // Whitespace at the ends of the push address is cut off here, before the output holds it in its fixed buffer:
+    // only the address itself has to fit. Text that is no address goes on as it is, for the connect to refuse.
+    const auto address = base::readRtmpAddress(rtmpUrl);
+    const std::string& url = address ? address->text : rtmpUrl;
     std::string dest, name;
-    const bool ok = splitRtmpUrl(rtmpUrl, firstNamePart, dest, name);
+    const bool ok = splitRtmpUrl(url, firstNamePart, dest, name);
     {
         std::lock_guard<std::mutex> lk(mu_);
         previous = std::move(livesession_);
         livesession_ = session;
-        rtmpUrl_ = rtmpUrl;
+        rtmpUrl_ = url;
         if (ok) {
             dest_ = dest;
             liveName_ = name;

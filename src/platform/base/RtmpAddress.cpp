@@ -27,6 +27,11 @@ std::optional<RtmpAddress> refuse(std::string* why, const char* reason) {
 } // namespace
 
 std::optional<RtmpAddress> readRtmpAddress(std::string_view text, std::string* why) {
+    // A line of the service may end in a newline.
+    constexpr std::string_view ends = " \t\r\n";
+    const size_t first = text.find_first_not_of(ends);
+    text = first == std::string_view::npos ? std::string_view()
+                                           : text.substr(first, text.find_last_not_of(ends) + 1 - first);
     for (unsigned char c : text) {
         if (c == ' ' || control(c)) return refuse(why, "whitespace or a control character in it");
         if (!urlCharacter(c)) return refuse(why, "a character no URL holds");
@@ -69,6 +74,7 @@ std::optional<RtmpAddress> readRtmpAddress(std::string_view text, std::string* w
         return refuse(why, "no app and stream");
     address.app = path.substr(0, appEnd);
     address.stream = path.substr(appEnd + 1);
+    address.text = text;
     return address;
 }
 

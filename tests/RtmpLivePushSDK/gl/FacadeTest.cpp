@@ -38,6 +38,28 @@ TEST_F(Facade, SplitsThePublishUrlAndRefusesOthersKeepingThePreviousDestination)
     }
 }
 
+// A push address as a line of the service may carry it: the whitespace at its ends is no part of the stream's name,
+// and an address with text after it goes on whole, for the connect to refuse.
+TEST_F(Facade, SplitsThePushAddressWithoutTheWhitespaceAtItsEnds) {
+    auto& sdk = LiveStreamSDK::sharedinstance();
+    struct Case {
+        std::string url, destination, name;
+    };
+    const Case cases[] = {
+        {"rtmp://s.example:1935/app/name/x\n", "rtmp://s.example:1935/app", "name/x"},
+        {" \trtmp://s.example/app/cam \r\n", "rtmp://s.example/app", "cam"},
+        {"rtmp://s.example/app/cam swfVfy=1\n", "rtmp://s.example/app", "cam swfVfy=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto host = std::make_shared<ui::View>(ui::Rect(0, 0, 90, 160));
+        sdk.LiveInit(c.url, host, {180, 320}, 300000, 15);
+        EXPECT_EQ(sdk.destination(), c.destination);
+        EXPECT_EQ(sdk.liveName(), c.name);
+        EXPECT_EQ(host->subviews().size(), 1u);
+    }
+}
+
 TEST_F(Facade, MapsItsFilterCodesAndIgnoresOthers) {
     auto& sdk = LiveStreamSDK::sharedinstance();
     sdk.LiveInit("rtmp://127.0.0.1:1/live/f", std::make_shared<ui::View>(ui::Rect(0, 0, 90, 160)), {180, 320},

@@ -129,7 +129,7 @@ TEST_F(MediaPlayerLine, APlayThatWaitsForItsPublisherCarriesMediaOnceItComes) {
 TEST_F(MediaPlayerLine, AnRtmpLineThatIsNotAnAddressIsNotOpened) {
     testsupport::IngestDouble ingest(testsupport::answerWith(""));
     base::LogCapture logs;
-    for (const char* tail : {" swfUrl=http://127.0.0.1:9/player.swf swfVfy=1", "\tlive=1", "\n"}) {
+    for (const char* tail : {" swfUrl=http://127.0.0.1:9/player.swf swfVfy=1", "\tlive=1", "\n swfVfy=1\n"}) {
         SCOPED_TRACE(tail);
         auto player = MediaPlayer::create(ingest.url() + tail, unbounded());
         ASSERT_TRUE(player);
@@ -141,4 +141,33 @@ TEST_F(MediaPlayerLine, AnRtmpLineThatIsNotAnAddressIsNotOpened) {
     }
     EXPECT_EQ(ingest.handshakes(), 0);
     EXPECT_TRUE(logs.contains("not an address")) << logs.joined();
+}
+
+// An RTMP line with whitespace at its ends, as a room's line may come, opens as the address it holds and carries the
+// publisher's media, where it was refused as no address.
+TEST_F(MediaPlayerLine, AnRtmpLineWithWhitespaceAtItsEndsOpensAsItsAddress) {
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    const std::string file = testsupport::StreamFixtures::flv(4);
+    ASSERT_FALSE(file.empty());
+    testsupport::StreamProcess publisher(testsupport::rtmpPublishCommand(file, nginx.url("live", "room")));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return nginx.recordedVideoFrames("room") > 0; }, 60))
+        << nginx.errorLog();
+    struct Ends {
+        const char* before;
+        const char* after;
+    };
+    for (const Ends& ends : {Ends{"", "\n"}, Ends{"", " \r\n"}, Ends{" \t", "\n"}}) {
+        const std::string line = ends.before + nginx.url("live", "room") + ends.after;
+        SCOPED_TRACE(line);
+        auto player = MediaPlayer::create(line, unbounded());
+        ASSERT_TRUE(player);
+        LineRecorder rec(player);
+        player->prepareToPlay();
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] { return player->lineState() == MediaLineState::CarriesMedia || rec.finished; }, 20));
+        EXPECT_EQ(player->lineState(), MediaLineState::CarriesMedia);
+        EXPECT_FALSE(rec.finished);
+        player->shutdown();
+    }
 }

@@ -368,15 +368,17 @@ int RtmpConnection::connect() {
     if (!urlFits_) return -2;
     // librtmp would take text after the address for its own options.
     std::string why;
-    if (!base::readRtmpAddress(url_, &why)) {
+    const auto address = base::readRtmpAddress(url_, &why);
+    if (!address) {
         base::log(formatLine("RTMP connect: the push address is not an address (%s); not connecting", why.c_str()));
         return -2;
     }
     rtmp_ = RTMP_Alloc();
     if (!rtmp_) return -1;
     RTMP_Init(rtmp_);
-    // RTMP_SetupURL parses in place and keeps pointers into the text: it gets a copy that lives with the handle.
-    std::memcpy(linkUrl_, url_, sizeof linkUrl_);
+    // RTMP_SetupURL parses in place and keeps pointers into the text: it gets a copy that lives with the handle. The
+    // address is no longer than the text it was read from.
+    std::memcpy(linkUrl_, address->text.c_str(), address->text.size() + 1);
     if (!RTMP_SetupURL(rtmp_, linkUrl_)) {
         RTMP_Free(rtmp_);
         rtmp_ = nullptr;
