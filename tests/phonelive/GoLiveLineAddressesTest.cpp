@@ -12,12 +12,14 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/MediaPlayer.h"
 #include "support/FullListener.h"
+#include "support/HangGuard.h"
 #include "support/ListedAddresses.h"
 #include "support/RawPeer.h"
 
 #include <dlfcn.h>
 #include <netdb.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -149,6 +151,39 @@ TEST_F(GoLiveLineAddresses, ARefusalByAnyAddressOfTheLinesHostIsNobody) {
         } else {
             expectKept();
         }
+        endRow();
+    }
+}
+
+// Quit while the check tries the host of an HTTP line whose player found no route to it: the host's name being
+// looked up by a resolver that does not answer, or its connect not answered. The check goes at once, as quit stops
+// it, and the end waits for the next launch.
+TEST_F(GoLiveLineAddresses, AQuitWhileTheLinesHostIsTriedStopsTheCheckAtOnce) {
+    testsupport::FullListener dropping;
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "its name looked up" : "its connect under way");
+        listForThePlayer({{"224.0.0.1"}});
+        testsupport::ListedAddresses resolver({{"127.0.0.1", dropping.port()}}, held);
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs("http://room.line.invalid/live/10001_cn.flv");
+        sandbox_->clearRequests();
+
+        base::LogCapture logs;
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] {
+            return reporter().checking() && (held ? resolver.entered() >= 1 : logs.contains("TCP connect socket="));
+        }, 30)) << logs.joined();
+        // What quit does once the client is down, here without giving the end any time.
+        const double waited = testsupport::secondsTaken("the quit's stop of the check", 60, [&] {
+            reporter().waitForConfirmation(0);
+        });
+        std::printf("[ measured ] the check's stop held the main thread %.3f s\n", waited);
+        std::fflush(stdout);
+        EXPECT_FALSE(reporter().checking());
+        EXPECT_EQ(endsSent(), 0u);
+        EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+        EXPECT_FALSE(logs.contains("timed out")) << "the stop waited for the connect's bound\n" << logs.joined();
         endRow();
     }
 }
