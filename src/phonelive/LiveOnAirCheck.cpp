@@ -88,8 +88,8 @@ void LiveOnAirCheck::lineChanged(bool finished) {
 
 void LiveOnAirCheck::lineUnanswered() {
     unanswered_ = true;
-    // The player tells how its last address ended; an earlier one may have refused. The play link tries the same
-    // addresses: a refusal it told has answered already, and it answers when it tells one still.
+    // The player tells only how the last address of the line's host ended; an earlier one may have refused. An RTMP
+    // line's play link tries the same addresses: its word decides, once told (a refusal told has answered already).
     if (playAnswer_) {
         if (playTold_) answer(Answer::Unknown);
         return;

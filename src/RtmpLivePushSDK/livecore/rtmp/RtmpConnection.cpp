@@ -342,8 +342,8 @@ ConnectEnd tcpConnectEnd(const std::string& host, unsigned short port, int timeo
         bool refused = false;
         fd = connectFirst(res, timeoutMs, breaker, "TCP connect", &refused);
         ::freeaddrinfo(res);
-        // A stop's shutdown resets a connect under way.
         if (fd >= 0) end = ConnectEnd::Linked;
+        // A stop's shutdown resets a connect under way.
         else if (refused && !breaker.stopped()) end = ConnectEnd::Refused;
     }
     breaker.release();
