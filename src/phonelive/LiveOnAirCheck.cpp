@@ -1,5 +1,6 @@
 #include "phonelive/LiveOnAirCheck.h"
 
+#include "phonelive/HostRefusalProbe.h"
 #include "phonelive/QBModelOutPlayLive.h"
 #include "phonelive/RtmpPlayAnswer.h"
 #include "platform/base/Log.h"
@@ -71,8 +72,9 @@ void LiveOnAirCheck::watch(const std::string& line) {
     options.readTimeout = 0;
     options.convertToRGBA = false;
     player_ = media::MediaPlayer::create(url, options);
-    // A live with no line to watch shows nobody.
-    if (!player_) return answer(Answer::NoMedia);
+    // A line no player is made for says nothing of who publishes.
+    if (!player_) return answer(Answer::Unknown);
+    url_ = url;
     auto& center = base::NotificationCenter::defaultCenter();
     for (const char* name : kPlayerNotifications) {
         bool finished = std::string_view(name) == media::MediaPlayerPlaybackDidFinishNotification;
@@ -82,9 +84,13 @@ void LiveOnAirCheck::watch(const std::string& line) {
     }
     answerIn(kAnswerSeconds, Answer::Unknown);
     if (RtmpPlayAnswer::handles(url))
-        playAnswer_ = std::make_unique<RtmpPlayAnswer>(url, [this](bool accepted) {
+        playAnswer_ = std::make_unique<RtmpPlayAnswer>(url, [this](RtmpPlayAnswer::Word word) {
+            playTold_ = true;
             // The play or the link refused before any media: nobody is on the line.
-            accepted ? lineAnswered() : answer(Answer::NoMedia);
+            if (word == RtmpPlayAnswer::Word::Refused) return answer(Answer::NoMedia);
+            // The player's line never answered: there is nothing it could watch.
+            if (unanswered_) return answer(Answer::Unknown);
+            if (word == RtmpPlayAnswer::Word::Accepted) lineAnswered();
         });
     // Only the line's data is wanted: nothing is played.
     player_->prepareToPlay();
@@ -95,8 +101,25 @@ void LiveOnAirCheck::lineChanged(bool finished) {
     if (state == media::MediaLineState::CarriesMedia) return answer(Answer::Published);
     // A connect that ran out of time or never completed is a line that never answered; refused, failed, or answered
     // and then lost before any media shows nobody.
-    if (finished) return answer(player_->lineUnanswered() ? Answer::Unknown : Answer::NoMedia);
+    if (finished) return player_->lineUnanswered() ? lineUnanswered() : answer(Answer::NoMedia);
     if (state == media::MediaLineState::Answered) lineAnswered();
+}
+
+void LiveOnAirCheck::lineUnanswered() {
+    unanswered_ = true;
+    // The player tells only how the last address of the line's host ended; an earlier one may have refused. An RTMP
+    // line's play link tries the same addresses: its word decides, once told (a refusal told has answered already).
+    if (playAnswer_) {
+        if (playTold_) answer(Answer::Unknown);
+        return;
+    }
+    if (HostRefusalProbe::handles(url_)) {
+        probe_ = std::make_unique<HostRefusalProbe>(url_, [this](bool refused) {
+            answer(refused ? Answer::NoMedia : Answer::Unknown);
+        });
+        return;
+    }
+    answer(Answer::Unknown);
 }
 
 void LiveOnAirCheck::lineAnswered() {
@@ -123,6 +146,7 @@ void LiveOnAirCheck::closeLine() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     playAnswer_.reset();
+    probe_.reset();
     if (!player_) return;
     // Removed first, so the player's own farewell is not taken for an answer.
     for (const char* name : kPlayerNotifications) base::NotificationCenter::defaultCenter().removeObserver(this, name);

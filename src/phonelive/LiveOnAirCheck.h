@@ -6,7 +6,9 @@
 // Only a line that refused or failed, or that answered and then carried nothing through the watch, says nobody
 // publishes. A slow line is not an empty one: the watch starts when the line answers, and a line still opening
 // after kAnswerSeconds, or whose connect ran out of time or never completed, like details that could not be had, is
-// no answer at all.
+// no answer at all; so is a line the client cannot open. A refusal by any address of the line's host is a refusal:
+// the player tells only how its last address ended, so when its line did not answer, the check's own connects to
+// the host's addresses (an RTMP line's play link, or a connect of its own) have the word.
 #include "platform/base/RunLoop.h"
 #include "platform/media/MediaPlayer.h"
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class HostRefusalProbe;
 class RtmpPlayAnswer;
 
 class LiveOnAirCheck : public std::enable_shared_from_this<LiveOnAirCheck> {
@@ -51,15 +54,20 @@ private:
     void lineChanged(bool finished);
     // The line answered: the watch for its media starts.
     void lineAnswered();
+    // The player finished without its line answering: the word of the host's addresses decides.
+    void lineUnanswered();
     // Runs out in `seconds` with `a`, in place of the one running.
     void answerIn(double seconds, Answer a);
     void answer(Answer a);
     void closeLine();
 
     std::function<void(Answer)> done_;
+    std::string url_;
     std::shared_ptr<media::MediaPlayer> player_;
     // An RTMP line's answer, which the player does not tell.
     std::unique_ptr<RtmpPlayAnswer> playAnswer_;
+    // An HTTP line's host, tried once the player's line did not answer.
+    std::unique_ptr<HostRefusalProbe> probe_;
     std::shared_ptr<base::Timer> timer_;
-    bool answered_ = false;
+    bool answered_ = false, unanswered_ = false, playTold_ = false;
 };

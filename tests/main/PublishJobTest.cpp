@@ -7,7 +7,10 @@
 #include "support/CountingFileServer.h"
 #include "support/HangGuard.h"
 #include "support/HeldLookup.h"
+#include "support/FullListener.h"
 #include "support/IngestDouble.h"
+#include "support/LateListener.h"
+#include "support/ListedAddresses.h"
 #include "support/NginxRtmp.h"
 #include "support/QuibraBinary.h"
 #include "JobRun.h"
@@ -294,6 +297,24 @@ TEST_F(PublishJobTest, ALookupNeverAnsweredDoesNotHoldTheTimeUp) {
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_TRUE(hasLine(run.out, "not published")) << run.out;
     EXPECT_EQ(ingest.handshakes(), 0);
+}
+
+// `quibra publish` to an ingest named by a host whose first address never takes a connect (a broken IPv6 address,
+// which lookups often list first) and whose second takes it a second late, as a distant host does: the second gets
+// a connect time of its own and the publish goes through, where it was left no time at every try and never was. The
+// job runs in this process, with the name's addresses listed here.
+TEST_F(PublishJobTest, AFirstAddressNeverAnsweredLeavesTheNextItsOwnTime) {
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    testsupport::FullListener broken;
+    testsupport::LateListener far(nginx.port());
+    ASSERT_GT(far.port(), 0);
+    testsupport::ListedAddresses resolver({{"127.0.0.1", broken.port()}, {"127.0.0.1", far.port()}});
+    const JobRun run = jobtest::runJob(runPublishJob, {"publish", "rtmp://ingest.invalid/live/far", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(hasLine(run.out, "published")) << run.out;
+    EXPECT_GE(far.connections(), 1);
+    EXPECT_GT(nginx.recordedVideoFrames("far"), 0) << nginx.errorLog();
 }
 
 } // namespace

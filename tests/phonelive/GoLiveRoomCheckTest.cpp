@@ -432,47 +432,50 @@ TEST_F(GoLiveRoomCheck, ALineWithWhitespaceAtItsEndsIsReadAsItsAddress) {
 }
 
 // The ingest's acceptance of a play, which the player does not tell, marks an RTMP line as answered; a play or a
-// link refused marks it as failed; a link gone silent tells nothing.
+// link refused marks it as failed; a connect never answered, or a line not read, tells nothing, and says so.
 TEST_F(GoLiveRoomCheck, AnRtmpIngestsAnswerToAPlayIsToldOnTheMainLoop) {
     ASSERT_TRUE(nginx.start()) << nginx.errorLog();
     quibra::testing::RawPeer refusing(quibra::testing::RawPeer::Mode::Refuse);
     testsupport::IngestDouble hostile(testsupport::hostileAnswers().front().answer);
+    testsupport::FullListener dropping;
     EXPECT_TRUE(RtmpPlayAnswer::handles(nginx.url("live", "x")));
     EXPECT_FALSE(RtmpPlayAnswer::handles("http://127.0.0.1/live.flv"));
+    using Word = RtmpPlayAnswer::Word;
     struct Case {
         const char* name;
         std::string url;
-        bool accepted;
+        Word word;
     };
     const Case cases[] = {
-        {"a play accepted with nobody publishing", nginx.url("live", "nobody"), true},
-        {"the same, its line ending in a newline", nginx.url("live", "nobody") + "\r\n", true},
-        {"a connection refused", "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/x", false},
-        {"a connect answered with what the guarded reader refuses", hostile.url(), false},
+        {"a play accepted with nobody publishing", nginx.url("live", "nobody"), Word::Accepted},
+        {"the same, its line ending in a newline", nginx.url("live", "nobody") + "\r\n", Word::Accepted},
+        {"a connection refused", "rtmp://127.0.0.1:" + std::to_string(refusing.port()) + "/live/x", Word::Refused},
+        {"a connect answered with what the guarded reader refuses", hostile.url(), Word::Refused},
+        {"a connect never answered", dropping.url("rtmp", "/live/x"), Word::Nothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<bool> told;
-        RtmpPlayAnswer answer(c.url, [&](bool accepted) { told = accepted; });
+        std::optional<Word> told;
+        RtmpPlayAnswer answer(c.url, [&](Word word) { told = word; });
         ASSERT_TRUE(waitFor([&] { return told.has_value(); }, 20));
-        EXPECT_EQ(*told, c.accepted);
+        EXPECT_EQ(int(*told), int(c.word));
     }
 
-    // A line that is not an address is not read, and tells nothing.
+    // A line that is not an address is not read.
     {
         base::LogCapture logs;
-        bool told = false;
-        RtmpPlayAnswer answer(hostile.url() + " swfVfy=1", [&](bool) { told = true; });
-        ASSERT_TRUE(waitFor([&] { return logs.contains("RTMP play: the line is not an address"); }, 20));
-        base::RunLoop::main().drain();
-        EXPECT_FALSE(told);
+        std::optional<Word> told;
+        RtmpPlayAnswer answer(hostile.url() + " swfVfy=1", [&](Word word) { told = word; });
+        ASSERT_TRUE(waitFor([&] { return told.has_value(); }, 20));
+        EXPECT_EQ(int(*told), int(Word::Nothing));
+        EXPECT_TRUE(logs.contains("RTMP play: the line is not an address")) << logs.joined();
         EXPECT_EQ(hostile.handshakes(), 1) << "only the case above reached the ingest";
     }
 
     // Gone while it waits on an ingest that never answers: it goes at once, and tells nothing.
     testsupport::SilentServer silent;
     bool told = false;
-    auto answer = std::make_unique<RtmpPlayAnswer>(silent.url("rtmp", "/live/x"), [&](bool) { told = true; });
+    auto answer = std::make_unique<RtmpPlayAnswer>(silent.url("rtmp", "/live/x"), [&](Word) { told = true; });
     answer.reset();
     base::RunLoop::main().drain();
     EXPECT_FALSE(told);
@@ -550,7 +553,7 @@ TEST(RtmpPlayLink, ItsStopShutsDownOnlyASocketItHolds) {
     };
     bool told = false;
     auto answer = std::make_unique<RtmpPlayAnswer>("rtmp://127.0.0.1:" + std::to_string(ingest.port()) + "/live/x",
-                                                   [&](bool) { told = true; });
+                                                   [&](RtmpPlayAnswer::Word) { told = true; });
     struct Unhold {
         std::function<void()> unhold;
         ~Unhold() { unhold(); }

@@ -136,8 +136,10 @@ public:
     MediaLineState lineState() const;
     // After a finish: the line never answered. Its connect ran out of time (FFmpeg's own bound, or the open's) or
     // could not be made (no route to the host), or the open failed before reaching the network at all (the host's
-    // name not found). A refused connect or play, an HTTP error status, or a failure once the link carried data is
-    // an answer.
+    // name not found), or the line was turned away before any open (a scheme this player does not play, schemes
+    // being read in lower case only, or an RTMP line that is not an address). A refused connect or play, an HTTP
+    // error status, or a failure once the link carried data is an answer. With several addresses for the host, only
+    // the last one tried tells.
     bool lineUnanswered() const;
     // Seconds on the playback clock (media time of what is being heard/seen).
     double currentPlaybackTime() const;

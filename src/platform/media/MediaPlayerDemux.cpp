@@ -98,6 +98,8 @@ bool MediaPlayer::Impl::mediaInInput() const {
 
 void MediaPlayer::Impl::fail(const std::string& why, bool unanswered) {
     base::log("MediaPlayer: " + why);
+    // A line turned away before its open (a scheme not played, not an address) was never put to its host.
+    unanswered = unanswered || !openBegun;
     {
         std::lock_guard<std::mutex> lock(mutex);
         demuxDone = true;
@@ -204,6 +206,7 @@ void MediaPlayer::Impl::runDemux() {
     defaultIoOpen = format->io_open;
     format->io_open = &Impl::ioOpen;
     setIoDeadline(options.openTimeout);
+    openBegun = true;
     int ret = avformat_open_input(&format, line.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (ret < 0) {

@@ -144,6 +144,8 @@ struct MediaPlayer::Impl : std::enable_shared_from_this<MediaPlayer::Impl> {
     AVCodecContext* audioCodec = nullptr;
     // FFmpeg waited on, read or wrote a socket of the line: it asks the interrupt callback at each. Demux thread.
     bool linkTried = false;
+    // FFmpeg's open of the line has begun. Demux thread.
+    bool openBegun = false;
     // The demux thread holds this state too, which may so outlive its player.
     std::thread demuxThread, videoThread, audioThread;
     // Main thread: the demux thread was let go during an open.

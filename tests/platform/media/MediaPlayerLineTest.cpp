@@ -1,6 +1,6 @@
 // How far a line has come, as the player tells it: answered once the server took the request, carrying media once
-// its first sound or picture data is in. A line that refused is neither; a line whose connect was never completed
-// finishes unanswered, which a refusal does not.
+// its first sound or picture data is in. A line that refused is neither; a line whose connect was never completed,
+// or that the player turns away before any connect, finishes unanswered, which a refusal does not.
 #include "platform/media/MediaPlayer.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,12 @@ TEST_F(MediaPlayerLine, ALineIsToldAnsweredThenCarryingMediaAndARefusalIsNeither
         {"an RTMP line whose connect is never completed", dropping.url("rtmp", "/live/room"), {}, true, true},
         {"an HTTP line whose connect is never completed", dropping.url("http", "/live.flv"), {}, true, true},
         {"a line whose address reaches no socket", "http://127.0.0.1:99999/live.flv", {}, true, true},
+        // Each names the refusing port: a connect made would read as a refusal.
+        {"an RTMP line with its scheme in upper case", "RTMP" + refused.substr(4), {}, true, true},
+        {"an RTSP line", "rtsp" + refused.substr(4), {}, true, true},
+        {"an FTP line", "ftp" + refused.substr(4), {}, true, true},
+        {"an RTMP line with options after its address", refused + " live=1", {}, true, true},
+        {"a line that is not an address", "127.0.0.1:" + std::to_string(refusing.port()), {}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

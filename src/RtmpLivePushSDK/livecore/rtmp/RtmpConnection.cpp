@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -128,7 +129,7 @@ namespace {
 
 // host:port's addresses; null when the name is not found (with a line), or once the breaker stopped. Nothing bounds
 // the wait but the resolver's own timeouts, and the stop.
-addrinfo* lookUp(const std::string& host, unsigned short port, LinkBreaker& breaker) {
+addrinfo* lookUp(const std::string& host, unsigned short port, LinkBreaker& breaker, const char* what) {
     auto pending = std::make_shared<PendingLookup>();
     if (!breaker.watch(pending)) return nullptr;
     LookupFunction lookup;
@@ -147,14 +148,14 @@ addrinfo* lookUp(const std::string& host, unsigned short port, LinkBreaker& brea
             pending->answer(result, result == 0 ? found : nullptr);
         }).detach();
     } catch (const std::system_error& e) {
-        base::log(formatLine("RTMP connect: cannot look %s up: %s", host.c_str(), e.what()));
+        base::log(formatLine("%s: cannot look %s up: %s", what, host.c_str(), e.what()));
         return nullptr;
     }
     int result = EAI_FAIL;
     addrinfo* found = nullptr;
     if (!pending->wait(&result, &found)) return nullptr;
     if (result != 0 || !found) {
-        base::log(formatLine("RTMP connect: cannot resolve %s: %s", host.c_str(), ::gai_strerror(result)));
+        base::log(formatLine("%s: cannot resolve %s: %s", what, host.c_str(), ::gai_strerror(result)));
         return nullptr;
     }
     return found;
@@ -273,31 +274,30 @@ void LinkBreaker::timerLoop() {
     }
 }
 
-int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBreaker& breaker, ConnectEnd* end) {
-    ignoreBrokenPipe();
-    if (end) *end = ConnectEnd::NoAnswer;
-    std::string host(r->Link.hostname.av_val ? r->Link.hostname.av_val : "", r->Link.hostname.av_len);
-    unsigned short port = r->Link.port;
-    if (port == 0) port = 1935;
-    if (host.empty()) return FALSE;
+namespace {
 
-    addrinfo* res = lookUp(host, port, breaker);
-    if (!res) return FALSE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// What a log line calls an address: "1.2.3.4:1935", "[::1]:80".
+std::string addressText(const addrinfo& ai) {
+    char host[NI_MAXHOST] = "?", port[NI_MAXSERV] = "?";
+    ::getnameinfo(ai.ai_addr, ai.ai_addrlen, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV);
+    return ai.ai_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+}
+
+// The first of `addresses` to take a TCP connect, tried in turn, each for at most timeoutMs of its own: a first
+// address whose connect never completes (a broken IPv6 one, which lookups often list first) leaves the next its
+// whole time. The connected socket, blocking, stays held by the breaker; -1 when none connected. `refused` is set
+// when any of them refused, whatever the others said.
+int connectFirst(const addrinfo* addresses, int timeoutMs, LinkBreaker& breaker, const char* what, bool* refused) {
     int fd = -1;
-    bool refused = false;
-    for (addrinfo* ai = res; ai && fd < 0; ai = ai->ai_next) {
+    for (const addrinfo* ai = addresses; ai && fd < 0; ai = ai->ai_next) {
         int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
         if (s < 0) continue;
         if (!breaker.watch(s)) {
             ::close(s);
             break;
         }
-        int remaining = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                deadline - std::chrono::steady_clock::now())
-                                .count());
-        if (remaining < 0) remaining = 0;
-        base::log(formatLine("RTMP connect socket=%d, timeout=%d\n", s, remaining));
+        const int timeout = std::max(timeoutMs, 0);
+        base::log(formatLine("%s socket=%d, timeout=%d, to %s\n", what, s, timeout, addressText(*ai).c_str()));
         bool ok = setBlocking(s, false);
         int error = 0;
         if (ok && ::connect(s, ai->ai_addr, ai->ai_addrlen) != 0) {
@@ -309,9 +309,9 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBrea
                 pollfd p{s, POLLOUT, 0};
                 int pr;
                 do {
-                    pr = ::poll(&p, 1, remaining);
+                    pr = ::poll(&p, 1, timeout);
                 } while (pr < 0 && errno == EINTR);
-                base::log(formatLine("RTMP connection poll timeout=%d return %d, %s\n", remaining, pr,
+                base::log(formatLine("%s poll timeout=%d return %d, %s\n", what, timeout, pr,
                                      pr == 0 ? "timed out" : pr < 0 ? std::strerror(errno) : "ready"));
                 socklen_t len = sizeof error;
                 error = 0;
@@ -320,8 +320,8 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBrea
                 ok = error == 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
             }
         }
-        // The ingest's host answered, and said no.
-        if (error == ECONNREFUSED || error == ECONNRESET) refused = true;
+        // The host answered, and said no.
+        if (error == ECONNREFUSED || error == ECONNRESET) *refused = true;
         if (ok) ok = setBlocking(s, true);
         if (ok) {
             fd = s;
@@ -330,6 +330,39 @@ int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBrea
             ::close(s);
         }
     }
+    return fd;
+}
+
+} // namespace
+
+ConnectEnd tcpConnectEnd(const std::string& host, unsigned short port, int timeoutMs, LinkBreaker& breaker) {
+    ConnectEnd end = ConnectEnd::NoAnswer;
+    int fd = -1;
+    if (addrinfo* res = host.empty() ? nullptr : lookUp(host, port, breaker, "TCP connect")) {
+        bool refused = false;
+        fd = connectFirst(res, timeoutMs, breaker, "TCP connect", &refused);
+        ::freeaddrinfo(res);
+        if (fd >= 0) end = ConnectEnd::Linked;
+        // A stop's shutdown resets a connect under way.
+        else if (refused && !breaker.stopped()) end = ConnectEnd::Refused;
+    }
+    breaker.release();
+    if (fd >= 0) ::close(fd);
+    return end;
+}
+
+int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBreaker& breaker, ConnectEnd* end) {
+    ignoreBrokenPipe();
+    if (end) *end = ConnectEnd::NoAnswer;
+    std::string host(r->Link.hostname.av_val ? r->Link.hostname.av_val : "", r->Link.hostname.av_len);
+    unsigned short port = r->Link.port;
+    if (port == 0) port = 1935;
+    if (host.empty()) return FALSE;
+
+    addrinfo* res = lookUp(host, port, breaker, "RTMP connect");
+    if (!res) return FALSE;
+    bool refused = false;
+    const int fd = connectFirst(res, timeoutMs, breaker, "RTMP connect", &refused);
     ::freeaddrinfo(res);
     if (fd < 0) {
         // A stop's shutdown resets a connect under way.

@@ -60,9 +60,9 @@ private:
 
 class RtmpConnection {
 public:
-    // The TCP connect, from the address on. The lookup before it has no bound of the client's: the resolver's own
-    // timeouts end it, and a stop abandons it at once. A bound over both would leave a slow resolver no try that
-    // ever connects, and a thread behind for every abandoned one.
+    // The TCP connect to each address of the ingest's name. The lookup before it has no bound of the client's: the
+    // resolver's own timeouts end it, and a stop abandons it at once. A bound over both would leave a slow resolver no
+    // try that ever connects, and a thread behind for every abandoned one.
     static constexpr int kConnectTimeoutMs = 2000;
     static constexpr int kLinkTimeoutSeconds = 3;
     static constexpr int kChunkStream = 4;
@@ -106,13 +106,18 @@ private:
 // unreachable, a link gone silent, or a stop, tell nothing of the ingest.
 enum class ConnectEnd { Linked, Refused, NoAnswer };
 
-// librtmp's connect with limits: the host's lookup on a thread of its own, a non-blocking TCP connect waited with
-// poll for at most timeoutMs, then the RTMP handshake and connect over the connected socket. A stop of the breaker
+// librtmp's connect with limits: the host's lookup on a thread of its own, a non-blocking TCP connect to each of its
+// addresses in turn until one is made, each waited with poll for at most timeoutMs of its own, then the RTMP
+// handshake and connect over the connected socket. A refusal by any address is the host's. A stop of the breaker
 // ends each step at once, the lookup included, whose answer is then dropped. The breaker holds each socket tried
 // (let go again when the try fails) and, once the TCP connect is made, is armed with deadlineSeconds unless that is
 // 0. Returns librtmp's TRUE/FALSE; `end`, if given, gets how it ended.
 int rtmpConnectWithTimeout(RTMP* r, int timeoutMs, int deadlineSeconds, LinkBreaker& breaker,
                            ConnectEnd* end = nullptr);
+
+// Only the TCP connect of the above, to host:port, made and closed again: Linked when an address took it, Refused
+// when none did and any refused, else NoAnswer. The breaker is let go before it returns.
+ConnectEnd tcpConnectEnd(const std::string& host, unsigned short port, int timeoutMs, LinkBreaker& breaker);
 
 // A name lookup as getaddrinfo makes one; what it finds is freed with freeaddrinfo.
 using LookupFunction =
