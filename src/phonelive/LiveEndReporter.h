@@ -18,13 +18,13 @@
 // as this phone stops its own publisher with its link up goes at once; every other sending (a start taken back, an
 // exit while the link was down or before the air, the pause after a failure, the next launch) waits for a
 // LiveOnAirCheck of the room, and each such end carries whether this phone published in its live (remembered with
-// it, from the moment its publisher is on the air). Not live: the end is done without being sent. Nobody on its
-// line: it goes. Someone publishing, on a live this phone published: maybe its own last seconds still served, so it
-// is looked at again after the same growing pauses as a failed end, for about kLookingSeconds from the first look
-// that saw someone; on a live it never published: another phone's, so no more looks in this run. An end that stops
-// being looked at stays remembered and is looked at once more at the next launch. No answer (the service or the
-// line away, or what it says unreadable) tells nothing that could cost another live, so it is looked at again after
-// the growing pauses for as long as the client runs.
+// it, from the moment its publisher is on the air; a start taken back keeps the flag of an end still owed before
+// it). Not live: the end is done without being sent. Nobody on its line: it goes. Someone publishing, on a live this
+// phone published: maybe its own last seconds still served, so it is looked at again after the same growing pauses
+// as a failed end, for about kLookingSeconds from the first look that saw someone; on a live it never published:
+// another phone's, so no more looks in this run. An end that stops being looked at stays remembered and is looked at
+// once more at the next launch. No answer (the service or the line away, or what it says unreadable) tells nothing
+// that could cost another live, so it is looked at again after the growing pauses for as long as the client runs.
 //
 // The live-state updates of a room reach the service one at a time: a start goes only once an end still on its way
 // has its answer (or its request's failure), and no end goes while a start is on its way.
