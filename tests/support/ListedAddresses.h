@@ -87,10 +87,14 @@ public:
         }
         state_->cv.notify_all();
     }
-    // Lookups begun so far.
+    // Lookups begun so far, and those of them that have returned.
     int entered() const {
         std::lock_guard<std::mutex> lk(state_->mu);
         return state_->entered;
+    }
+    int returned() const {
+        std::lock_guard<std::mutex> lk(state_->mu);
+        return state_->entered - state_->held;
     }
 
 private:
