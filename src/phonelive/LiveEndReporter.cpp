@@ -9,6 +9,7 @@
 #include "platform/base/StoredFile.h"
 #include "platform/ui/Application.h"
 #include "service/QBHttpManager.h"
+#include "service/QBNetError.h"
 #include "service/UserManager.h"
 
 #include <algorithm>
@@ -53,6 +54,25 @@ bool store(const std::vector<Stored>& ends) {
 
 std::vector<Stored>::iterator find(std::vector<Stored>& ends, const LiveEndReporter::End& end) {
     return std::find_if(ends.begin(), ends.end(), [&](const Stored& s) { return s.end == end; });
+}
+
+// A failed update that may still reach the service: only one that never left (no connection, no address) cannot.
+bool mayStillLand(const std::optional<QBNetError>& error) {
+    if (!error) return false;
+    if (error->domain != kQBNetErrorDomainTransport) return true;
+    switch (error->code) {
+    case net::ErrorCode::CannotConnectToHost:
+    case net::ErrorCode::CannotFindHost:
+    case net::ErrorCode::BadURL:
+    case net::ErrorCode::UnsupportedURL:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool confirmedBy(const base::Value& reply, const std::optional<QBNetError>& error) {
+    return !error && base::intValue(base::member(reply, "status")) == 1;
 }
 
 } // namespace
@@ -102,12 +122,25 @@ void LiveEndReporter::forget(const End& end) {
     if (ends->size() != kept && !store(*ends)) base::log("直播结束记录删除失败");
 }
 
-void LiveEndReporter::liveEnded() { endLive(signedIn(), false, true); }
+void LiveEndReporter::liveEnded() {
+    stopLooking();
+    endLive(signedIn(), false, true);
+}
 
-void LiveEndReporter::liveEndedEarlier(bool published) { endLive(signedIn(), true, published); }
+void LiveEndReporter::liveEndedEarlier(bool published) {
+    stopLooking();
+    endLive(signedIn(), true, published);
+}
 
 void LiveEndReporter::livePublishing() {
-    if (auto end = signedIn()) remember(*end, true, false);
+    auto end = signedIn();
+    if (!end) return;
+    remember(*end, true, false);
+    // Its start went after an end of the room given up on: should that end land now, it takes this live off the air.
+    if (lateEndBefore_ && startEnd_ == end && !onAir_) {
+        onAir_ = end;
+        lookLater();
+    }
 }
 
 void LiveEndReporter::endLive(const std::optional<End>& end, bool checked, bool published) {
@@ -119,7 +152,10 @@ void LiveEndReporter::endLive(const std::optional<End>& end, bool checked, bool 
     start(*end, published, checked);
 }
 
-unsigned long long LiveEndReporter::liveStarting(std::function<void(unsigned long long)> send) {
+unsigned long long LiveEndReporter::liveStarting(int screenType, std::function<void(unsigned long long)> send) {
+    stopLooking();
+    restarting_ = false;  // this start decides for the room
+    startType_ = screenType;
     startEnd_ = signedIn();
     owedBefore_ = false;
     foundPublished_ = false;
@@ -135,6 +171,7 @@ unsigned long long LiveEndReporter::liveStarting(std::function<void(unsigned lon
     const auto start = ++starts_;
     startWaiting_ = [this, send = std::move(send), start] {
         ++startsSent_;
+        lateEndBefore_ = startEnd_ ? lateEnd(*startEnd_) : std::nullopt;
         send(start);
     };
     if (endsOnTheirWay_ == 0) std::exchange(startWaiting_, nullptr)();
@@ -173,7 +210,16 @@ bool LiveEndReporter::liveStartAnswered(unsigned long long start, StartAnswer an
 }
 
 void LiveEndReporter::clientEnding() {
+    stopLooking();
     if (!held_) return;
+    if (restarting_) {
+        // The live's start sent again may land after its end: the room stays remembered for the next launch.
+        restarting_ = false;
+        held_ = false;
+        unanswered_ = true;
+        if (std::exchange(owed_, false) && current_) sendAgain();
+        return;
+    }
     // A start still waiting for an end's answer never reached the service.
     if (startWaiting_) {
         liveStartAnswered(starts_, StartAnswer::NotSent);
@@ -199,6 +245,7 @@ void LiveEndReporter::start(const End& end, bool published, bool again) {
     stop();
     current_ = end;
     published_ = published;
+    takenOn_ = base::RunLoop::main().now();
     again ? sendAgain() : send();
 }
 
@@ -218,8 +265,14 @@ void LiveEndReporter::send() {
     auto attempt = ++attempt_;
     ++endsOnTheirWay_;
     QBHttpManager::getUpdateOutdoorLiveWithScreenType(
-        0, [this, attempt, startsBefore = startsSent_, epoch = epoch_](const base::Value& reply, const auto& error) {
-            replied(attempt, startsBefore, !error && base::intValue(base::member(reply, "status")) == 1);
+        0, [this, attempt, end = *current_, sentAt = base::RunLoop::main().now(), startsBefore = startsSent_,
+            epoch = epoch_](const base::Value& reply, const auto& error) {
+            // Given up on, it may still land: a start that goes after it looks at its live while on the air.
+            if (epoch == epoch_ && mayStillLand(error)) {
+                auto& latest = unansweredEnds_[end];
+                latest = std::max(latest, sentAt);
+            }
+            replied(attempt, startsBefore, confirmedBy(reply, error));
             endAnswered(epoch);
         });
 }
@@ -253,9 +306,7 @@ void LiveEndReporter::checked(const End& end, LiveOnAirCheck::Answer answer) {
         // Media on the line of a live this phone published may be its own last seconds, still served; for one it
         // never published it is another phone's live, and a look in a gap of that live would end it. Either way the
         // end stays remembered, and the next launch looks once more.
-        const double now = base::RunLoop::main().now();
-        if (firstSeen_ < 0) firstSeen_ = now;
-        const bool again = published_ && now - firstSeen_ < kLookingSeconds;
+        const bool again = published_ && base::RunLoop::main().now() - takenOn_ < kLookingSeconds;
         base::log(base::format(again ? "房间%@有直播在推流，上一场的结束稍后再查"
                                      : "房间%@有直播在推流，上一场的结束下次启动再查",
                                end.second));
@@ -289,10 +340,11 @@ void LiveEndReporter::later() {
 bool LiveEndReporter::waiting() const { return timer_ && timer_->isValid(); }
 
 bool LiveEndReporter::waitForConfirmation(double seconds) {
-    bool confirmed = base::RunLoop::main().runUntil([this] { return !unconfirmed(); }, seconds);
+    base::RunLoop::main().runUntil(
+        [this] { return !unconfirmed() || (waiting() && !check_ && endsOnTheirWay_ == 0); }, seconds);
     // The check's player must not outlive the process.
     if (check_) stop();
-    return confirmed;
+    return !unconfirmed();
 }
 
 void LiveEndReporter::stop() {
@@ -301,7 +353,6 @@ void LiveEndReporter::stop() {
     check_.reset();
     current_.reset();
     published_ = false;
-    firstSeen_ = -1;
     pause_ = 0;
     ++attempt_;  // a reply still on its way changes nothing
 }
@@ -317,6 +368,72 @@ void LiveEndReporter::reset() {
     unanswered_ = false;
     owedBefore_ = false;
     ++starts_;  // answers to this process's starts change nothing
+    stopLooking();
+    restarting_ = false;
+    unansweredEnds_.clear();
+    lateEndBefore_.reset();
+}
+
+std::optional<double> LiveEndReporter::lateEnd(const End& end) {
+    auto it = unansweredEnds_.find(end);
+    if (it == unansweredEnds_.end()) return std::nullopt;
+    if (base::RunLoop::main().now() - it->second < kLateEndSeconds) return it->second;
+    unansweredEnds_.erase(it);
+    return std::nullopt;
+}
+
+void LiveEndReporter::lookLater() {
+    lookPause_ = lookPause_ == 0 ? kFirstPause : std::min(lookPause_ * 2, kLongestPause);
+    lookTimer_ = base::Timer::scheduled(lookPause_, false, [this](base::Timer&) { lookOnTheAir(); });
+}
+
+void LiveEndReporter::lookOnTheAir() {
+    lookTimer_.reset();
+    if (!onAir_ || signedIn() != onAir_) return stopLooking();
+    const auto look = ++looks_;
+    QBHttpManager::getChannelDetailWithCid(base::Value(onAir_->second), [this, look](const base::Value& reply,
+                                                                                     const auto& error) {
+        if (look == looks_ && onAir_) lookedOnTheAir(LiveOnAirCheck::roomLive(reply, error.has_value()));
+    });
+}
+
+void LiveEndReporter::lookedOnTheAir(std::optional<bool> live) {
+    // Signed out, or another user since: the start would go for their room.
+    if (signedIn() != onAir_) return stopLooking();
+    if (live && !*live && !restarting_ && !held_) startAgain();
+    // Past its time the end given up on has landed, or will be too late to matter.
+    if (base::RunLoop::main().now() < *lateEndBefore_ + kLateEndSeconds) return lookLater();
+    stopLooking();
+}
+
+void LiveEndReporter::stopLooking() {
+    if (lookTimer_) lookTimer_->invalidate();
+    lookTimer_.reset();
+    onAir_.reset();
+    lookPause_ = 0;
+    ++looks_;  // a look's answer still on its way changes nothing
+}
+
+void LiveEndReporter::startAgain() {
+    base::log(base::format("房间%@在直播中被置为未开播，重新发送开播", onAir_->second));
+    // As any start: no end goes before its answer, so none is overtaken by it.
+    held_ = true;
+    restarting_ = true;
+    ++startsSent_;
+    QBHttpManager::getUpdateOutdoorLiveWithScreenType(
+        startType_, [this, start = starts_, epoch = epoch_](const base::Value& reply, const auto& error) {
+            if (epoch == epoch_ && start == starts_ && restarting_)
+                startedAgain(confirmedBy(reply, error), mayStillLand(error));
+        });
+}
+
+void LiveEndReporter::startedAgain(bool confirmed, bool mayLand) {
+    restarting_ = false;
+    held_ = false;
+    // Given up on, it may land after the live's end and leave the room on the air: the next launch looks.
+    if (!confirmed && mayLand) unanswered_ = true;
+    // The live ended while it was on its way.
+    if (std::exchange(owed_, false) && current_) sendAgain();
 }
 
 void registerLiveEndReporter() {

@@ -21,17 +21,24 @@
 // it, from the moment its publisher is on the air; a start taken back keeps the flag of an end still owed before
 // it). Not live: the end is done without being sent. Nobody on its line: it goes. Someone publishing, on a live this
 // phone published: maybe its own last seconds still served, so it is looked at again after the same growing pauses
-// as a failed end, for about kLookingSeconds from the first look that saw someone; on a live it never published:
-// another phone's, so no more looks in this run. An end that stops being looked at stays remembered and is looked at
-// once more at the next launch. No answer (the service or the line away, or what it says unreadable) tells nothing
-// that could cost another live, so it is looked at again after the growing pauses for as long as the client runs.
+// as a failed end, until kLookingSeconds after this run took the end on (the exit, summary close, quit or taking
+// back that made it; the launch, for one found then): later, its own seconds are long gone and the media is another
+// phone's. On a live it never published: another phone's, so no more looks in this run. An end that stops being
+// looked at stays remembered and is looked at once more at the next launch. No answer (the service or the line away,
+// or what it says unreadable) tells nothing that could cost another live, so it is looked at again after the growing
+// pauses for as long as the client runs.
 //
 // The live-state updates of a room reach the service one at a time: a start goes only once an end still on its way
-// has its answer (or its request's failure), and no end goes while a start is on its way.
+// has its answer (or its request's failure), and no end goes while a start is on its way. An end given up on (its
+// time-out, an HTTP error status, a client that went) may still reach the service later, and would end a live of
+// its room started since: when a live's start went after such an end, the room's details are looked at while this
+// phone is on the air, after the growing pauses until kLateEndSeconds after that end was sent, and a look that finds
+// the room off the air sends the start again.
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +50,10 @@ public:
     static constexpr double kFirstPause = 1.0;
     static constexpr double kLongestPause = 30.0;
     // How long an end of a live this phone published is looked at again in a run while its room's line shows
-    // someone publishing, from the first look that saw it.
+    // someone publishing, from the moment the run took the end on.
     static constexpr double kLookingSeconds = 180.0;
+    // How long after it was sent an end given up on may still reach the service.
+    static constexpr double kLateEndSeconds = 180.0;
 
     // Lives as long as the process: an end keeps going after the screen that made it has gone.
     static LiveEndReporter& shared();
@@ -59,13 +68,14 @@ public:
     // never went on the air (`published` false): the end waits for the room's check.
     void liveEndedEarlier(bool published);
     // The signed-in user's live is on the air from this phone: an end owed from now on is of a live it published.
+    // If its start went after an end given up on, the room is looked at from now on until the live ends.
     void livePublishing();
-    // The signed-in user's start update is to be sent: their room is remembered, and until the answer no end of
-    // it is sent, so none can overtake the start. `send` sends it, with the number that names this start to
-    // liveStartAnswered: now, or once an end still on its way has its answer, which could otherwise reach the
-    // service after the start and end the new live. It is dropped if the client ends or another start is made
+    // The signed-in user's start update, of `screenType`, is to be sent: their room is remembered, and until the
+    // answer no end of it is sent, so none can overtake the start. `send` sends it, with the number that names this
+    // start to liveStartAnswered: now, or once an end still on its way has its answer, which could otherwise reach
+    // the service after the start and end the new live. It is dropped if the client ends or another start is made
     // first.
-    unsigned long long liveStarting(std::function<void(unsigned long long start)> send);
+    unsigned long long liveStarting(int screenType, std::function<void(unsigned long long start)> send);
     enum class StartAnswer {
         FollowedByLive,  // confirmed, and the set-up screen still up
         Refused,         // the service answered with a status other than 1: it changed nothing
@@ -84,9 +94,10 @@ public:
     void clientEnding();
     // At launch: the remembered end of the signed-in user's room is sent.
     void sendRemembered();
-    // Runs the main loop until the end of this session is confirmed, for `seconds` of real time at most. True when
-    // none is left unconfirmed. A check of the room still under way then is given up: the process is going, and
-    // the end stays remembered.
+    // Runs the main loop while an end of this session has a request or a check of its room under way, for
+    // `seconds` of real time at most. True when none is left unconfirmed. An end that only waits for its next
+    // sending, or whose check is still under way at the limit, is left to the next launch: the process is going,
+    // and the end stays remembered.
     bool waitForConfirmation(double seconds);
 
     // An end of this session is waiting for its reply or for its next sending.
@@ -98,6 +109,8 @@ public:
     const LiveOnAirCheck* checking() const { return check_.get(); }
     // A start waits for the answer of an end on its way before it is sent.
     bool startWaiting() const { return static_cast<bool>(startWaiting_); }
+    // The room of this phone's live is looked at while on the air, for an end given up on that lands late.
+    bool lookingOnTheAir() const { return onAir_.has_value(); }
     double pause() const { return pause_; }
     // The ends remembered in the home, as (uid, cid).
     using End = std::pair<std::string, std::string>;
@@ -127,10 +140,20 @@ private:
     // The next sending, after a pause twice the last one.
     void later();
     void stop();
+    // The latest end of `end`'s room given up on, if sent within kLateEndSeconds.
+    std::optional<double> lateEnd(const End& end);
+    // Looks at the room of the live on the air, after a pause twice the last one.
+    void lookLater();
+    void lookOnTheAir();
+    void lookedOnTheAir(std::optional<bool> live);
+    void stopLooking();
+    // The live on the air was taken off it: its start goes again.
+    void startAgain();
+    void startedAgain(bool confirmed, bool mayLand);
 
     std::optional<End> current_;
     bool published_ = false;  // this phone published in the live current_ ends
-    double firstSeen_ = -1;   // the first look that saw someone publishing, on the main loop's clock; -1 before it
+    double takenOn_ = 0;      // when this run took current_ on, on the main loop's clock
     std::shared_ptr<base::Timer> timer_;
     std::shared_ptr<LiveOnAirCheck> check_;
     double pause_ = 0;
@@ -146,6 +169,15 @@ private:
     int endsOnTheirWay_ = 0;          // end requests sent and not answered yet
     unsigned long long epoch_ = 0;    // answers of requests sent before reset() count for nothing
     std::function<void()> startWaiting_;  // the latest start, sent once no end is on its way
+    int startType_ = 0;               // the screen type of the latest start
+
+    std::map<End, double> unansweredEnds_;  // by room, when the latest end given up on was sent
+    std::optional<double> lateEndBefore_;   // the latest start went after such an end, sent then
+    std::optional<End> onAir_;              // the live on the air whose room is looked at
+    std::shared_ptr<base::Timer> lookTimer_;
+    double lookPause_ = 0;
+    unsigned long long looks_ = 0;          // the look whose answer counts
+    bool restarting_ = false;               // the start sent again is on its way
 };
 
 // Registers the launch sending of remembered ends (AppHook::LaunchLiveEnds), and the taking back of a start still

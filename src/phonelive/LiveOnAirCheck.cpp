@@ -44,11 +44,15 @@ LiveOnAirCheck::LiveOnAirCheck(std::function<void(Answer)> done) : done_(std::mo
 
 LiveOnAirCheck::~LiveOnAirCheck() { closeLine(); }
 
-void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
+std::optional<bool> LiveOnAirCheck::roomLive(const base::Value& reply, bool failed) {
     if (failed || base::intValue(base::member(reply, "status")) != 1 || !base::member(reply, "data").is_object())
-        return answer(Answer::Unknown);
+        return std::nullopt;
+    return liveIn(base::member(base::member(reply, "data"), "is_live"));
+}
+
+void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
     // Only a room the service says is off the air lets the end go unsent; an odd word is no answer.
-    const auto live = liveIn(base::member(base::member(reply, "data"), "is_live"));
+    const auto live = roomLive(reply, failed);
     if (!live) return answer(Answer::Unknown);
     if (!*live) return answer(Answer::OffTheAir);
     auto details = QBModelOutPlayLive::parseJsonWithDictionary(reply);

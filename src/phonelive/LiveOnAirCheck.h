@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class HostRefusalProbe;
@@ -33,6 +34,10 @@ public:
         Unknown,    // its details could not be had or said neither live nor not, its line is not an address, or
                     // it did not answer (in time, or its connect at all)
     };
+
+    // What a reply to the room's details says: live (`is_live` 1 or "1"), off the air (0 or "0"), or nullopt for
+    // no answer (no reply, a status other than 1, no data, any other `is_live`).
+    static std::optional<bool> roomLive(const base::Value& reply, bool failed);
 
     // Starts the check; `done` runs once on the main loop, unless the check is gone first.
     static std::shared_ptr<LiveOnAirCheck> start(const std::string& cid, std::function<void(Answer)> done);

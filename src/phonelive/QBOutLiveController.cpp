@@ -316,7 +316,7 @@ void QBOutLiveController::updateOutdoorLive() {
     using StartAnswer = LiveEndReporter::StartAnswer;
     // From here the service may think the room is on the air: the reporter owes an end until a live's end or the
     // start's taking back is confirmed. It sends the start once an end of the last live has its answer.
-    LiveEndReporter::shared().liveStarting([self, screenType](unsigned long long start) {
+    LiveEndReporter::shared().liveStarting(screenType, [self, screenType](unsigned long long start) {
         if (auto vc = self.get(); !vc || !vc->isVisible()) {
             LiveEndReporter::shared().liveStartAnswered(start, StartAnswer::NotSent);
             if (vc) UIViewControllerHUD::hideHud(*vc);

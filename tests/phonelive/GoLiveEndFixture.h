@@ -132,7 +132,7 @@ protected:
     // A client that went on the air and was killed there: the room is owed an end of a live it published, for the
     // next launch to send.
     void owedFromAnEarlierRun() {
-        reporter().liveStarting([](unsigned long long) {});
+        reporter().liveStarting(2, [](unsigned long long) {});
         reporter().livePublishing();
         reporter().reset();
         ASSERT_EQ(LiveEndReporter::remembered(), (std::vector<End>{{"10001", "3001"}}));

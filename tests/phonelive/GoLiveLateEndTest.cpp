@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "service/QuibraNetClient.h"
 #include "support/DelayingProxy.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -62,23 +63,47 @@ protected:
         base::RunLoop::main().useVirtualClock(true);
         AppRegistry::runHook(AppHook::LaunchLiveEnds);
     }
+    // The next launch after a kill on the air, with the room live and its details failing: the remembered end waits
+    // for a look that gets an answer.
+    void launchWithTheDetailsAway() {
+        ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
+        ASSERT_TRUE(sendUpdate(2));
+        sandbox_->clearRequests();
+        fault(kDetail, "fail", 1000);
+        launch();
+    }
     // This phone goes on the air, publishing to the ingest; null, and a failure said, when it does not.
     std::shared_ptr<QBOutLiveShowController> publish(std::shared_ptr<ui::ViewController> presenter = nullptr) {
+        auto show = goOnAirScreen("竖屏", std::move(presenter));
+        if (!show) ADD_FAILURE() << "no on-air screen";
+        return show && goOnTheAir(*show) ? show : nullptr;
+    }
+    // The on-air screen's own start: this phone publishes, and the screen says 直播中. False, and a failure said,
+    // when it does not.
+    bool goOnTheAir(QBOutLiveShowController& show) {
         auto failed = [](const char* why) {
             ADD_FAILURE() << why;
-            return std::shared_ptr<QBOutLiveShowController>();
+            return false;
         };
-        auto show = goOnAirScreen("竖屏", std::move(presenter));
-        if (!show) return failed("no on-air screen");
         // The preview's first frame is reported from the mixer's thread: once a frame is out that report is queued
         // on the main loop, and cannot land after "on the air" and take it back.
         auto session = LiveStreamSDK::sharedinstance().session();
         if (!session || !waitFor([&] { return session->framesMixed() >= 1; })) return failed("no preview frame");
-        if (!ui::testing::tap(show->liveView->startButton.get())) return failed("no start button");
-        if (!waitFor([&] { return pillReads(*show, "直播中"); }, 15)) return failed("not on the air");
+        if (!ui::testing::tap(show.liveView->startButton.get())) return failed("no start button");
+        if (!waitFor([&] { return pillReads(show, "直播中"); }, 15)) return failed("not on the air");
         // The beauty's hint no longer covers the overlay.
         if (!waitFor([] { return !ui::testing::findText("已开启美颜效果"); })) return failed("the beauty's hint stays");
-        return show;
+        return true;
+    }
+    // `seconds` go by on the virtual clock, each look at the room of the live on the air answered before the clock
+    // goes on; `until` ends it early.
+    void runOnTheAir(double seconds, const std::function<bool()>& until = {}) {
+        auto& loop = base::RunLoop::main();
+        const double end = loop.now() + seconds;
+        while (loop.now() < end && !(until && until())) {
+            loop.advance(std::min(0.5, end - loop.now()));
+            ASSERT_TRUE(waitFor([&] { return nothingInFlight(); }, 30)) << "a look hangs";
+        }
     }
     // This phone goes on the air, and its publishing session ends without the streamer or the screen asking, as
     // when its connection is closed: the screen hears it from the session and shows the summary.
@@ -683,16 +708,28 @@ TEST_F(GoLiveLateEnd, AStartWaitsForTheAnswerOfTheLastLivesEnd) {
     EXPECT_FALSE(reporter().unconfirmed());
     EXPECT_EQ(LiveEndReporter::remembered(), kRemembered) << "owed by the new live";
 
-    // An end answered at once holds nothing back: the start after it goes as the streamer taps.
+    // The end it waited for was answered: it cannot land later, so nothing looks at the room while on the air.
     auto show = onAir();
-    ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->liveView->backButton.get()); }));
+    ASSERT_TRUE(goOnTheAir(*show));
+    EXPECT_FALSE(reporter().lookingOnTheAir()) << "looked at after an end that was answered";
+
+    // The usual way: the live ends, its end answered at once, the summary closed, and the start after it goes as
+    // the streamer taps; nothing looks at the room of that live either.
+    confirmExit(*show);
+    ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed(); }));
+    ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->endView->exitButton.get()); }, 10));
     ui::Presentation::finishPending();
-    ASSERT_TRUE(waitFor([&] { return !onTheAir() && !reporter().unconfirmed() && onAir() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
     sandbox_->clearRequests();
     ASSERT_TRUE(waitFor([&] { return ui::testing::tap(setup->buttonStart.get()); }));
     EXPECT_FALSE(reporter().startWaiting());
     ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }));
     EXPECT_EQ(screenTypesSent(), (std::vector<std::string>{"2"}));
+    ASSERT_TRUE(goOnTheAir(*onAir()));
+    base::RunLoop::main().useVirtualClock(true);
+    ASSERT_NO_FATAL_FAILURE(runOnTheAir(LiveEndReporter::kLongestPause * 2));
+    EXPECT_FALSE(reporter().lookingOnTheAir());
+    EXPECT_TRUE(requestsTo(kDetail).empty()) << "looked at while on the air";
 }
 
 // A start waiting for the last live's end is dropped when its set-up screen goes, or the client ends, before that
@@ -719,4 +756,158 @@ TEST_F(GoLiveLateEnd, AStartStillWaitingWhenItsScreenOrTheClientGoesIsNeverSent)
         EXPECT_EQ(onAir(), nullptr);
         endRow();
     }
+}
+
+// An end given up on (its request timed out, or the client stopped waiting for it) may still reach the service after
+// the start of the streamer's next live, and take that live off the air while this phone publishes. The room of such
+// a live is looked at while on the air until about 3 min after that end was sent; a look that finds it off the air
+// sends the start again. The looks end with the live, whose own end goes as usual.
+TEST_F(GoLiveLateEnd, AnEndThatLandsAfterTheNextStartPutsThatLiveBackOnTheAir) {
+    struct Case {
+        const char* name;
+        bool startWaits;         // the start waits for the end on its way and goes once it is given up on; else the
+                                 // end timed out before the streamer started again
+        bool landsBeforeTheAir;  // the end lands between the start's answer and 直播中
+        bool endsWhileLooking;   // the live ends before its looks have run their time
+    };
+    const Case cases[] = {
+        {"a start that waited for the end given up on", true, false, false},
+        {"a start after the end timed out", false, false, true},
+        {"the end landing before this phone is on the air", true, true, false},
+    };
+    auto& session = QuibraNetClient::sharedClient().session();
+    auto land = [&] {
+        sandbox::releaseHeld(sandbox_->state());
+        ASSERT_TRUE(waitFor([&] { return roomField("3001", "is_live") == "0"; }));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        auto show = publish();
+        ASSERT_TRUE(show);
+        sandbox_->clearRequests();
+        fault(kUpdate, "late", 1);
+        if (!c.startWaits) net::HttpSession::shared().setRequestTimeout(1);
+        confirmExit(*show);
+        ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
+        const double sent = base::RunLoop::main().now();
+        if (!c.startWaits) {
+            ASSERT_TRUE(waitFor([&] { return reporter().pause() > 0; })) << "the end did not time out";
+            net::HttpSession::shared().setRequestTimeout(15);
+        }
+        ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->endView->exitButton.get()); }, 10));
+        ui::Presentation::finishPending();
+        ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return ui::testing::tap(setup->buttonStart.get()); }));
+        if (c.startWaits) {
+            ASSERT_TRUE(reporter().startWaiting());
+            // The client stops waiting for the end, as at its time-out.
+            ASSERT_TRUE(waitFor([&] { return session.pendingCount() == 1; }));
+            session.cancelAll();
+        }
+        ASSERT_TRUE(waitFor([&] { return onAir() != nullptr; }, 15));
+        show = onAir();
+        ASSERT_TRUE(waitFor([&] { return LiveStreamSDK::sharedinstance().session() != nullptr; }));
+        if (c.landsBeforeTheAir) ASSERT_NO_FATAL_FAILURE(land());
+        ASSERT_TRUE(goOnTheAir(*show));
+        base::RunLoop::main().useVirtualClock(true);
+        if (!c.landsBeforeTheAir) ASSERT_NO_FATAL_FAILURE(land());
+        EXPECT_TRUE(pillReads(*show, "直播中"));
+
+        ASSERT_NO_FATAL_FAILURE(runOnTheAir(LiveEndReporter::kLongestPause, [&] { return onTheAir(); }));
+        EXPECT_TRUE(onTheAir()) << "the live was left off the air";
+        auto types = screenTypesSent();
+        ASSERT_GE(types.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(types.end() - 2, types.end()), (std::vector<std::string>{"0", "2"}))
+            << "not the late end, then the start again";
+
+        if (!c.endsWhileLooking) {
+            // The looks go on until about 3 min after the end was sent, and no longer.
+            ASSERT_NO_FATAL_FAILURE(runOnTheAir(sent + LiveEndReporter::kLateEndSeconds +
+                                                LiveEndReporter::kLongestPause - base::RunLoop::main().now()));
+            EXPECT_FALSE(reporter().lookingOnTheAir());
+            EXPECT_GE(requestsTo(kDetail).size(), 6u);
+            EXPECT_TRUE(onTheAir());
+            EXPECT_EQ(screenTypesSent().size(), types.size()) << "started again with the room on the air";
+        } else {
+            EXPECT_TRUE(reporter().lookingOnTheAir());
+        }
+
+        // The live's own end goes as usual, ends the looks, and leaves nothing owed.
+        confirmExit(*show);
+        ASSERT_TRUE(waitFor([&] { return !reporter().unconfirmed() && nothingInFlight(); }, 15));
+        EXPECT_FALSE(reporter().lookingOnTheAir());
+        const size_t looks = requestsTo(kDetail).size();
+        ASSERT_NO_FATAL_FAILURE(runOnTheAir(LiveEndReporter::kLateEndSeconds));
+        EXPECT_EQ(requestsTo(kDetail).size(), looks) << "looked at with no live on the air";
+        EXPECT_FALSE(onTheAir());
+        EXPECT_TRUE(LiveEndReporter::remembered().empty());
+        endRow();
+    }
+}
+
+// An end made while the service is away is looked at until the service answers; meanwhile the streamer may go live
+// on another phone. Media seen on the room's line once the service answers, ten minutes after this run took the end
+// on, cannot be this phone's own last seconds: the first look that sees it ends the looks for this run, so a gap in
+// the other phone's live ends nothing. The end stays remembered for the next launch.
+TEST_F(GoLiveLateEnd, MediaSeenLongAfterTheEndWasTakenOnIsAnotherPhonesLive) {
+    for (bool exitOnTheAir : {true, false}) {
+        SCOPED_TRACE(exitOnTheAir ? "the exit on the air" : "a launch after a kill on the air");
+        ASSERT_NO_FATAL_FAILURE(startIngest());
+        if (exitOnTheAir) {
+            auto show = publish();
+            ASSERT_TRUE(show);
+            sandbox_->clearRequests();
+            fault(kUpdate, "fail");
+            fault(kDetail, "fail", 1000);
+            base::RunLoop::main().useVirtualClock(true);
+            confirmExit(*show);
+            ASSERT_TRUE(waitFor([&] { return endsSent() == 1 && reporter().waiting(); }, 20));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(launchWithTheDetailsAway());
+        }
+        // Ten minutes without the service's word; halfway the streamer goes live on the other phone.
+        ASSERT_NO_FATAL_FAILURE(runLooks(300, false));
+        ASSERT_NO_FATAL_FAILURE(goLiveOnTheOtherPhone());
+        ASSERT_NO_FATAL_FAILURE(runLooks(300, false));
+        ASSERT_TRUE(reporter().unconfirmed());
+
+        base::LogCapture log;
+        fault(kDetail, "", 0);
+        ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLongestPause + 1, true,
+                                         [&] { return !reporter().unconfirmed(); }));
+        EXPECT_FALSE(reporter().unconfirmed()) << "looked at again in this run";
+        EXPECT_EQ(linesWith(log, "下次启动再查"), 1u);
+
+        // The other phone's line answers and carries nothing for a while.
+        lineIs(nginx.url("live", "stalled"));
+        ASSERT_NO_FATAL_FAILURE(runLooks(60, false));
+        EXPECT_TRUE(onTheAir());
+        EXPECT_EQ(endsSent(), exitOnTheAir ? 1u : 0u);
+        EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+        EXPECT_TRUE(otherPhone.running());
+        endRow();
+    }
+}
+
+// After an outage the end only waits for its next look: a quit does not wait for that look. The end stays
+// remembered and goes at the next launch. (A look under way is still given its moment.)
+TEST_F(GoLiveLateEnd, AQuitDoesNotWaitForTheNextLookOfAnEnd) {
+    ASSERT_NO_FATAL_FAILURE(startIngest());
+    ASSERT_NO_FATAL_FAILURE(launchWithTheDetailsAway());
+    ASSERT_NO_FATAL_FAILURE(runLooks(60, false));
+    ASSERT_TRUE(reporter().waiting());
+
+    // The limit is far above what a loaded machine needs to return at once.
+    const double limit = 20;
+    const double waited = testsupport::secondsTaken("the quit's wait", limit * 3, [&] {
+        EXPECT_FALSE(reporter().waitForConfirmation(limit));
+    });
+    EXPECT_LT(waited, limit / 2) << "the quit waited for the end's next look";
+    EXPECT_EQ(LiveEndReporter::remembered(), kRemembered);
+
+    fault(kDetail, "", 0);
+    relaunch();
+    ASSERT_NO_FATAL_FAILURE(expectCheckedEnd(false));
+    EXPECT_TRUE(LiveEndReporter::remembered().empty());
 }

@@ -246,8 +246,9 @@ TEST_F(GoLiveRoomCheck, AFailedStartKeepsTheEndOfACrashedLiveThisPhonePublished)
 }
 
 // A look that keeps seeing media on the line of a live this phone published is tried again only for about
-// kLookingSeconds in a run, counted from the first look that saw it: then the end is left to the next launch, and the
-// client, which would wait for it at quit, no longer does. Looks that got no answer before do not count.
+// kLookingSeconds in a run, counted from the moment the run took the end on (here the launch), however long the
+// service was away meanwhile: later media is not this phone's last seconds. Then the end is left to the next launch,
+// and the client, which would wait for it at quit, no longer does.
 TEST_F(GoLiveRoomCheck, AnEndLookedAtInVainIsLeftToTheNextLaunch) {
     testsupport::FlvHttpServer stale(testsupport::StreamFixtures::flv(2));
     ASSERT_TRUE(stale.loaded());
@@ -261,15 +262,17 @@ TEST_F(GoLiveRoomCheck, AnEndLookedAtInVainIsLeftToTheNextLaunch) {
         sandbox_->clearRequests();
 
         base::RunLoop::main().useVirtualClock(true);
+        const double launched = base::RunLoop::main().now();
         AppRegistry::runHook(AppHook::LaunchLiveEnds);
         if (detailsAway > 0) {
             ASSERT_NO_FATAL_FAILURE(runLooks(detailsAway, true));
             sandbox::scriptFault(sandbox_->state(), kDetail, "", 0);
-            // The first look that sees media comes within a pause of this.
-            ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds - 10, true));
-            EXPECT_TRUE(reporter().unconfirmed()) << "the looks without an answer were counted";
+            ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds - detailsAway - 10, true));
+            EXPECT_TRUE(reporter().unconfirmed()) << "stopped before its time";
         }
-        ASSERT_NO_FATAL_FAILURE(runLooks(LiveEndReporter::kLookingSeconds + LiveEndReporter::kLongestPause, true));
+        ASSERT_NO_FATAL_FAILURE(runLooks(
+            launched + LiveEndReporter::kLookingSeconds + LiveEndReporter::kLongestPause - base::RunLoop::main().now(),
+            true));
         EXPECT_FALSE(reporter().unconfirmed());
         EXPECT_GT(requestsTo(kDetail).size(), 5u);
         EXPECT_EQ(endsSent(), 0u);
