@@ -238,7 +238,11 @@ void LiveEndReporter::sendRemembered() {
     auto end = signedIn();
     if (!end || current_ == end) return;
     auto ends = load().value_or(std::vector<Stored>{});
-    if (auto it = find(ends, *end); it != ends.end()) start(*end, it->published, true);
+    auto it = find(ends, *end);
+    if (it == ends.end()) return;
+    // The last run may have gone with an end of it on its way (a quit, a kill): sent at the latest now, it may land.
+    mayLandLate(*end, base::RunLoop::main().now());
+    start(*end, it->published, true);
 }
 
 void LiveEndReporter::start(const End& end, bool published, bool again) {
@@ -268,10 +272,7 @@ void LiveEndReporter::send() {
         0, [this, attempt, end = *current_, sentAt = base::RunLoop::main().now(), startsBefore = startsSent_,
             epoch = epoch_](const base::Value& reply, const auto& error) {
             // Given up on, it may still land: a start that goes after it looks at its live while on the air.
-            if (epoch == epoch_ && mayStillLand(error)) {
-                auto& latest = unansweredEnds_[end];
-                latest = std::max(latest, sentAt);
-            }
+            if (epoch == epoch_ && mayStillLand(error)) mayLandLate(end, sentAt);
             replied(attempt, startsBefore, confirmedBy(reply, error));
             endAnswered(epoch);
         });
@@ -372,6 +373,11 @@ void LiveEndReporter::reset() {
     restarting_ = false;
     unansweredEnds_.clear();
     lateEndBefore_.reset();
+}
+
+void LiveEndReporter::mayLandLate(const End& end, double sentAt) {
+    auto& latest = unansweredEnds_[end];
+    latest = std::max(latest, sentAt);
 }
 
 std::optional<double> LiveEndReporter::lateEnd(const End& end) {

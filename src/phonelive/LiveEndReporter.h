@@ -31,9 +31,10 @@
 // The live-state updates of a room reach the service one at a time: a start goes only once an end still on its way
 // has its answer (or its request's failure), and no end goes while a start is on its way. An end given up on (its
 // time-out, an HTTP error status, a client that went) may still reach the service later, and would end a live of
-// its room started since: when a live's start went after such an end, the room's details are looked at while this
-// phone is on the air, after the growing pauses until kLateEndSeconds after that end was sent, and a look that finds
-// the room off the air sends the start again.
+// its room started since: when a live's start went after such an end (or after a launch that found its room's end
+// remembered, which the last run may have left on its way), the room's details are looked at while this phone is on
+// the air, after the growing pauses until kLateEndSeconds after that end was sent (or that launch), and a look that
+// finds the room off the air sends the start again.
 #include "phonelive/LiveOnAirCheck.h"
 #include "platform/base/RunLoop.h"
 
@@ -92,7 +93,8 @@ public:
     // may reach the service after that end, so the room stays remembered for the next launch, whose check finds
     // whether it is live.
     void clientEnding();
-    // At launch: the remembered end of the signed-in user's room is sent.
+    // At launch: the remembered end of the signed-in user's room is sent. An end of it the last run sent may still be
+    // on its way: a live started here soon after is looked at as after an end given up on.
     void sendRemembered();
     // Runs the main loop while an end of this session has a request or a check of its room under way, for
     // `seconds` of real time at most. True when none is left unconfirmed. An end that only waits for its next
@@ -140,6 +142,8 @@ private:
     // The next sending, after a pause twice the last one.
     void later();
     void stop();
+    // An end of `end`'s room sent at `sentAt` may still reach the service.
+    void mayLandLate(const End& end, double sentAt);
     // The latest end of `end`'s room given up on, if sent within kLateEndSeconds.
     std::optional<double> lateEnd(const End& end);
     // Looks at the room of the live on the air, after a pause twice the last one.

@@ -758,27 +758,35 @@ TEST_F(GoLiveLateEnd, AStartStillWaitingWhenItsScreenOrTheClientGoesIsNeverSent)
     }
 }
 
-// An end given up on (its request timed out, or the client stopped waiting for it) may still reach the service after
-// the start of the streamer's next live, and take that live off the air while this phone publishes. The room of such
-// a live is looked at while on the air until about 3 min after that end was sent; a look that finds it off the air
-// sends the start again. The looks end with the live, whose own end goes as usual.
+// An end given up on (its request timed out, the client stopped waiting for it, or went with it on its way) may still
+// reach the service after the start of the streamer's next live, and take that live off the air while this phone
+// publishes. The room of such a live is looked at while on the air until about 3 min after that end was sent (for
+// the last run's, after the launch); a look that finds it off the air sends the start again. The looks end with the
+// live, whose own end goes as usual.
 TEST_F(GoLiveLateEnd, AnEndThatLandsAfterTheNextStartPutsThatLiveBackOnTheAir) {
+    enum class GivenUp {
+        WhileTheStartWaits,  // the start waits for the end on its way, and goes once the client stops waiting
+        BeforeTheStart,      // the end timed out, and the streamer started again after
+        WithTheClient,       // the client was killed with the end on its way, and the next launch goes live
+    };
     struct Case {
         const char* name;
-        bool startWaits;         // the start waits for the end on its way and goes once it is given up on; else the
-                                 // end timed out before the streamer started again
+        GivenUp givenUp;
         bool landsBeforeTheAir;  // the end lands between the start's answer and 直播中
         bool endsWhileLooking;   // the live ends before its looks have run their time
     };
     const Case cases[] = {
-        {"a start that waited for the end given up on", true, false, false},
-        {"a start after the end timed out", false, false, true},
-        {"the end landing before this phone is on the air", true, true, false},
+        {"a start that waited for the end given up on", GivenUp::WhileTheStartWaits, false, false},
+        {"a start after the end timed out", GivenUp::BeforeTheStart, false, true},
+        {"the end landing before this phone is on the air", GivenUp::WhileTheStartWaits, true, false},
+        {"a launch after a kill with the end on its way", GivenUp::WithTheClient, false, false},
     };
     auto& session = QuibraNetClient::sharedClient().session();
+    // The service applies the end it held; a look may see that and start again before the room's state is read.
     auto land = [&] {
+        const size_t ends = endsSent();
         sandbox::releaseHeld(sandbox_->state());
-        ASSERT_TRUE(waitFor([&] { return roomField("3001", "is_live") == "0"; }));
+        ASSERT_TRUE(waitFor([&] { return endsSent() > ends; }));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -787,19 +795,30 @@ TEST_F(GoLiveLateEnd, AnEndThatLandsAfterTheNextStartPutsThatLiveBackOnTheAir) {
         ASSERT_TRUE(show);
         sandbox_->clearRequests();
         fault(kUpdate, "late", 1);
-        if (!c.startWaits) net::HttpSession::shared().setRequestTimeout(1);
+        if (c.givenUp == GivenUp::BeforeTheStart) net::HttpSession::shared().setRequestTimeout(1);
         confirmExit(*show);
         ASSERT_TRUE(waitFor([&] { return sandbox::heldReplies(sandbox_->state()) == 1; }));
-        const double sent = base::RunLoop::main().now();
-        if (!c.startWaits) {
+        double sent = base::RunLoop::main().now();
+        if (c.givenUp == GivenUp::BeforeTheStart) {
             ASSERT_TRUE(waitFor([&] { return reporter().pause() > 0; })) << "the end did not time out";
             net::HttpSession::shared().setRequestTimeout(15);
         }
-        ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->endView->exitButton.get()); }, 10));
-        ui::Presentation::finishPending();
-        ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
+        if (c.givenUp == GivenUp::WithTheClient) {
+            // Its connection goes with the process; the service already has the request.
+            reporter().reset();
+            ASSERT_TRUE(waitFor([&] { return session.pendingCount() == 1; }));
+            session.cancelAll();
+            closeAll();
+            AppRegistry::runHook(AppHook::LaunchLiveEnds);
+            sent = base::RunLoop::main().now();
+            openSetup();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return ui::testing::tap(show->endView->exitButton.get()); }, 10));
+            ui::Presentation::finishPending();
+            ASSERT_TRUE(waitFor([&] { return onAir() == nullptr; }));
+        }
         ASSERT_TRUE(waitFor([&] { return ui::testing::tap(setup->buttonStart.get()); }));
-        if (c.startWaits) {
+        if (c.givenUp == GivenUp::WhileTheStartWaits) {
             ASSERT_TRUE(reporter().startWaiting());
             // The client stops waiting for the end, as at its time-out.
             ASSERT_TRUE(waitFor([&] { return session.pendingCount() == 1; }));
