@@ -6,6 +6,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RtmpAddress.h"
+#include "platform/base/Url.h"
 #include "service/QBHttpManager.h"
 
 #include <optional>
@@ -60,12 +61,12 @@ void LiveOnAirCheck::detailsArrived(const base::Value& reply, bool failed) {
 }
 
 void LiveOnAirCheck::watch(const std::string& line) {
-    // A line the service wrote wrong says nothing of who publishes: no end is sent for it. An RTMP line is watched
-    // as the address it is read as, without the whitespace at its ends.
+    // A line is watched without the whitespace at its ends, as the player opens it: the player, the play link and
+    // the connects to its host all read the same address. A line the service wrote wrong says nothing of who
+    // publishes: no end is sent for it.
+    const std::string url(base::trimLineEnds(line));
     std::string why;
-    const auto address = base::readRtmpAddress(line, &why);
-    const std::string url = address ? address->text : line;
-    if (RtmpPlayAnswer::handles(url) && !address) {
+    if (RtmpPlayAnswer::handles(url) && !base::readRtmpAddress(url, &why)) {
         base::log("LiveOnAirCheck: the room's line is not an address (" + why + ")");
         return answer(Answer::Unknown);
     }

@@ -53,6 +53,16 @@ protected:
     bool launchCheckAnswered() {
         return endsSent() > 0 || !reporter().unconfirmed() || (!reporter().checking() && reporter().waiting());
     }
+    // The room, owing an end, is on the air with `line` for its line: the next launch's check of it, on the virtual
+    // clock, as far as its answer.
+    void launchOnTheAirWith(const std::string& line) {
+        ASSERT_TRUE(sendUpdate(2));
+        lineIs(line);
+        sandbox_->clearRequests();
+        base::RunLoop::main().useVirtualClock(true);
+        AppRegistry::runHook(AppHook::LaunchLiveEnds);
+        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+    }
     // A look after the pause, on the virtual clock.
     void lookAgain() {
         ASSERT_TRUE(reporter().waiting());
@@ -381,13 +391,7 @@ TEST_F(GoLiveRoomCheck, ALineThatIsNotAnAddressIsNotReadAndKeepsTheEnd) {
         SCOPED_TRACE(line);
         base::LogCapture logs;
         ASSERT_NO_FATAL_FAILURE(owedFromAnEarlierRun());
-        ASSERT_TRUE(sendUpdate(2));
-        lineIs(line);
-        sandbox_->clearRequests();
-
-        base::RunLoop::main().useVirtualClock(true);
-        AppRegistry::runHook(AppHook::LaunchLiveEnds);
-        ASSERT_TRUE(waitFor([&] { return launchCheckAnswered(); }, 30));
+        ASSERT_NO_FATAL_FAILURE(launchOnTheAirWith(line));
         expectKept();
         EXPECT_TRUE(logs.contains("the room's line is not an address")) << logs.joined();
         EXPECT_EQ(files.requests(), 0);
@@ -431,6 +435,38 @@ TEST_F(GoLiveRoomCheck, ALineWithWhitespaceAtItsEndsIsReadAsItsAddress) {
         reporter().reset();
         base::RunLoop::main().useVirtualClock(false);
         sandbox_->clearRequests();
+    }
+}
+
+// A room line over HTTP with whitespace at its ends, as the service may write it, is read as the address it holds:
+// it serves a live, so the owed end is kept and the room stays on the air, whether this phone published in the live
+// that owes it or not. The line was asked for with its whitespace escaped, answered 404, and the end went.
+TEST_F(GoLiveRoomCheck, AnHttpLineWithWhitespaceAtItsEndsIsReadAsItsAddress) {
+    testsupport::FlvHttpServer live(testsupport::StreamFixtures::flv(2));
+    ASSERT_TRUE(live.loaded());
+    ASSERT_GT(live.start(), 0);
+    struct Ends {
+        const char* before;
+        const char* after;
+    };
+    for (bool published : {true, false}) {
+        for (const Ends& ends : {Ends{"", "\n"}, Ends{"", " "}, Ends{"", "\r\n"}, Ends{"", "\t"}, Ends{" \t", "\n"}}) {
+            const std::string line = ends.before + live.url("/live.flv") + ends.after;
+            SCOPED_TRACE(line + (published ? " (published)" : " (never published)"));
+            base::LogCapture logs;
+            ASSERT_TRUE(base::PropertyList::writeFile(
+                base::Value::array({base::Value{{"uid", "10001"}, {"cid", "3001"}, {"published", published}}}),
+                LiveEndReporter::path()));
+            ASSERT_NO_FATAL_FAILURE(launchOnTheAirWith(line));
+            EXPECT_EQ(endsSent(), 0u);
+            EXPECT_TRUE(onTheAir());
+            EXPECT_EQ(LiveEndReporter::remembered(), kOwed);
+            EXPECT_EQ(reporter().waiting(), published) << "looked at again";
+            EXPECT_TRUE(logs.contains("有直播在推流")) << logs.joined();
+
+            reporter().reset();
+            base::RunLoop::main().useVirtualClock(false);
+        }
     }
 }
 

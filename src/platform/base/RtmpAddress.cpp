@@ -27,11 +27,7 @@ std::optional<RtmpAddress> refuse(std::string* why, const char* reason) {
 } // namespace
 
 std::optional<RtmpAddress> readRtmpAddress(std::string_view text, std::string* why) {
-    // A line of the service may end in a newline.
-    constexpr std::string_view ends = " \t\r\n";
-    const size_t first = text.find_first_not_of(ends);
-    text = first == std::string_view::npos ? std::string_view()
-                                           : text.substr(first, text.find_last_not_of(ends) + 1 - first);
+    text = trimLineEnds(text);
     for (unsigned char c : text) {
         if (c == ' ' || control(c)) return refuse(why, "whitespace or a control character in it");
         if (!urlCharacter(c)) return refuse(why, "a character no URL holds");

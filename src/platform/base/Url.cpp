@@ -202,4 +202,11 @@ std::string joinUrl(std::string_view base, std::string_view path) {
     return b + "/" + std::string(path.substr(skip));
 }
 
+std::string_view trimLineEnds(std::string_view line) {
+    constexpr std::string_view ends = " \t\r\n";
+    const size_t first = line.find_first_not_of(ends);
+    if (first == std::string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(ends) + 1 - first);
+}
+
 } // namespace base

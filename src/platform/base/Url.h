@@ -46,4 +46,8 @@ bool carriesCredential(std::string_view url);
 // base + path; exactly one "/" between them.
 std::string joinUrl(std::string_view base, std::string_view path);
 
+// A line of the service without the spaces, tabs, CRs and LFs at its ends: it may end in a newline, which is no part
+// of the address. Whitespace inside it is left as it is.
+std::string_view trimLineEnds(std::string_view line);
+
 } // namespace base

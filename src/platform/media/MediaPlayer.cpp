@@ -3,6 +3,8 @@
 #include "platform/media/MediaPlayerImpl.h"
 #include "platform/media/MediaPlayerView.h"
 
+#include "platform/base/Url.h"
+
 namespace media {
 
 const char* const MediaPlayerLoadStateDidChangeNotification = "MediaPlayerLoadStateDidChangeNotification";
@@ -57,10 +59,12 @@ void MediaPlayer::Impl::joinAndFree() {
 // ---- MediaPlayer -------------------------------------------------------------------------------
 
 std::shared_ptr<MediaPlayer> MediaPlayer::create(const std::string& url, const MediaPlayerOptions& options) {
-    if (url.empty() || url.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
-    if (url.find('\0') != std::string::npos) return nullptr;
+    // A room's line may come with whitespace at its ends, which FFmpeg would ask an HTTP server for as part of the
+    // path; the player opens the line without it, whatever its scheme.
+    const std::string_view line = base::trimLineEnds(url);
+    if (line.empty() || line.find('\0') != std::string_view::npos) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->url = url;
+    impl->url = line;
     impl->options = options;
     std::shared_ptr<MediaPlayer> player(new MediaPlayer(std::move(impl)));
     player->impl_->identity = player.get();

@@ -90,13 +90,14 @@ struct MediaPlayerOptions {
 
 class MediaPlayer : public std::enable_shared_from_this<MediaPlayer> {
 public:
-    // An empty or unusable URL gives no player.
+    // An empty or unusable URL gives no player. Whitespace at the URL's ends is cut off: it is no part of the line.
     static std::shared_ptr<MediaPlayer> create(const std::string& url, const MediaPlayerOptions& options);
     ~MediaPlayer();
 
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
+    // The line it opens: the URL it was made with, without the whitespace at its ends.
     const std::string& url() const;
     const MediaPlayerOptions& options() const;
     // A play URL fit for a log line: the stream name (last path segment, which carries the stream

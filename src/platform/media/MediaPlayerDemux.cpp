@@ -178,19 +178,17 @@ bool MediaPlayer::Impl::queuesFull() {
 
 void MediaPlayer::Impl::runDemux() {
     const std::string allowed = std::string(kNetworkProtocols) + (options.allowLocalFiles ? ",file" : "");
-    // An RTMP line is opened as the address it is read as, without the whitespace at its ends.
-    std::string notAddress;
-    const auto address = base::readRtmpAddress(url, &notAddress);
-    const std::string& line = address ? address->text : url;
     // Refused before anything is opened, with a reason a log reader understands; FFmpeg's own whitelist below
     // holds the nested protocols to the same list.
-    const char* protocol = avio_find_protocol_name(line.c_str());
+    const char* protocol = avio_find_protocol_name(url.c_str());
     if (!protocol || !av_match_list(protocol, allowed.c_str(), ','))
         return fail("cannot open " + MediaPlayer::maskedURL(url) + ": " +
                     (protocol ? std::string(protocol) : std::string("an unknown protocol")) +
                     " is not a network stream");
-    // An RTMP line is opened only as an address: text after it would be options to an RTMP library.
-    if (std::string_view(protocol).starts_with("rtmp") && !address)
+    // An RTMP line is opened only as an address: text after it would be options to an RTMP library. The line,
+    // held without the whitespace at its ends, is then the address's own text.
+    std::string notAddress;
+    if (std::string_view(protocol).starts_with("rtmp") && !base::readRtmpAddress(url, &notAddress))
         return fail("cannot open " + MediaPlayer::maskedURL(url) + ": not an address (" + notAddress + ")");
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", allowed.c_str(), 0);
@@ -207,7 +205,7 @@ void MediaPlayer::Impl::runDemux() {
     format->io_open = &Impl::ioOpen;
     setIoDeadline(options.openTimeout);
     openBegun = true;
-    int ret = avformat_open_input(&format, line.c_str(), nullptr, &opts);
+    int ret = avformat_open_input(&format, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (ret < 0) {
         format = nullptr;  // freed by avformat_open_input on failure

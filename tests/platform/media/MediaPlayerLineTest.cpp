@@ -149,22 +149,19 @@ TEST_F(MediaPlayerLine, AnRtmpLineThatIsNotAnAddressIsNotOpened) {
     EXPECT_TRUE(logs.contains("not an address")) << logs.joined();
 }
 
-// An RTMP line with whitespace at its ends, as a room's line may come, opens as the address it holds and carries the
-// publisher's media, where it was refused as no address.
-TEST_F(MediaPlayerLine, AnRtmpLineWithWhitespaceAtItsEndsOpensAsItsAddress) {
-    testsupport::NginxRtmp nginx;
-    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
-    const std::string file = testsupport::StreamFixtures::flv(4);
-    ASSERT_FALSE(file.empty());
-    testsupport::StreamProcess publisher(testsupport::rtmpPublishCommand(file, nginx.url("live", "room")));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return nginx.recordedVideoFrames("room") > 0; }, 60))
-        << nginx.errorLog();
-    struct Ends {
-        const char* before;
-        const char* after;
-    };
-    for (const Ends& ends : {Ends{"", "\n"}, Ends{"", " \r\n"}, Ends{" \t", "\n"}}) {
-        const std::string line = ends.before + nginx.url("live", "room") + ends.after;
+namespace {
+
+// Whitespace a room's line may come with at its ends.
+struct LineEnds {
+    const char* before;
+    const char* after;
+};
+const LineEnds kLineEnds[] = {{"", "\n"}, {"", " "}, {"", "\r\n"}, {"", "\t"}, {" \t", "\n"}};
+
+// `address` with each of those ends opens as the address and carries its media.
+void expectEachCarriesMedia(const std::string& address) {
+    for (const LineEnds& ends : kLineEnds) {
+        const std::string line = ends.before + address + ends.after;
         SCOPED_TRACE(line);
         auto player = MediaPlayer::create(line, unbounded());
         ASSERT_TRUE(player);
@@ -176,4 +173,28 @@ TEST_F(MediaPlayerLine, AnRtmpLineWithWhitespaceAtItsEndsOpensAsItsAddress) {
         EXPECT_FALSE(rec.finished);
         player->shutdown();
     }
+}
+
+} // namespace
+
+// An RTMP line with whitespace at its ends, as a room's line may come, opens as the address it holds and carries the
+// publisher's media, where it was refused as no address.
+TEST_F(MediaPlayerLine, AnRtmpLineWithWhitespaceAtItsEndsOpensAsItsAddress) {
+    testsupport::NginxRtmp nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog();
+    const std::string file = testsupport::StreamFixtures::flv(4);
+    ASSERT_FALSE(file.empty());
+    testsupport::StreamProcess publisher(testsupport::rtmpPublishCommand(file, nginx.url("live", "room")));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return nginx.recordedVideoFrames("room") > 0; }, 60))
+        << nginx.errorLog();
+    expectEachCarriesMedia(nginx.url("live", "room"));
+}
+
+// An HTTP-FLV line with whitespace at its ends plays as the RTMP one does, where the server was asked for a path
+// ending in the escaped whitespace and answered 404.
+TEST_F(MediaPlayerLine, AnHttpLineWithWhitespaceAtItsEndsOpensAsItsAddress) {
+    testsupport::FlvHttpServer http(testsupport::StreamFixtures::flv(4));
+    ASSERT_TRUE(http.loaded());
+    ASSERT_GT(http.start(), 0);
+    expectEachCarriesMedia(http.url("/live.flv"));
 }
