@@ -75,6 +75,11 @@ bool confirmedBy(const base::Value& reply, const std::optional<QBNetError>& erro
     return !error && base::intValue(base::member(reply, "status")) == 1;
 }
 
+// The pause after `last`: the first, then twice the last, at most the longest.
+double nextPause(double last) {
+    return last == 0 ? LiveEndReporter::kFirstPause : std::min(last * 2, LiveEndReporter::kLongestPause);
+}
+
 } // namespace
 
 LiveEndReporter& LiveEndReporter::shared() {
@@ -139,6 +144,7 @@ void LiveEndReporter::livePublishing() {
     // Its start went after an end of the room given up on: should that end land now, it takes this live off the air.
     if (lateEndBefore_ && startEnd_ == end && !onAir_) {
         onAir_ = end;
+        looksUntil_ = *lateEndBefore_ + kLateEndSeconds;
         lookLater();
     }
 }
@@ -333,7 +339,7 @@ void LiveEndReporter::replied(unsigned long long attempt, unsigned long long sta
 }
 
 void LiveEndReporter::later() {
-    pause_ = pause_ == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
+    pause_ = nextPause(pause_);
     // The reporter is never destroyed, so `this` is alive whenever the timer fires.
     timer_ = base::Timer::scheduled(pause_, false, [this](base::Timer&) { sendAgain(); });
 }
@@ -389,7 +395,7 @@ std::optional<double> LiveEndReporter::lateEnd(const End& end) {
 }
 
 void LiveEndReporter::lookLater() {
-    lookPause_ = lookPause_ == 0 ? kFirstPause : std::min(lookPause_ * 2, kLongestPause);
+    lookPause_ = nextPause(lookPause_);
     lookTimer_ = base::Timer::scheduled(lookPause_, false, [this](base::Timer&) { lookOnTheAir(); });
 }
 
@@ -408,7 +414,7 @@ void LiveEndReporter::lookedOnTheAir(std::optional<bool> live) {
     if (signedIn() != onAir_) return stopLooking();
     if (live && !*live && !restarting_ && !held_) startAgain();
     // Past its time the end given up on has landed, or will be too late to matter.
-    if (base::RunLoop::main().now() < *lateEndBefore_ + kLateEndSeconds) return lookLater();
+    if (base::RunLoop::main().now() < looksUntil_) return lookLater();
     stopLooking();
 }
 

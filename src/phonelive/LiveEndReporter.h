@@ -178,6 +178,7 @@ private:
     std::map<End, double> unansweredEnds_;  // by room, when the latest end given up on was sent
     std::optional<double> lateEndBefore_;   // the latest start went after such an end, sent then
     std::optional<End> onAir_;              // the live on the air whose room is looked at
+    double looksUntil_ = 0;                 // past this, on the main loop's clock, a look is the last
     std::shared_ptr<base::Timer> lookTimer_;
     double lookPause_ = 0;
     unsigned long long looks_ = 0;          // the look whose answer counts
