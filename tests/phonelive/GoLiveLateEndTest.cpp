@@ -87,8 +87,13 @@ protected:
         };
         // The preview's first frame is reported from the mixer's thread: once a frame is out that report is queued
         // on the main loop, and cannot land after "on the air" and take it back.
-        auto session = LiveStreamSDK::sharedinstance().session();
-        if (!session || !waitFor([&] { return session->framesMixed() >= 1; })) return failed("no preview frame");
+        // A checked build on a loaded machine may take seconds for the session and its first picture.
+        std::shared_ptr<LiveSimpleSession> session;
+        if (!waitFor([&] {
+                session = LiveStreamSDK::sharedinstance().session();
+                return session && session->framesMixed() >= 1;
+            }, 30))
+            return failed("no preview frame");
         if (!ui::testing::tap(show.liveView->startButton.get())) return failed("no start button");
         if (!waitFor([&] { return pillReads(show, "直播中"); }, 15)) return failed("not on the air");
         // The beauty's hint no longer covers the overlay.
@@ -100,6 +105,9 @@ protected:
     void runOnTheAir(double seconds, const std::function<bool()>& until = {}) {
         auto& loop = base::RunLoop::main();
         const double end = loop.now() + seconds;
+        // A look, or a start it sent, may be on its way already: `until` reads the service, which can have handled
+        // the request before the client has its answer.
+        ASSERT_TRUE(waitFor([&] { return nothingInFlight(); }, 30)) << "a look hangs";
         while (loop.now() < end && !(until && until())) {
             loop.advance(std::min(0.5, end - loop.now()));
             ASSERT_TRUE(waitFor([&] { return nothingInFlight(); }, 30)) << "a look hangs";
@@ -130,11 +138,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return ui::testing::tap(setup->buttonStart.get()); }));
         ASSERT_TRUE(waitFor([&] { return reporter().startWaiting(); }));
     }
-    // Every reply the client was waiting for has been handled.
+    // Every reply the client was waiting for has been handled, and none of them sent another request.
     bool nothingInFlight() {
-        if (QuibraNetClient::sharedClient().session().pendingCount() != 0) return false;
         base::RunLoop::main().drain();
-        return true;
+        return QuibraNetClient::sharedClient().session().pendingCount() == 0;
     }
 };
 
@@ -862,6 +869,8 @@ TEST_F(GoLiveLateEnd, AnEndThatLandsAfterTheNextStartPutsThatLiveBackOnTheAir) {
         EXPECT_FALSE(onTheAir());
         EXPECT_TRUE(LiveEndReporter::remembered().empty());
         endRow();
+        // The next row starts as a new process would: no end of this one may still land.
+        reporter().reset();
     }
 }
 
